@@ -6,6 +6,9 @@
 
 namespace velmar {
 
+// The value of a step that succeeds with nothing to answer: Outcome<Done>.
+struct Done {};
+
 template <class T>
 class Outcome {
 public:

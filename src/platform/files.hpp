@@ -1,0 +1,44 @@
+#pragma once
+// Files and folders. Paths are UTF-8 text; each platform converts them inside its own layer.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/outcome.hpp"
+
+namespace velmar::platform {
+
+// File times are 100-nanosecond units since 1601-01-01 00:00 UTC (the Windows file-time scale),
+// so age arithmetic is the same on every platform.
+constexpr std::int64_t kFileTimeUnixEpoch = 116444736000000000;  // 1970-01-01 on that scale
+
+struct FolderEntry {
+    std::string name;           // UTF-8; meaningful only when name_is_unicode
+    bool name_is_unicode = true;  // false when the OS name has no faithful Unicode form
+    bool is_folder = false;     // the entry itself (links are not followed)
+    std::int64_t modified = 0;  // last-write time, file-time units
+};
+
+// Lists the entries of a folder (without "." and ".."), with their last-write times taken from
+// the listing itself. Entries whose details cannot be read are left out.
+Outcome<std::vector<FolderEntry>> list_folder(const std::string& folder);
+
+// Joins a folder and a name with the platform's separator (no separator doubled).
+std::string join_path(std::string_view folder, std::string_view name);
+
+// Creates `path` only if it does not exist yet and writes `bytes` to it in one go. On a failed
+// write the half-written file is removed. Error: the system's error text.
+Outcome<Done> create_file_exclusive(const std::string& path, std::string_view bytes);
+
+// Reads the whole file as bytes. Error: the system's error text.
+Outcome<std::string> read_file(const std::string& path);
+
+// Deletes a file. Never removes a folder, also not an empty one. Error: the system's error text.
+Outcome<Done> remove_file(const std::string& path);
+
+// True when `path` names an existing regular file (links followed); false for folders, missing
+// paths and failed queries.
+bool is_regular_file(const std::string& path);
+
+}  // namespace velmar::platform

@@ -1,0 +1,194 @@
+#include "platform/process.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/system_error.hpp"
+
+extern char** environ;
+
+namespace velmar::platform {
+
+// ---- PipeReader ----
+
+struct PipeReader::Native {
+    int fd = -1;
+};
+
+PipeReader::PipeReader() = default;
+PipeReader::PipeReader(std::unique_ptr<Native> native) : native_(std::move(native)) {}
+PipeReader::PipeReader(PipeReader&&) noexcept = default;
+PipeReader& PipeReader::operator=(PipeReader&& other) noexcept {
+    if (this != &other) {
+        close();
+        native_ = std::move(other.native_);
+    }
+    return *this;
+}
+PipeReader::~PipeReader() { close(); }
+
+bool PipeReader::is_open() const { return native_ && native_->fd >= 0; }
+
+Outcome<std::size_t> PipeReader::read(std::span<char> buffer) {
+    if (!is_open()) return Outcome<std::size_t>::fail(system_error_text(EBADF));
+    while (true) {
+        const ssize_t n = ::read(native_->fd, buffer.data(), buffer.size());
+        if (n >= 0) return Outcome<std::size_t>::ok(static_cast<std::size_t>(n));
+        if (errno != EINTR) return Outcome<std::size_t>::fail(last_system_error_text());
+    }
+}
+
+void PipeReader::close() {
+    if (is_open()) {
+        ::close(native_->fd);
+        native_->fd = -1;
+    }
+}
+
+// ---- ChildProcess ----
+
+struct ChildProcess::Native {
+    pid_t pid = -1;  // also the id of its process group
+    bool ended = false;
+    std::uint32_t exit_code = 0;
+    PipeReader out;
+    PipeReader err;
+};
+
+ChildProcess::ChildProcess() = default;
+ChildProcess::ChildProcess(std::unique_ptr<Native> native) : native_(std::move(native)) {}
+ChildProcess::ChildProcess(ChildProcess&&) noexcept = default;
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+    if (this != &other) {
+        ChildProcess old(std::move(*this));
+        native_ = std::move(other.native_);
+    }
+    return *this;
+}
+
+ChildProcess::~ChildProcess() {
+    if (!native_ || native_->pid <= 0) return;
+    // The child is not reaped before this point, so its id (and with it the group id) cannot
+    // have been taken by another process: the group kill reaches only what it started.
+    ::kill(-native_->pid, SIGKILL);
+    while (::waitpid(native_->pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+PipeReader ChildProcess::take_stdout() { return native_ ? std::move(native_->out) : PipeReader(); }
+PipeReader ChildProcess::take_stderr() { return native_ ? std::move(native_->err) : PipeReader(); }
+
+namespace {
+
+// Waits for the child to end without reaping it (WNOWAIT keeps its id reserved).
+Outcome<std::optional<std::uint32_t>> wait_no_reap(pid_t pid, bool block) {
+    using Result = Outcome<std::optional<std::uint32_t>>;
+    while (true) {
+        siginfo_t info{};
+        const int flags = WEXITED | WNOWAIT | (block ? 0 : WNOHANG);
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, flags) != 0) {
+            if (errno == EINTR) continue;
+            return Result::fail(last_system_error_text());
+        }
+        if (info.si_pid == 0) return Result::ok(std::nullopt);
+        // A child ended by a signal reports 128 + the signal, as shells do.
+        const int code = info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
+        return Result::ok(static_cast<std::uint32_t>(code));
+    }
+}
+
+}  // namespace
+
+Outcome<std::optional<std::uint32_t>> ChildProcess::poll() {
+    using Result = Outcome<std::optional<std::uint32_t>>;
+    if (!native_ || native_->pid <= 0) return Result::fail(system_error_text(ECHILD));
+    if (native_->ended) return Result::ok(native_->exit_code);
+    auto result = wait_no_reap(native_->pid, false);
+    if (result && result.value()) {
+        native_->ended = true;
+        native_->exit_code = *result.value();
+    }
+    return result;
+}
+
+void ChildProcess::kill() {
+    if (native_ && native_->pid > 0) ::kill(-native_->pid, SIGKILL);
+}
+
+void ChildProcess::wait() {
+    if (!native_ || native_->pid <= 0 || native_->ended) return;
+    auto result = wait_no_reap(native_->pid, true);
+    if (result && result.value()) {
+        native_->ended = true;
+        native_->exit_code = *result.value();
+    }
+}
+
+Outcome<ChildProcess> spawn_process(const SpawnRequest& request) {
+    using Result = Outcome<ChildProcess>;
+    int out_pipe[2];
+    int err_pipe[2];
+    // O_CLOEXEC: no other child, started by another thread meanwhile, inherits these ends.
+    if (::pipe2(out_pipe, O_CLOEXEC) != 0) return Result::fail(last_system_error_text());
+    if (::pipe2(err_pipe, O_CLOEXEC) != 0) {
+        const int code = errno;
+        ::close(out_pipe[0]);
+        ::close(out_pipe[1]);
+        return Result::fail(system_error_text(code));
+    }
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+    // Only the three standard streams reach the child, whatever else this process has open.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setpgroup(&attr, 0);  // a group of its own, led by the child
+    posix_spawnattr_setflags(&attr,
+                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(request.program.c_str()));
+    for (const auto& arg : request.args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    pid_t pid = -1;
+    const int rc = ::posix_spawn(&pid, request.program.c_str(), &actions, &attr, argv.data(),
+                                 environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    // The child's ends belong to the child alone: end of file reaches our readers only once
+    // every writer has closed its copy.
+    ::close(out_pipe[1]);
+    ::close(err_pipe[1]);
+    if (rc != 0) {
+        ::close(out_pipe[0]);
+        ::close(err_pipe[0]);
+        return Result::fail(system_error_text(rc));
+    }
+
+    auto native = std::make_unique<ChildProcess::Native>();
+    native->pid = pid;
+    native->out = PipeReader(std::make_unique<PipeReader::Native>(PipeReader::Native{out_pipe[0]}));
+    native->err = PipeReader(std::make_unique<PipeReader::Native>(PipeReader::Native{err_pipe[0]}));
+    return Result::ok(ChildProcess(std::move(native)));
+}
+
+}  // namespace velmar::platform

@@ -1,0 +1,76 @@
+#pragma once
+// Child processes with piped output.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "util/outcome.hpp"
+
+namespace velmar::platform {
+
+// The parent's read end of a child's output pipe. Move-only; closed when destroyed.
+class PipeReader {
+public:
+    struct Native;  // defined by each platform
+    PipeReader();
+    explicit PipeReader(std::unique_ptr<Native> native);
+    PipeReader(PipeReader&&) noexcept;
+    PipeReader& operator=(PipeReader&&) noexcept;
+    ~PipeReader();
+
+    bool is_open() const;
+    // Blocks until bytes arrive; answers how many were stored in `buffer`, 0 at end of file
+    // (every writer has closed its end). Error: the system's error text.
+    Outcome<std::size_t> read(std::span<char> buffer);
+    void close();
+
+private:
+    std::unique_ptr<Native> native_;
+};
+
+struct SpawnRequest {
+    std::string program;             // a path; no program search is done here
+    std::vector<std::string> args;   // without the program name
+};
+
+// A started child. It runs in a group of its own (a process group on POSIX, a job object on
+// Windows) that also holds every process it starts, so `kill` reaches them too. Move-only.
+// Destroying it ends whatever is left of the group and releases every handle.
+class ChildProcess {
+public:
+    struct Native;  // defined by each platform
+    ChildProcess();
+    explicit ChildProcess(std::unique_ptr<Native> native);
+    ChildProcess(ChildProcess&&) noexcept;
+    ChildProcess& operator=(ChildProcess&&) noexcept;
+    ~ChildProcess();
+
+    // The pipes, once each; later calls give a closed reader.
+    PipeReader take_stdout();
+    PipeReader take_stderr();
+
+    // Looks without waiting: nothing while the child runs, its exit code once it has ended.
+    // Error: the system's error text (the child state could not be queried).
+    Outcome<std::optional<std::uint32_t>> poll();
+
+    // Ends the child and every process of its group (Windows: exit code 1). Errors are ignored.
+    void kill();
+
+    // Blocks until the child itself has ended (use after kill).
+    void wait();
+
+private:
+    std::unique_ptr<Native> native_;
+};
+
+// Starts `program` hidden (no console window), standard input from the null device, standard
+// output and error each to a new pipe, environment and current folder inherited. Nothing but the
+// three standard streams is inherited; the parent's copies of the child's pipe ends are closed
+// before this returns. Error: the system's error text.
+Outcome<ChildProcess> spawn_process(const SpawnRequest& request);
+
+}  // namespace velmar::platform
