@@ -1,0 +1,30 @@
+// Linux has no counterpart of the Windows "runas" verb: an elevated restart is not offered here.
+#include <errno.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "platform/posix/errno_text.hpp"
+#include "platform/relaunch.hpp"
+
+namespace velmar::platform {
+
+Outcome<std::string> current_executable_path() {
+    std::vector<char> buffer(4096);
+    for (;;) {
+        ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n < 0) return Outcome<std::string>::fail(posix_detail::errno_text(errno));
+        if (static_cast<std::size_t>(n) < buffer.size()) {
+            return Outcome<std::string>::ok(std::string(buffer.data(), static_cast<std::size_t>(n)));
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::int64_t start_elevated(const std::string&) {
+    // The code Windows gives for a verb that no program on the system handles.
+    constexpr std::int64_t kNoAssociation = 31;
+    return kNoAssociation;
+}
+
+}  // namespace velmar::platform

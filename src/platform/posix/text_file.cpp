@@ -1,0 +1,85 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/posix/errno_text.hpp"
+#include "platform/text_file.hpp"
+
+namespace velmar::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using posix_detail::errno_text;
+
+std::optional<std::string> write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno_text(errno);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return std::nullopt;
+}
+
+// Writes into the file in place: only for a file whose folder does not let us add a new one.
+std::optional<std::string> write_in_place(const std::string& path, std::string_view bytes) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return errno_text(errno);
+    auto error = write_all(fd, bytes);
+    if (::close(fd) != 0 && !error && errno != EINTR) error = errno_text(errno);
+    return error;
+}
+
+std::string temp_name_beside(const fs::path& target) {
+    static std::atomic<unsigned> counter{0};
+    fs::path name = "." + target.filename().string() + ".velmar-" + std::to_string(::getpid()) +
+                    "-" + std::to_string(counter.fetch_add(1)) + ".tmp";
+    return (target.parent_path() / name).string();
+}
+
+}  // namespace
+
+std::optional<std::string> write_file_replacing(std::string_view path_text, std::string_view bytes) {
+    fs::path target{std::string(path_text)};
+    std::error_code ec;
+    if (target.has_parent_path() && !target.parent_path().empty()) {
+        fs::create_directories(target.parent_path(), ec);  // the write reports what went wrong
+    }
+
+    // A link is written through, as opening the path would, rather than replaced by a file.
+    struct stat existing {};
+    bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists && fs::is_symlink(fs::symlink_status(target, ec))) {
+        fs::path resolved = fs::canonical(target, ec);
+        if (!ec) target = resolved;
+    }
+
+    const std::string temp = temp_name_beside(target);
+    mode_t mode = exists && S_ISREG(existing.st_mode) ? (existing.st_mode & 07777) : 0666;
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) {
+        int err = errno;
+        if ((err == EACCES || err == EPERM) && exists && S_ISREG(existing.st_mode)) {
+            return write_in_place(target.string(), bytes);
+        }
+        return errno_text(err);
+    }
+    if (exists && S_ISREG(existing.st_mode)) ::fchmod(fd, mode);  // not narrowed by the umask
+
+    auto error = write_all(fd, bytes);
+    // On disk before it takes the old file's place, so a crash cannot leave an empty report.
+    if (!error && ::fsync(fd) != 0 && errno != EINVAL) error = errno_text(errno);
+    if (::close(fd) != 0 && !error && errno != EINTR) error = errno_text(errno);
+    if (!error && ::rename(temp.c_str(), target.c_str()) != 0) error = errno_text(errno);
+    if (error) ::unlink(temp.c_str());
+    return error;
+}
+
+}  // namespace velmar::platform
