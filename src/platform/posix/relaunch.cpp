@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/posix/errno_text.hpp"
+#include "platform/system_error.hpp"
 #include "platform/relaunch.hpp"
 
 namespace velmar::platform {
@@ -13,7 +13,7 @@ Outcome<std::string> current_executable_path() {
     std::vector<char> buffer(4096);
     for (;;) {
         ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (n < 0) return Outcome<std::string>::fail(posix_detail::errno_text(errno));
+        if (n < 0) return Outcome<std::string>::fail(system_error_text(errno));
         if (static_cast<std::size_t>(n) < buffer.size()) {
             return Outcome<std::string>::ok(std::string(buffer.data(), static_cast<std::size_t>(n)));
         }

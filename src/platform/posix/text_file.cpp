@@ -7,21 +7,20 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/posix/errno_text.hpp"
+#include "platform/system_error.hpp"
 #include "platform/text_file.hpp"
 
 namespace velmar::platform {
 namespace {
 
 namespace fs = std::filesystem;
-using posix_detail::errno_text;
 
 std::optional<std::string> write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR) continue;
-            return errno_text(errno);
+            return system_error_text(errno);
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
@@ -31,9 +30,9 @@ std::optional<std::string> write_all(int fd, std::string_view bytes) {
 // Writes into the file in place: only for a file whose folder does not let us add a new one.
 std::optional<std::string> write_in_place(const std::string& path, std::string_view bytes) {
     int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) return errno_text(errno);
+    if (fd < 0) return system_error_text(errno);
     auto error = write_all(fd, bytes);
-    if (::close(fd) != 0 && !error && errno != EINTR) error = errno_text(errno);
+    if (::close(fd) != 0 && !error && errno != EINTR) error = system_error_text(errno);
     return error;
 }
 
@@ -69,15 +68,15 @@ std::optional<std::string> write_file_replacing(std::string_view path_text, std:
         if ((err == EACCES || err == EPERM) && exists && S_ISREG(existing.st_mode)) {
             return write_in_place(target.string(), bytes);
         }
-        return errno_text(err);
+        return system_error_text(err);
     }
     if (exists && S_ISREG(existing.st_mode)) ::fchmod(fd, mode);  // not narrowed by the umask
 
     auto error = write_all(fd, bytes);
     // On disk before it takes the old file's place, so a crash cannot leave an empty report.
-    if (!error && ::fsync(fd) != 0 && errno != EINVAL) error = errno_text(errno);
-    if (::close(fd) != 0 && !error && errno != EINTR) error = errno_text(errno);
-    if (!error && ::rename(temp.c_str(), target.c_str()) != 0) error = errno_text(errno);
+    if (!error && ::fsync(fd) != 0 && errno != EINVAL) error = system_error_text(errno);
+    if (::close(fd) != 0 && !error && errno != EINTR) error = system_error_text(errno);
+    if (!error && ::rename(temp.c_str(), target.c_str()) != 0) error = system_error_text(errno);
     if (error) ::unlink(temp.c_str());
     return error;
 }
