@@ -1,0 +1,1 @@
+// Writes the generated page assets (font subsets, raster pictures).
