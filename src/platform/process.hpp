@@ -67,6 +67,9 @@ private:
     std::unique_ptr<Native> native_;
 };
 
+// The id of this process.
+std::uint32_t current_process_id();
+
 // Starts `program` hidden (no console window), standard input from the null device, standard
 // output and error each to a new pipe, environment and current folder inherited. Nothing but the
 // three standard streams is inherited; the parent's copies of the child's pipe ends are closed

@@ -130,6 +130,8 @@ void ChildProcess::wait() {
     }
 }
 
+std::uint32_t current_process_id() { return static_cast<std::uint32_t>(::getpid()); }
+
 Outcome<ChildProcess> spawn_process(const SpawnRequest& request) {
     using Result = Outcome<ChildProcess>;
     int out_pipe[2];

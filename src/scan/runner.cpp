@@ -1,0 +1,141 @@
+#include "scan/runner.hpp"
+
+#include <thread>
+
+#include "platform/clock.hpp"
+#include "platform/elevation.hpp"
+#include "platform/files.hpp"
+#include "platform/temp_folder.hpp"
+#include "scan/output_reader.hpp"
+#include "scan/steps.hpp"
+#include "util/timestamp.hpp"
+
+namespace velmar::embedded {
+extern const std::string_view scan_script;
+}
+
+namespace velmar::scan {
+
+namespace {
+
+using Clock = OutputReader::Clock;
+
+struct Readers {
+    std::unique_ptr<OutputReader> out;
+    std::unique_ptr<OutputReader> err;
+};
+
+// Lets both readers finish, bounded: once PowerShell has ended only a process it left behind
+// can keep a pipe open; that group is ended, and a reader still blocked after that is let go.
+std::pair<std::string, std::string> join_readers(Readers& readers, platform::ChildProcess& child,
+                                                 std::chrono::milliseconds grace) {
+    const auto all_done = [&](Clock::time_point until) {
+        bool done = true;
+        if (readers.out) done = readers.out->wait_until(until) && done;
+        if (readers.err) done = readers.err->wait_until(until) && done;
+        return done;
+    };
+    if (!all_done(Clock::now() + grace)) {
+        child.kill();
+        all_done(Clock::now() + grace);
+    }
+    std::string out = readers.out ? readers.out->join() : std::string();
+    std::string err = readers.err ? readers.err->join() : std::string();
+    return {std::move(out), std::move(err)};
+}
+
+// Polls the child until it ends or the deadline passes. On time-out and on a failed wait the
+// child's group is ended and waited for; the caller joins the readers.
+Outcome<std::uint32_t> wait_with_deadline(platform::ChildProcess& child, Clock::time_point deadline,
+                                          std::chrono::milliseconds poll_interval) {
+    while (true) {
+        auto state = child.poll();
+        if (!state) {
+            child.kill();
+            child.wait();
+            return Outcome<std::uint32_t>::fail("等待 PowerShell 采集进程时出错：" + state.error());
+        }
+        if (state.value()) return Outcome<std::uint32_t>::ok(*state.value());
+        if (Clock::now() >= deadline) {
+            child.kill();
+            child.wait();
+            return Outcome<std::uint32_t>::fail(std::string(kTimeoutMessage));
+        }
+        std::this_thread::sleep_for(poll_interval);
+    }
+}
+
+// Steps from the start of PowerShell to the parsed result; the caller removes the files.
+Outcome<report::ScanResult> run_powershell(const RunnerConfig& config, const TempPaths& paths) {
+    using Result = Outcome<report::ScanResult>;
+    const std::string program = resolve_powershell_path();
+    const std::string encoded = build_bootstrap_command(paths.script, paths.result);
+    auto spawned = spawn_collector_process(program, encoded);
+    if (!spawned) return Result::fail(spawned.error());
+    platform::ChildProcess child = std::move(spawned).value();
+
+    Readers readers;
+    auto out = OutputReader::start(child.take_stdout());
+    auto err = out ? OutputReader::start(child.take_stderr())
+                   : Outcome<std::unique_ptr<OutputReader>>::fail(out.error());
+    if (!out || !err) {
+        // Without a reader the child could block on a full pipe: the run cannot go on.
+        child.kill();
+        child.wait();
+        if (out) readers.out = std::move(out.value());
+        join_readers(readers, child, config.reader_grace);
+        return Result::fail("等待 PowerShell 采集进程时出错：" + (out ? err : out).error());
+    }
+    readers.out = std::move(out.value());
+    readers.err = std::move(err.value());
+
+    const auto deadline = Clock::now() + config.time_limit;
+    auto exit_code = wait_with_deadline(child, deadline, config.poll_interval);
+    auto [out_bytes, err_bytes] = join_readers(readers, child, config.reader_grace);
+    if (!exit_code) return Result::fail(exit_code.error());
+    if (exit_code.value() != 0) {
+        return Result::fail(describe_exit_failure(exit_code.value(), out_bytes, err_bytes));
+    }
+    // Leaving here ends whatever is left of the child's group and closes its handles.
+    return read_result_file(paths.result);
+}
+
+}  // namespace
+
+Outcome<report::ScanResult> run_collector() { return run_collector(RunnerConfig{}); }
+
+Outcome<report::ScanResult> run_collector(const RunnerConfig& config) {
+    const std::int64_t start = platform::monotonic_ns();
+    std::string folder;
+    if (config.temp_folder) {
+        folder = *config.temp_folder;
+    } else if (auto temp = platform::temp_folder()) {
+        folder = temp.value();
+    } else {
+        return Outcome<report::ScanResult>::fail("无法写入临时采集脚本：" + temp.error());
+    }
+    sweep_stale_temp_files(folder);
+    const TempPaths paths =
+        make_temp_paths(folder, platform::current_process_id(), platform::wall_clock_ns());
+
+    auto outcome = [&]() -> Outcome<report::ScanResult> {
+        auto written = write_script_file(paths.script, config.script.value_or(embedded::scan_script));
+        if (!written) return Outcome<report::ScanResult>::fail(written.error());
+        return run_powershell(config, paths);
+    }();
+
+    // Both files go on every path; a failed removal is left to a later sweep.
+    platform::remove_file(paths.script);
+    platform::remove_file(paths.result);
+
+    if (outcome) {
+        const std::int64_t elapsed = platform::monotonic_ns() - start;
+        const std::int64_t now_s = platform::wall_clock_ns() / 1000000000;
+        fill_report_meta(outcome.value(), elapsed < 0 ? 0.0 : static_cast<double>(elapsed) / 1e6,
+                         util::local_timestamp(now_s, platform::local_utc_offset_seconds(now_s)),
+                         platform::is_admin());
+    }
+    return outcome;
+}
+
+}  // namespace velmar::scan

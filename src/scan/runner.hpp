@@ -1,0 +1,29 @@
+#pragma once
+// One environment scan: the embedded collector script run by Windows PowerShell.
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "report/model.hpp"
+#include "util/outcome.hpp"
+
+namespace velmar::scan {
+
+// What a run may be told; the defaults are the product's values.
+struct RunnerConfig {
+    std::chrono::milliseconds time_limit{20000};
+    std::chrono::milliseconds poll_interval{25};
+    // How long the output readers may still run once PowerShell has ended: a process it left
+    // behind can hold the pipes open.
+    std::chrono::milliseconds reader_grace{2000};
+    std::optional<std::string> temp_folder;    // default: the user's temporary folder
+    std::optional<std::string_view> script;    // default: the embedded collector script
+};
+
+// Writes the script to the temporary folder, runs it hidden under the time limit, reads its
+// result and removes both files. Answers the report or one message for the user.
+Outcome<report::ScanResult> run_collector();
+Outcome<report::ScanResult> run_collector(const RunnerConfig& config);
+
+}  // namespace velmar::scan

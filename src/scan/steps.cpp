@@ -1,0 +1,205 @@
+#include "scan/steps.hpp"
+
+#include "platform/codepage.hpp"
+#include "platform/environment.hpp"
+#include "platform/files.hpp"
+#include "platform/clock.hpp"
+#include "report/reader.hpp"
+#include "util/base64.hpp"
+#include "util/text.hpp"
+#include "util/utf16le.hpp"
+#include "util/utf8.hpp"
+
+namespace velmar::scan {
+
+namespace {
+
+// Fixed texts for failures that carry no operating-system code.
+constexpr std::string_view kNotUtf8 = "stream did not contain valid UTF-8";
+constexpr std::string_view kProgramNotFound = "program not found";
+constexpr std::string_view kBarePowershell = "powershell";
+
+}  // namespace
+
+bool is_stale(std::int64_t now_file_time, std::int64_t modified_file_time) {
+    return modified_file_time <= now_file_time && now_file_time - modified_file_time >= kStaleAge;
+}
+
+void sweep_stale_temp_files(const std::string& folder) {
+    auto listing = platform::list_folder(folder);
+    if (!listing) return;
+    const std::int64_t now = platform::wall_clock_file_time();
+    for (const auto& entry : listing.value()) {
+        if (!entry.name_is_unicode || !entry.name.starts_with(kFilePrefix)) continue;
+        // remove_file refuses folders, so a prefixed folder stays whatever its age.
+        if (is_stale(now, entry.modified)) platform::remove_file(platform::join_path(folder, entry.name));
+    }
+}
+
+TempPaths make_temp_paths(const std::string& folder, std::uint32_t pid, std::int64_t wall_ns) {
+    TempPaths paths;
+    paths.run_id = std::to_string(pid) + "-" + std::to_string(wall_ns < 0 ? 0 : wall_ns);
+    const std::string stem = std::string(kFilePrefix) + paths.run_id;
+    paths.script = platform::join_path(folder, stem + ".ps1");
+    paths.result = platform::join_path(folder, stem + ".json");
+    return paths;
+}
+
+Outcome<Done> write_script_file(const std::string& path, std::string_view script) {
+    // The mark makes Windows PowerShell 5.1 read the file as UTF-8, not in the ANSI code page.
+    std::string bytes = "\xEF\xBB\xBF";
+    bytes += script;
+    auto written = platform::create_file_exclusive(path, bytes);
+    if (!written) return Outcome<Done>::fail("无法写入临时采集脚本：" + written.error());
+    return written;
+}
+
+std::string resolve_powershell_path() {
+    const auto root = platform::get_env("SystemRoot");
+    if (!root) return std::string(kBarePowershell);
+    std::string path = *root;
+    for (const char* part : {"System32", "WindowsPowerShell", "v1.0", "powershell.exe"}) {
+        path = platform::join_path(path, part);
+    }
+    return platform::is_regular_file(path) ? path : std::string(kBarePowershell);
+}
+
+std::string quote_ps_literal(std::string_view text) {
+    // PowerShell ends a single-quoted literal on ' and on the typographic marks U+2018 to
+    // U+201B alike; each doubled mark stands for itself.
+    static constexpr std::string_view kMarks[] = {"'", "\u2018", "\u2019", "\u201A", "\u201B"};
+    std::string out;
+    out.reserve(text.size() + 8);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        bool matched = false;
+        for (const auto mark : kMarks) {
+            if (text.substr(i).starts_with(mark)) {
+                out += mark;
+                out += mark;
+                i += mark.size();
+                matched = true;
+                break;
+            }
+        }
+        if (!matched) out += text[i++];
+    }
+    return out;
+}
+
+std::string bootstrap_text(std::string_view script_path, std::string_view result_path) {
+    std::string text =
+        "$ErrorActionPreference='Continue'; try { [Console]::OutputEncoding=[System.Text.Encoding]"
+        "::UTF8 } catch { }; $code=0; try { & '";
+    text += quote_ps_literal(util::decode_utf8_lossy(script_path));
+    text += "' -OutFile '";
+    text += quote_ps_literal(util::decode_utf8_lossy(result_path));
+    text +=
+        "'; if (-not $?) { $code=1 } } catch { try { [Console]::Error.WriteLine($_.Exception."
+        "Message) } catch { }; $code=1 }; exit $code";
+    return text;
+}
+
+std::string build_bootstrap_command(std::string_view script_path, std::string_view result_path) {
+    return util::base64_encode(util::utf16le_bytes(bootstrap_text(script_path, result_path)));
+}
+
+Outcome<platform::ChildProcess> spawn_collector_process(const std::string& program,
+                                                        const std::string& encoded_command) {
+    using Result = Outcome<platform::ChildProcess>;
+    const std::string prefix = "无法启动 PowerShell（" + program + "）：";
+    std::string path = program;
+    if (program == kBarePowershell) {
+        // Our own search of PATH: the platform's would also look in this program's folder and
+        // the current folder, where anyone could plant a "powershell".
+        auto found = platform::find_program_on_path(program);
+        if (!found) return Result::fail(prefix + std::string(kProgramNotFound));
+        path = *found;
+    }
+    auto child = platform::spawn_process(platform::SpawnRequest{
+        .program = path,
+        .args = {"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-EncodedCommand",
+                 encoded_command}});
+    if (!child) return Result::fail(prefix + child.error());
+    return child;
+}
+
+Outcome<std::string> read_pipe_to_end(platform::PipeReader& pipe) {
+    std::string bytes;
+    char buffer[8192];
+    while (true) {
+        auto n = pipe.read(buffer);
+        if (!n) {
+            pipe.close();
+            return Outcome<std::string>::fail(n.error());
+        }
+        if (n.value() == 0) break;
+        bytes.append(buffer, n.value());
+    }
+    pipe.close();
+    return Outcome<std::string>::ok(std::move(bytes));
+}
+
+std::string decode_process_output(std::string_view bytes) {
+    if (bytes.empty()) return {};
+    if (util::is_valid_utf8(bytes)) return std::string(bytes);
+    if (auto text = platform::decode_cp936(bytes)) return *text;
+    return util::decode_utf8_lossy(bytes);
+}
+
+std::string describe_exit_failure(std::uint32_t exit_code, std::string_view out,
+                                  std::string_view err) {
+    const std::string err_text = decode_process_output(err);
+    const std::string out_text = decode_process_output(out);
+    std::string_view chosen = util::trim_white_space(err_text);
+    if (chosen.empty()) chosen = util::trim_white_space(out_text);
+    std::string detail;
+    if (chosen.empty()) {
+        detail = "（脚本没有输出错误详情）";
+    } else if (chosen.find("\uFFFD") != std::string_view::npos) {
+        detail = "（错误输出编码无法识别，已省略原始内容）";
+    } else {
+        detail = util::truncate_chars(chosen, 500);
+    }
+    return "采集脚本执行失败（退出码 " + std::to_string(static_cast<std::int32_t>(exit_code)) +
+           "）：" + detail;
+}
+
+std::string missing_result_message(std::string_view result_path, std::string_view error) {
+    return "采集脚本没有生成结果文件（" + std::string(error) + "）：" +
+           util::truncate_chars(util::decode_utf8_lossy(result_path), 200);
+}
+
+std::string parse_error_message(std::string_view result_text, std::string_view reader_error) {
+    return "返回的 JSON 无法解析：" +
+           util::truncate_chars(util::trim_white_space(result_text), 200) + "（JSON 读取器：" +
+           std::string(reader_error) + "）";
+}
+
+Outcome<report::ScanResult> read_result_file(const std::string& path) {
+    using Result = Outcome<report::ScanResult>;
+    auto bytes = platform::read_file(path);
+    if (!bytes) return Result::fail(missing_result_message(path, bytes.error()));
+    if (!util::is_valid_utf8(bytes.value())) {
+        return Result::fail(missing_result_message(path, kNotUtf8));
+    }
+    const std::string_view text = util::strip_bom(bytes.value());
+    if (util::trim_white_space(text).empty()) {
+        return Result::fail("采集脚本输出为空：没有采到任何数据");
+    }
+    auto report = report::read_report(text);
+    if (!report) return Result::fail(parse_error_message(text, report.error()));
+    return report;
+}
+
+void fill_report_meta(report::ScanResult& report, double scan_ms, std::string generated_at,
+                      bool is_admin) {
+    report.meta.scanMs = scan_ms;
+    report.meta.generatedAt = std::move(generated_at);
+    report.meta.isAdmin = is_admin;
+    if (util::trim_white_space(report.meta.collectorVersion).empty()) {
+        report.meta.collectorVersion = "unknown";
+    }
+}
+
+}  // namespace velmar::scan

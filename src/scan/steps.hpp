@@ -1,0 +1,68 @@
+#pragma once
+// The steps of one collector run, each on its own so it can be checked on its own.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/process.hpp"
+#include "report/model.hpp"
+#include "util/outcome.hpp"
+
+namespace velmar::scan {
+
+// Every temporary file of the runner begins with this; the sweep matches it.
+constexpr std::string_view kFilePrefix = "velmar-envcheck-";
+
+// One hour in file-time units (100 ns).
+constexpr std::int64_t kStaleAge = 36000000000;
+
+// A file is stale when it was last written at least an hour before `now`; a time in the
+// future never is.
+bool is_stale(std::int64_t now_file_time, std::int64_t modified_file_time);
+
+// Deletes the runner's files in `folder` that are an hour old or more. Never reports.
+void sweep_stale_temp_files(const std::string& folder);
+
+struct TempPaths {
+    std::string run_id;  // "{pid}-{nanoseconds since 1970}"
+    std::string script;
+    std::string result;
+};
+TempPaths make_temp_paths(const std::string& folder, std::uint32_t pid, std::int64_t wall_ns);
+
+// The UTF-8 mark and the script, written to a file that must not exist yet.
+Outcome<Done> write_script_file(const std::string& path, std::string_view script);
+
+// The PowerShell under %SystemRoot% when it is there, else the bare name "powershell".
+std::string resolve_powershell_path();
+
+// Doubles each quote mark that ends a PowerShell single-quoted literal.
+std::string quote_ps_literal(std::string_view text);
+
+// The command that calls the script, as text and in the form -EncodedCommand takes.
+std::string bootstrap_text(std::string_view script_path, std::string_view result_path);
+std::string build_bootstrap_command(std::string_view script_path, std::string_view result_path);
+
+Outcome<platform::ChildProcess> spawn_collector_process(const std::string& program,
+                                                        const std::string& encoded_command);
+
+// Body of one reader thread: the pipe's bytes up to end of file.
+Outcome<std::string> read_pipe_to_end(platform::PipeReader& pipe);
+
+std::string decode_process_output(std::string_view bytes);
+std::string describe_exit_failure(std::uint32_t exit_code, std::string_view out,
+                                  std::string_view err);
+std::string missing_result_message(std::string_view result_path, std::string_view error);
+std::string parse_error_message(std::string_view result_text, std::string_view reader_error);
+
+// Reads and parses the result file of a run that ended with 0.
+Outcome<report::ScanResult> read_result_file(const std::string& path);
+
+// The runner's own meta values, put over the script's.
+void fill_report_meta(report::ScanResult& report, double scan_ms, std::string generated_at,
+                      bool is_admin);
+
+inline constexpr std::string_view kTimeoutMessage =
+    "采集脚本超时（超过 20 秒未返回），已强制结束。可能是 WMI / 驱动查询卡住，请重试。";
+
+}  // namespace velmar::scan

@@ -1,0 +1,43 @@
+#pragma once
+// A fresh folder of its own for one test, removed with everything in it afterwards.
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "platform/temp_folder.hpp"
+
+namespace velmar::testing {
+
+inline std::filesystem::path fs_path(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+inline std::string utf8_of(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& tag = "t") {
+        std::random_device rd;
+        path_ = fs_path(platform::temp_folder().value()) /
+                fs_path("velmar-test-" + tag + "-" + std::to_string(rd()) + std::to_string(rd()));
+        std::filesystem::create_directories(path_);
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    std::string str() const { return utf8_of(path_); }
+    std::string file(const std::string& name) const { return utf8_of(path_ / fs_path(name)); }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace velmar::testing
