@@ -1,5 +1,7 @@
 #include "report/json.hpp"
 
+#include "report/lexer.hpp"
+
 namespace velmar::report {
 
 const JsonValue* JsonValue::find(std::string_view key) const {
@@ -53,8 +55,62 @@ std::string write_json(const JsonValue& value) {
     return out;
 }
 
-Outcome<JsonValue> parse_json(std::string_view) {
-    return Outcome<JsonValue>::fail("not yet implemented at line 1 column 0");
+namespace {
+
+using detail::Lexer;
+using detail::Scalar;
+
+JsonValue parse_value(Lexer& lx) {
+    const int c = lx.peek_ws();
+    if (c == '[') {
+        lx.enter();
+        lx.advance();
+        JsonValue::Array items;
+        bool first = true;
+        while (lx.next_element(first)) items.push_back(parse_value(lx));
+        lx.leave();
+        return JsonValue(std::move(items));
+    }
+    if (c == '{') {
+        lx.enter();
+        lx.advance();
+        JsonValue::Object members;
+        bool first = true;
+        while (lx.next_key(first)) {
+            std::string key(lx.read_string());
+            for (const auto& m : members) {
+                if (m.first == key) lx.fail(lx.pos() - 1, "duplicate field `" + key + "`");
+            }
+            lx.expect_colon();
+            JsonValue value = parse_value(lx);
+            members.emplace_back(std::move(key), std::move(value));
+        }
+        lx.leave();
+        return JsonValue(std::move(members));
+    }
+    Scalar v;
+    lx.read_scalar(v);
+    switch (v.kind) {
+        case Scalar::Kind::Null: return JsonValue();
+        case Scalar::Kind::Bool: return JsonValue(v.boolean);
+        case Scalar::Kind::Unsigned: return JsonValue(static_cast<double>(v.unsigned_value));
+        case Scalar::Kind::Signed: return JsonValue(static_cast<double>(v.signed_value));
+        case Scalar::Kind::Float: return JsonValue(v.float_value);
+        default: return JsonValue(std::string(v.text));
+    }
+}
+
+}  // namespace
+
+Outcome<JsonValue> parse_json(std::string_view text) {
+    Lexer lx(text);
+    try {
+        JsonValue value = parse_value(lx);
+        if (lx.peek_ws() != Lexer::kEnd) lx.fail_here("trailing characters");
+        return Outcome<JsonValue>::ok(std::move(value));
+    } catch (const detail::SyntaxError& e) {
+        return Outcome<JsonValue>::fail(lx.describe(e));
+    }
 }
 
 }  // namespace velmar::report
