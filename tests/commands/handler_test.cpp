@@ -1,0 +1,338 @@
+#include "commands/handler.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <stdexcept>
+
+#include "commands/live_sampler.hpp"
+#include "commands/messages.hpp"
+#include "fake_figures.hpp"
+#include "handler_doubles.hpp"
+#include "report/writer.hpp"
+
+namespace velmar::commands {
+namespace {
+
+using testing::FakeShell;
+using testing::Replies;
+
+report::JsonValue args(std::string_view json) {
+    auto parsed = report::parse_json(json);
+    EXPECT_TRUE(parsed.has_value()) << json;
+    return parsed.has_value() ? parsed.value() : report::JsonValue();
+}
+
+// Services whose every use is recorded; nothing touches the machine.
+struct Recorded {
+    std::vector<std::pair<std::string, std::string>> writes;
+    std::optional<std::string> write_failure;
+    int collects = 0;
+    int path_lookups = 0;
+    std::vector<std::string> elevated;
+    std::int64_t elevation_code = 33;
+    testing::FigureScript figures;
+    LiveCell cell{[this] { return std::make_unique<testing::FakeFigures>(figures); }};
+
+    Services services() {
+        Services s;
+        s.collect = [this] {
+            ++collects;
+            return Outcome<report::ScanResult>::fail("not expected");
+        };
+        s.live = &cell;
+        s.executable_path = [this] {
+            ++path_lookups;
+            return Outcome<std::string>::ok("/opt/velmar/velmar");
+        };
+        s.start_elevated = [this](const std::string& exe) {
+            elevated.push_back(exe);
+            return elevation_code;
+        };
+        s.write_file = [this](std::string_view path, std::string_view content) {
+            writes.emplace_back(std::string(path), std::string(content));
+            return write_failure;
+        };
+        return s;
+    }
+};
+
+// One synchronous call: whether it was handled, and its single reply.
+struct Call {
+    bool handled;
+    std::vector<Reply> replies;
+};
+
+Call call(std::string_view cmd, const report::JsonValue& a, ShellPort& shell, const Services& s) {
+    Replies replies;
+    bool handled = invoke_handler(cmd, a, replies.responder(), shell, s);
+    return {handled, replies.all()};
+}
+
+TEST(Dispatch, NamesMatchExactly) {
+    Recorded rec;
+    Services s = rec.services();
+    FakeShell shell;
+    const std::string_view not_commands[] = {
+        "Scan_all", "SCAN_ALL", "scan_all ", " scan_all", "scan-all", "scan_al",
+        "app_info\n", "App_info", "open_urls", "Open_path", "live_snapshot ",
+        "write_text_File", "relaunch_elevated ", "relaunch_Elevated", "", "scan",
+        std::string_view("app_inf\0", 8),
+    };
+    for (std::string_view name : not_commands) {
+        Call c = call(name, args("{}"), shell, s);
+        EXPECT_FALSE(c.handled) << "[" << name << "]";
+        EXPECT_TRUE(c.replies.empty()) << "[" << name << "]";
+    }
+    EXPECT_EQ(rec.collects, 0);
+    EXPECT_TRUE(rec.writes.empty());
+    EXPECT_TRUE(shell.opened.empty());
+}
+
+TEST(Dispatch, UnknownNameFallsToTheShellWithTheDefaultServicesToo) {
+    FakeShell shell;
+    Replies replies;
+    EXPECT_FALSE(invoke_handler("LIVE_SNAPSHOT", args("{}"), replies.responder(), shell));
+    EXPECT_EQ(replies.count(), 0u);
+}
+
+TEST(AppInfoCommand, ExactReply) {
+    Recorded rec;
+    FakeShell shell;
+    Call c = call("app_info", args(R"({"ignored":1})"), shell, rec.services());
+    ASSERT_TRUE(c.handled);
+    ASSERT_EQ(c.replies.size(), 1u);
+    EXPECT_TRUE(c.replies[0].ok);
+    EXPECT_EQ(c.replies[0].text,
+              "{\"name\":\"Velmar · 环境检测\",\"version\":\"1.2.0\",\"author\":\"Tarnwell\","
+              "\"homepage\":\"" VELMAR_HOMEPAGE "\",\"buildDate\":\"2026-10-19\"}");
+    EXPECT_EQ(std::string_view(VELMAR_HOMEPAGE).substr(0, 8), "https://");
+}
+
+TEST(Arguments, MissingOrNotTextRejectedBeforeTheBody) {
+    struct Case {
+        const char* cmd;
+        const char* json;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"write_text_file", "{}", "path"},
+        {"write_text_file", R"({"content":"x"})", "path"},
+        {"write_text_file", R"({"path":"/tmp/a.txt"})", "content"},
+        {"write_text_file", R"({"path":"/tmp/a.txt","content":5})", "content"},
+        {"write_text_file", R"({"path":"/tmp/a.txt","content":null})", "content"},
+        {"write_text_file", R"({"path":["/tmp/a.txt"],"content":"x"})", "path"},
+        {"write_text_file", "null", "path"},
+        {"write_text_file", R"(["/tmp/a.txt","x"])", "path"},
+        {"open_url", "{}", "url"},
+        {"open_url", R"({"url":true})", "url"},
+        {"open_url", R"({"path":"https://example.org"})", "url"},
+        {"open_path", R"({"url":"/tmp"})", "path"},
+        {"open_path", R"({"path":{}})", "path"},
+    };
+    for (const auto& c : cases) {
+        Recorded rec;
+        FakeShell shell;
+        Call r = call(c.cmd, args(c.json), shell, rec.services());
+        ASSERT_TRUE(r.handled) << c.cmd << " " << c.json;
+        ASSERT_EQ(r.replies.size(), 1u) << c.cmd << " " << c.json;
+        EXPECT_FALSE(r.replies[0].ok);
+        EXPECT_EQ(r.replies[0].text, invalid_argument_message(c.cmd, c.key)) << c.json;
+        EXPECT_TRUE(rec.writes.empty()) << c.json;
+        EXPECT_TRUE(shell.opened.empty()) << c.json;
+    }
+    // The message names the command and the key.
+    EXPECT_EQ(invalid_argument_message("write_text_file", "content"),
+              "命令参数无效：write_text_file 的参数 content 缺失或不是字符串");
+}
+
+TEST(WriteTextFileCommand, PassesTheTextsAndWrapsTheCause) {
+    Recorded rec;
+    FakeShell shell;
+    Call ok = call("write_text_file", args(R"({"content":"报告\n","path":"D:\\导出\\r.html","x":1})"),
+                   shell, rec.services());
+    ASSERT_EQ(ok.replies.size(), 1u);
+    EXPECT_TRUE(ok.replies[0].ok);
+    EXPECT_EQ(ok.replies[0].text, "null");
+    ASSERT_EQ(rec.writes.size(), 1u);
+    EXPECT_EQ(rec.writes[0].first, "D:\\导出\\r.html");
+    EXPECT_EQ(rec.writes[0].second, "报告\n");
+
+    rec.write_failure = "Permission denied (os error 13)";
+    Call bad = call("write_text_file", args(R"({"path":"/srv/r.json","content":""})"), shell,
+                    rec.services());
+    ASSERT_EQ(bad.replies.size(), 1u);
+    EXPECT_FALSE(bad.replies[0].ok);
+    EXPECT_EQ(bad.replies[0].text, "写入文件失败：Permission denied (os error 13)（路径：/srv/r.json）");
+}
+
+TEST(OpenCommands, SuccessAndFailureTexts) {
+    struct Case {
+        const char* cmd;
+        const char* json;
+        std::optional<std::string> failure;
+        const char* opened;
+        Reply reply;
+    };
+    const Case cases[] = {
+        {"open_url", R"({"url":"https://example.org/a?b=c"})", std::nullopt,
+         "url:https://example.org/a?b=c", {true, "null"}},
+        {"open_url", R"({"url":"not a url"})", "Operation not supported", "url:not a url",
+         {false, "无法打开链接：Operation not supported（not a url）"}},
+        {"open_path", R"({"path":"C:\\Users\\李\\报告.html"})", std::nullopt,
+         "path:C:\\Users\\李\\报告.html", {true, "null"}},
+        {"open_path", R"({"path":"/nowhere"})", "No such file or directory (os error 2)",
+         "path:/nowhere", {false, "无法打开路径：No such file or directory (os error 2)（/nowhere）"}},
+    };
+    for (const auto& c : cases) {
+        Recorded rec;
+        FakeShell shell;
+        shell.open_failure = c.failure;
+        Call r = call(c.cmd, args(c.json), shell, rec.services());
+        ASSERT_EQ(r.replies.size(), 1u) << c.json;
+        EXPECT_EQ(r.replies[0].ok, c.reply.ok) << c.json;
+        EXPECT_EQ(r.replies[0].text, c.reply.text) << c.json;
+        EXPECT_EQ(shell.opened, std::vector<std::string>{c.opened});
+    }
+}
+
+TEST(RelaunchElevated, ResultCodes) {
+    struct Case {
+        std::int64_t code;
+        const char* reply;  // nullptr: answered null and the application asked to exit with 0
+    };
+    const Case cases[] = {
+        {0, "以管理员身份重启失败（ShellExecuteW 返回 0，系统资源不足）"},
+        {2, "以管理员身份重启失败（ShellExecuteW 返回 2，找不到可执行文件）"},
+        {3, "以管理员身份重启失败（ShellExecuteW 返回 3，找不到路径）"},
+        {5, "以管理员身份重启失败（ShellExecuteW 返回 5，UAC 被取消或权限不足）"},
+        {31, "以管理员身份重启失败（ShellExecuteW 返回 31，没有关联的应用程序）"},
+        {1, "以管理员身份重启失败（ShellExecuteW 返回 1，系统拒绝提权）"},
+        {8, "以管理员身份重启失败（ShellExecuteW 返回 8，系统拒绝提权）"},
+        {32, "以管理员身份重启失败（ShellExecuteW 返回 32，系统拒绝提权）"},
+        {-1, "以管理员身份重启失败（ShellExecuteW 返回 -1，系统拒绝提权）"},
+        {INT64_MIN, "以管理员身份重启失败（ShellExecuteW 返回 -9223372036854775808，系统拒绝提权）"},
+        {33, nullptr},
+        {42, nullptr},
+    };
+    for (const auto& c : cases) {
+        Recorded rec;
+        rec.elevation_code = c.code;
+        FakeShell shell;
+        Call r = call("relaunch_elevated", args("{}"), shell, rec.services());
+        ASSERT_EQ(r.replies.size(), 1u) << c.code;
+        EXPECT_EQ(rec.elevated, std::vector<std::string>{"/opt/velmar/velmar"});
+        if (c.reply) {
+            EXPECT_FALSE(r.replies[0].ok);
+            EXPECT_EQ(r.replies[0].text, c.reply);
+            EXPECT_TRUE(shell.exits.empty()) << c.code;  // the running instance stays
+        } else {
+            EXPECT_TRUE(r.replies[0].ok);
+            EXPECT_EQ(r.replies[0].text, "null");
+            EXPECT_EQ(shell.exits, std::vector<int>{0});
+        }
+    }
+}
+
+TEST(RelaunchElevated, ExecutableNotFound) {
+    Recorded rec;
+    Services s = rec.services();
+    s.executable_path = [] { return Outcome<std::string>::fail("No such file or directory (os error 2)"); };
+    FakeShell shell;
+    Call r = call("relaunch_elevated", args("{}"), shell, s);
+    ASSERT_EQ(r.replies.size(), 1u);
+    EXPECT_EQ(r.replies[0].text, "无法定位当前程序路径：No such file or directory (os error 2)");
+    EXPECT_TRUE(rec.elevated.empty());
+    EXPECT_TRUE(shell.exits.empty());
+}
+
+TEST(LiveSnapshotCommand, AnswersTheSnapshotOrTheLockMessage) {
+    Recorded rec;
+    FakeShell shell;
+    Call first = call("live_snapshot", report::JsonValue(), shell, rec.services());
+    ASSERT_EQ(first.replies.size(), 1u);
+    EXPECT_TRUE(first.replies[0].ok);
+    EXPECT_EQ(first.replies[0].text.rfind("{\"ts\":", 0), 0u) << first.replies[0].text;
+
+    rec.figures.fail_loads = true;
+    Call broken = call("live_snapshot", args("{}"), shell, rec.services());
+    ASSERT_EQ(broken.replies.size(), 1u);
+    EXPECT_FALSE(broken.replies[0].ok);
+    EXPECT_EQ(broken.replies[0].text, "实时监控状态异常（内部锁已损坏）");
+}
+
+TEST(ScanAll, AnswersFromAWorkerThread) {
+    struct Case {
+        std::function<Outcome<report::ScanResult>()> collect;
+        Reply reply;
+    };
+    report::ScanResult sample;
+    sample.meta.collectorVersion = "3.1";
+    const std::string timeout = "采集脚本超时（超过 20 秒未返回），已强制结束。可能是 WMI / 驱动查询卡住，请重试。";
+    const Case cases[] = {
+        {[&] { return Outcome<report::ScanResult>::ok(sample); }, {true, report::write_report(sample)}},
+        {[&] { return Outcome<report::ScanResult>::fail(timeout); }, {false, timeout}},
+        {[]() -> Outcome<report::ScanResult> { throw std::runtime_error("pool shut down"); },
+         {false, "扫描任务异常终止：pool shut down"}},
+    };
+    for (const auto& c : cases) {
+        Recorded rec;
+        Services s = rec.services();
+        s.collect = c.collect;
+        FakeShell shell;
+        Replies replies;
+        ASSERT_TRUE(invoke_handler("scan_all", report::JsonValue(), replies.responder(), shell, s));
+        ASSERT_TRUE(replies.wait_for(1));
+        auto all = replies.all();
+        ASSERT_EQ(all.size(), 1u);
+        EXPECT_EQ(all[0].ok, c.reply.ok);
+        EXPECT_EQ(all[0].text, c.reply.text);
+        EXPECT_NE(replies.threads()[0], std::this_thread::get_id());
+    }
+}
+
+TEST(ScanAll, OverlappingScansEachAnswered) {
+    // Each run waits until the other has started: both are answered only if they overlap.
+    std::mutex m;
+    std::condition_variable cv;
+    int started = 0;
+    Recorded rec;
+    Services s = rec.services();
+    s.collect = [&] {
+        std::unique_lock<std::mutex> lock(m);
+        const int mine = ++started;
+        cv.notify_all();
+        bool both = cv.wait_for(lock, std::chrono::seconds(60), [&] { return started == 2; });
+        report::ScanResult r;
+        r.meta.collectorVersion = both ? "run " + std::to_string(mine) : "alone";
+        return Outcome<report::ScanResult>::ok(r);
+    };
+    FakeShell shell;
+    Replies replies;
+    invoke_handler("scan_all", args("{}"), replies.responder(), shell, s);
+    invoke_handler("scan_all", args("{}"), replies.responder(), shell, s);
+    ASSERT_TRUE(replies.wait_for(2));
+    auto all = replies.all();
+    ASSERT_EQ(all.size(), 2u);
+    std::set<std::string> versions;
+    for (const auto& r : all) {
+        auto parsed = report::parse_json(r.text);
+        ASSERT_TRUE(parsed.has_value());
+        versions.insert(parsed.value().find("meta")->find_string("collectorVersion")->c_str());
+    }
+    EXPECT_EQ(versions, (std::set<std::string>{"run 1", "run 2"}));
+}
+
+TEST(ShellExecuteReason, Table) {
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {0, "系统资源不足"},         {2, "找不到可执行文件"},  {3, "找不到路径"},
+        {5, "UAC 被取消或权限不足"}, {31, "没有关联的应用程序"}, {1, "系统拒绝提权"},
+        {4, "系统拒绝提权"},         {30, "系统拒绝提权"},     {32, "系统拒绝提权"},
+        {-5, "系统拒绝提权"},
+    };
+    for (const auto& [code, reason] : cases) EXPECT_EQ(shell_execute_error_reason(code), reason) << code;
+}
+
+}  // namespace
+}  // namespace velmar::commands
