@@ -5,7 +5,7 @@
 
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
-#include "scratch_folder.hpp"
+#include "../support/scratch_folder.hpp"
 
 namespace velmar::platform {
 namespace {

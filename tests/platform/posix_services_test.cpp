@@ -11,29 +11,14 @@
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
 #include "platform/system_error.hpp"
-#include "scratch_folder.hpp"
+#include "../support/scratch_folder.hpp"
 
 namespace velmar::platform {
 namespace {
 
 using testing::ScratchFolder;
 
-// Sets a variable for one test and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using testing::ScopedEnv;
 
 void make_file(const std::string& path, mode_t mode) {
     std::ofstream(path) << "#!/bin/sh\n";

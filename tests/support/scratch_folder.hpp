@@ -1,6 +1,8 @@
 #pragma once
 // A fresh folder of its own for one test, removed with everything in it afterwards.
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -39,5 +41,27 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+#ifndef _WIN32
+// Sets an environment variable (or removes it, given nothing) for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        set(value);
+    }
+    ~ScopedEnv() { set(old_); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    void set(const std::optional<std::string>& value) {
+        if (value) ::setenv(name_, value->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+    const char* name_;
+    std::optional<std::string> old_;
+};
+#endif
 
 }  // namespace velmar::testing

@@ -1,0 +1,334 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <thread>
+#include <vector>
+
+#include "../support/scratch_folder.hpp"
+#include "platform/files.hpp"
+#include "scan/runner.hpp"
+#include "scan/steps.hpp"
+
+namespace velmar::scan {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ScopedEnv;
+using testing::ScratchFolder;
+using Clock = std::chrono::steady_clock;
+
+const std::string kFixtures = FIXTURES;
+
+std::string quote_regex(std::string_view text) {
+    static const std::string special = R"(\^$.|?*+()[]{})";
+    std::string out;
+    for (char c : text) {
+        if (special.find(c) != std::string::npos) out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::string repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
+
+// Entries left in a folder.
+std::vector<std::string> leftovers(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(testing::fs_path(folder))) {
+        names.push_back(testing::utf8_of(e.path().filename()));
+    }
+    return names;
+}
+
+// Alive and not a zombie.
+bool running(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text)) return false;
+    const auto close = text.rfind(')');
+    return close != std::string::npos && text.size() > close + 2 && text[close + 2] != 'Z';
+}
+
+bool gone_soon(pid_t pid) {
+    for (int i = 0; i < 300 && running(pid); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return !running(pid);
+}
+
+class RunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const fs::path v1 = root_.path() / "Windows" / "System32" / "WindowsPowerShell" / "v1.0";
+        fs::create_directories(v1);
+        fs::create_symlink(STAND_IN, v1 / "powershell.exe");
+        fs::create_directories(root_.path() / "bin");
+        fs::create_symlink(STAND_IN, root_.path() / "bin" / "powershell");
+        fs::create_directories(root_.path() / "temp");
+        env("SystemRoot", root_.file("Windows"));
+        env("PATH", "/usr/bin:/bin");
+        env("STAND_IN_MODE", "ok");
+        env("STAND_IN_SCRIPT", SCRIPT_SOURCE);
+        env("STAND_IN_FIXTURE", kFixtures + "/report.json");
+        env("STAND_IN_PIDS", root_.file("pids"));
+        config_.time_limit = std::chrono::seconds(5);
+        config_.reader_grace = std::chrono::milliseconds(500);
+        config_.temp_folder = temp();
+    }
+
+    void env(const char* name, std::optional<std::string> value) {
+        envs_.push_back(std::make_unique<ScopedEnv>(name, std::move(value)));
+    }
+    std::string temp() const { return root_.file("temp"); }
+    std::pair<pid_t, pid_t> pids() const {
+        std::ifstream in(root_.file("pids"));
+        pid_t a = 0, b = 0;
+        in >> a >> b;
+        return {a, b};
+    }
+    // The result path a run in `folder` uses, as a pattern.
+    static std::string result_pattern(const std::string& folder) {
+        return quote_regex(folder + "/" + std::string(kFilePrefix)) +
+               std::to_string(::getpid()) + "-[0-9]+\\.json";
+    }
+
+    ScratchFolder root_{"runner"};
+    std::vector<std::unique_ptr<ScopedEnv>> envs_;
+    RunnerConfig config_;
+};
+
+TEST_F(RunnerTest, EachModeGivesItsReportOrMessageAndLeavesNoFile) {
+    struct Row {
+        std::string mode;
+        std::string fixture;      // report file for the modes that write one
+        std::string folder;       // sub-folder of the temporary folder to run in, if any
+        std::string error_regex;  // empty: a report is expected
+        std::string version;      // its collectorVersion
+    };
+    const std::string failed = quote_regex("采集脚本执行失败（退出码 1）：");
+    const std::string garbage_snippet = [] {
+        std::ifstream in(kFixtures + "/report.json");
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        return text.substr(0, text.find_last_not_of(" \n") + 1) + "\ntrailing garbage";
+    }();
+    const std::string quirky = "O'Brien \u2019\u4E34\u65F6\u2018 \u201A\u201B";
+    const Row rows[] = {
+        {"ok", "report.json", "", "", " 1.2.0 "},
+        {"ok", "blank_version.json", "", "", "unknown"},
+        {"ok", "report.json", quirky, "", " 1.2.0 "},
+        {"gbk", "", "", failed + quote_regex("错误: WMI"), ""},
+        {"stdout-only", "", "", failed + "only on stdout", ""},
+        {"silent-fail", "", "", failed + quote_regex("（脚本没有输出错误详情）"), ""},
+        {"bad-bytes", "", "", failed + quote_regex("（错误输出编码无法识别，已省略原始内容）"), ""},
+        {"flood", "", "", failed + repeat('e', 500) + "\u2026", ""},
+        {"no-result", "", "", quote_regex("采集脚本没有生成结果文件（No such file or directory (os error 2)）：") + "<result>", ""},
+        {"not-utf8", "", "", quote_regex("采集脚本没有生成结果文件（stream did not contain valid UTF-8）：") + "<result>", ""},
+        {"bom-only", "", "", quote_regex("采集脚本输出为空：没有采到任何数据"), ""},
+        {"garbage", "report.json", "",
+         quote_regex("返回的 JSON 无法解析：" + garbage_snippet + "（JSON 读取器：trailing characters") + ".*）", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.mode + " " + row.fixture + " " + row.folder);
+        std::string folder = temp();
+        if (!row.folder.empty()) {
+            folder = platform::join_path(temp(), row.folder);
+            fs::create_directory(testing::fs_path(folder));
+        }
+        ScopedEnv mode("STAND_IN_MODE", row.mode);
+        ScopedEnv fixture("STAND_IN_FIXTURE", kFixtures + "/" + row.fixture);
+        RunnerConfig config = config_;
+        config.temp_folder = folder;
+        auto outcome = run_collector(config);
+
+        if (row.error_regex.empty()) {
+            ASSERT_TRUE(outcome.has_value()) << outcome.error();
+            EXPECT_EQ(outcome.value().meta.collectorVersion, row.version);
+        } else {
+            ASSERT_FALSE(outcome.has_value());
+            std::string pattern = row.error_regex;
+            if (auto at = pattern.find("<result>"); at != std::string::npos) {
+                pattern.replace(at, 8, result_pattern(folder));
+            }
+            EXPECT_TRUE(std::regex_match(outcome.error(), std::regex(pattern))) << outcome.error();
+        }
+        EXPECT_TRUE(leftovers(folder).empty()) << leftovers(folder).front();
+        if (!row.folder.empty()) fs::remove(testing::fs_path(folder));
+    }
+}
+
+TEST_F(RunnerTest, ReportKeepsTheScriptsFactsUnderTheRunnersMeta) {
+    auto outcome = run_collector(config_);
+    ASSERT_TRUE(outcome.has_value()) << outcome.error();
+    const auto& r = outcome.value();
+    EXPECT_EQ(r.system.hostname, "电脑-01");
+    EXPECT_EQ(r.system.uptimeSec, 42u);
+    EXPECT_EQ(r.meta.warnings, std::vector<std::string>{"slow section"});
+    EXPECT_EQ(r.meta.elevationGains, std::vector<std::string>{"SMART"});
+    EXPECT_NE(r.meta.scanMs, 1234);
+    EXPECT_GT(r.meta.scanMs, 0);
+    EXPECT_TRUE(std::regex_match(r.meta.generatedAt,
+                                 std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)")))
+        << r.meta.generatedAt;
+    EXPECT_EQ(r.meta.isAdmin, ::geteuid() == 0);
+}
+
+TEST_F(RunnerTest, HangIsEndedAtTheLimitWithEverythingItStarted) {
+    ScopedEnv mode("STAND_IN_MODE", "hang");
+    config_.time_limit = std::chrono::milliseconds(1500);
+    const auto start = Clock::now();
+    auto outcome = run_collector(config_);
+    const auto elapsed = Clock::now() - start;
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error(), kTimeoutMessage);
+    EXPECT_GE(elapsed, std::chrono::milliseconds(1500));
+    EXPECT_LT(elapsed, std::chrono::seconds(10));
+    const auto [child, grandchild] = pids();
+    ASSERT_GT(grandchild, 0);
+    EXPECT_TRUE(gone_soon(child));
+    EXPECT_TRUE(gone_soon(grandchild));
+    EXPECT_TRUE(leftovers(temp()).empty());
+}
+
+TEST_F(RunnerTest, ProcessLeftHoldingThePipesDoesNotHoldTheAnswer) {
+    ScopedEnv mode("STAND_IN_MODE", "grandchild");
+    const auto start = Clock::now();
+    auto outcome = run_collector(config_);
+    // The left-behind process sleeps 300 s; the answer comes after the readers' grace.
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+    ASSERT_TRUE(outcome.has_value()) << outcome.error();
+    EXPECT_EQ(outcome.value().meta.collectorVersion, " 1.2.0 ");
+    EXPECT_TRUE(gone_soon(pids().second));
+    EXPECT_TRUE(leftovers(temp()).empty());
+}
+
+TEST_F(RunnerTest, ProgramChoiceAndStartFailures) {
+    const std::string not_found = "无法启动 PowerShell（powershell）：program not found";
+    const fs::path plain = root_.path() / "Plain" / "System32" / "WindowsPowerShell" / "v1.0";
+    fs::create_directories(plain);
+    std::ofstream(plain / "powershell.exe") << "not a program\n";
+    fs::permissions(plain / "powershell.exe", fs::perms::owner_read | fs::perms::owner_write);
+    const std::string plain_exe = testing::utf8_of(plain / "powershell.exe");
+    fs::create_directories(root_.path() / "Folder" / "System32" / "WindowsPowerShell" / "v1.0" /
+                           "powershell.exe");
+    const std::string with_bin = root_.file("bin") + ":/usr/bin:/bin";
+
+    struct Row {
+        std::optional<std::string> system_root;
+        std::string path;
+        std::string error;  // empty: the stand-in runs
+    };
+    const Row rows[] = {
+        {std::nullopt, with_bin, ""},              // bare name, found on PATH
+        {root_.file("Nowhere"), with_bin, ""},    // SystemRoot without PowerShell
+        {root_.file("Folder"), with_bin, ""},     // powershell.exe is a folder
+        {std::nullopt, "/usr/bin:/bin", not_found},
+        {std::nullopt, ".:" + root_.file("bin/.."), not_found},  // relative entries never count
+        {root_.file("Folder"), "/usr/bin:/bin", not_found},
+        {root_.file("Plain"), with_bin,
+         "无法启动 PowerShell（" + plain_exe + "）：Permission denied (os error 13)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.system_root.value_or("(unset)") + " PATH=" + row.path);
+        ScopedEnv root("SystemRoot", row.system_root);
+        ScopedEnv path("PATH", row.path);
+        auto outcome = run_collector(config_);
+        if (row.error.empty()) {
+            EXPECT_TRUE(outcome.has_value()) << outcome.error();
+        } else {
+            ASSERT_FALSE(outcome.has_value());
+            EXPECT_EQ(outcome.error(), row.error);
+        }
+        EXPECT_TRUE(leftovers(temp()).empty());
+    }
+}
+
+TEST_F(RunnerTest, UnwritableTemporaryFolder) {
+    config_.temp_folder = root_.file("missing");
+    auto outcome = run_collector(config_);
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error(), "无法写入临时采集脚本：No such file or directory (os error 2)");
+    EXPECT_FALSE(fs::exists(root_.path() / "missing"));
+}
+
+TEST_F(RunnerTest, WaitFailureEndsTheRunCleanly) {
+    // With SIGCHLD ignored the system reaps the child itself, so asking for its end fails.
+    struct sigaction ignore {}, old {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGCHLD, &ignore, &old);
+    auto outcome = run_collector(config_);
+    ::sigaction(SIGCHLD, &old, nullptr);
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error(), "等待 PowerShell 采集进程时出错：No child processes (os error 10)");
+    EXPECT_TRUE(leftovers(temp()).empty());
+}
+
+TEST_F(RunnerTest, OverlappingRunsEachGetTheirOwnReport) {
+    ScopedEnv mode("STAND_IN_MODE", "tagged");  // each report names its own result file
+    Outcome<report::ScanResult> a = Outcome<report::ScanResult>::fail("not run");
+    Outcome<report::ScanResult> b = a;
+    std::thread first([&] { a = run_collector(config_); });
+    std::thread second([&] { b = run_collector(config_); });
+    first.join();
+    second.join();
+    ASSERT_TRUE(a.has_value()) << a.error();
+    ASSERT_TRUE(b.has_value()) << b.error();
+    const std::regex name(std::string(kFilePrefix) + std::to_string(::getpid()) + "-[0-9]+\\.json");
+    EXPECT_TRUE(std::regex_match(a.value().meta.collectorVersion, name));
+    EXPECT_TRUE(std::regex_match(b.value().meta.collectorVersion, name));
+    EXPECT_NE(a.value().meta.collectorVersion, b.value().meta.collectorVersion);
+    EXPECT_TRUE(leftovers(temp()).empty());
+}
+
+TEST_F(RunnerTest, SweepRemovesOnlyOurFilesAnHourOld) {
+    const auto now = fs::file_time_type::clock::now();
+    struct Entry {
+        std::string name;
+        fs::file_time_type::duration age;
+        bool folder;
+        bool kept;
+    };
+    using std::chrono::hours;
+    using std::chrono::minutes;
+    const Entry entries[] = {
+        {"velmar-envcheck-1-2.ps1", hours(2), false, false},
+        {"velmar-envcheck-1-3.json", minutes(61), false, false},
+        {"velmar-envcheck-1-4.json", minutes(30), false, true},
+        {"velmar-envcheck-1-5.ps1", -hours(1), false, true},  // dated in the future
+        {"other-1-2.ps1", hours(2), false, true},
+        {"velmar-envcheck-dir", hours(2), true, true},
+    };
+    for (const auto& e : entries) {
+        const fs::path p = fs::path(temp()) / e.name;
+        if (e.folder) fs::create_directory(p);
+        else std::ofstream(p) << "x";
+        fs::last_write_time(p, now - e.age);
+    }
+    sweep_stale_temp_files(temp());
+    for (const auto& e : entries) {
+        EXPECT_EQ(fs::exists(fs::path(temp()) / e.name), e.kept) << e.name;
+    }
+    // A run sweeps before it starts, and leaves the young files of others alone.
+    std::ofstream(fs::path(temp()) / "velmar-envcheck-9-9.json") << "x";
+    fs::last_write_time(fs::path(temp()) / "velmar-envcheck-9-9.json", now - hours(3));
+    ASSERT_TRUE(run_collector(config_).has_value());
+    EXPECT_FALSE(fs::exists(fs::path(temp()) / "velmar-envcheck-9-9.json"));
+    EXPECT_TRUE(fs::exists(fs::path(temp()) / "velmar-envcheck-1-4.json"));
+}
+
+TEST_F(RunnerTest, ProductSettingsRunInTheUsersTemporaryFolder) {
+    ScopedEnv tmpdir("TMPDIR", temp());
+    auto outcome = run_collector();  // the real 20 s limit, the embedded script
+    ASSERT_TRUE(outcome.has_value()) << outcome.error();
+    EXPECT_EQ(outcome.value().meta.collectorVersion, " 1.2.0 ");
+    EXPECT_TRUE(leftovers(temp()).empty());
+}
+
+}  // namespace
+}  // namespace velmar::scan

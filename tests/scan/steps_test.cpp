@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include "scan/steps.hpp"
+#include "util/base64.hpp"
+#include "util/utf16le.hpp"
+
+namespace velmar::scan {
+namespace {
+
+std::string repeat(std::string_view piece, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += piece;
+    return out;
+}
+
+TEST(QuotePsLiteral, DoublesEveryMarkThatEndsALiteral) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"C:\\Users\\O'Brien\\AppData", "C:\\Users\\O''Brien\\AppData"},
+        {"''", "''''"},
+        {"O\u2019Brien", "O\u2019\u2019Brien"},
+        {"\u2018a\u201Ab\u201B", "\u2018\u2018a\u201A\u201Ab\u201B\u201B"},
+        // Only single quotes end such a literal: double quotes, $ and ` stay as they are.
+        {"\u4E34\u65F6 \"$env:x\" `n \u201C\u201D", "\u4E34\u65F6 \"$env:x\" `n \u201C\u201D"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(quote_ps_literal(in), out) << in;
+}
+
+TEST(Bootstrap, CallsTheScriptWithQuotedPaths) {
+    EXPECT_EQ(bootstrap_text("C:\\T\\O'B\\s.ps1", "C:\\T\\O'B\\s.json"),
+              "$ErrorActionPreference='Continue'; try { [Console]::OutputEncoding=[System.Text."
+              "Encoding]::UTF8 } catch { }; $code=0; try { & 'C:\\T\\O''B\\s.ps1' -OutFile "
+              "'C:\\T\\O''B\\s.json'; if (-not $?) { $code=1 } } catch { try { [Console]::Error."
+              "WriteLine($_.Exception.Message) } catch { }; $code=1 }; exit $code");
+    // A path that is not valid UTF-8 still gives a well-formed command.
+    EXPECT_NE(bootstrap_text("a\xFF", "b").find("& 'a\uFFFD'"), std::string::npos);
+    EXPECT_EQ(build_bootstrap_command("\u4E2D", "x"),
+              util::base64_encode(util::utf16le_bytes(bootstrap_text("\u4E2D", "x"))));
+}
+
+TEST(Sweep, StaleFromExactlyOneHourNeverInTheFuture) {
+    constexpr std::int64_t now = 134000000000000000;
+    const std::pair<std::int64_t, bool> cases[] = {
+        {now - kStaleAge, true},       // exactly 3600 s
+        {now - kStaleAge + 1, false},  // 3599.9999999 s
+        {now - 2 * kStaleAge, true},
+        {now, false},
+        {now + 1, false},
+        {now + 2 * kStaleAge, false},
+    };
+    for (const auto& [modified, stale] : cases) EXPECT_EQ(is_stale(now, modified), stale) << modified;
+}
+
+TEST(TempPaths, PrefixPidAndNanosecondsShareOneRunId) {
+    const TempPaths p = make_temp_paths("/t", 4242, 1797242360123456789);
+    EXPECT_EQ(p.run_id, "4242-1797242360123456789");
+    EXPECT_EQ(p.script, "/t/velmar-envcheck-4242-1797242360123456789.ps1");
+    EXPECT_EQ(p.result, "/t/velmar-envcheck-4242-1797242360123456789.json");
+    EXPECT_EQ(make_temp_paths("/t", 7, -5).run_id, "7-0");
+}
+
+TEST(ExitFailure, DetailChoiceDecodingAndCode) {
+    const std::string head = "采集脚本执行失败（退出码 1）：";
+    struct Case {
+        std::uint32_t code;
+        std::string out, err, message;
+    };
+    const Case cases[] = {
+        {1, "", "", head + "（脚本没有输出错误详情）"},
+        {1, " \r\n", "\t\u3000", head + "（脚本没有输出错误详情）"},
+        {1, "  from stdout \n", " \n", head + "from stdout"},
+        {1, "from stdout", "from stderr\r\n", head + "from stderr"},
+        {1, "", "\xB4\xED\xCE\xF3\xA3\xBA\xB7\xC3\xCE\xCA", head + "错误：访问"},  // GBK
+        {1, "", "\xFF\xFE\xFD", head + "（错误输出编码无法识别，已省略原始内容）"},
+        {1, "", "ok \xEF\xBF\xBD", head + "（错误输出编码无法识别，已省略原始内容）"},
+        {1, "\xFF", "", head + "（错误输出编码无法识别，已省略原始内容）"},
+        {1, "", repeat("\u9519", 500), head + repeat("\u9519", 500)},
+        {1, "", repeat("\u9519", 501), head + repeat("\u9519", 500) + "\u2026"},
+        {0xC0000005, "", "x", "采集脚本执行失败（退出码 -1073741819）：x"},
+        {0xFFFFFFFF, "", "x", "采集脚本执行失败（退出码 -1）：x"},
+        {0x7FFFFFFF, "", "x", "采集脚本执行失败（退出码 2147483647）：x"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(describe_exit_failure(c.code, c.out, c.err), c.message) << c.err;
+    }
+}
+
+TEST(ResultMessages, PathAndSnippetAreCut) {
+    EXPECT_EQ(missing_result_message("C:\\T\\r.json", "系统找不到指定的文件。 (os error 2)"),
+              "采集脚本没有生成结果文件（系统找不到指定的文件。 (os error 2)）：C:\\T\\r.json");
+    const std::string long_path = "C:\\" + repeat("\u76EE", 197) + ".js";  // 203 characters
+    EXPECT_EQ(missing_result_message(long_path, "e"),
+              "采集脚本没有生成结果文件（e）：C:\\" + repeat("\u76EE", 197) + "\u2026");
+
+    EXPECT_EQ(parse_error_message("\n  {\"a\": 1} x \n", "trailing characters at line 2 column 13"),
+              "返回的 JSON 无法解析：{\"a\": 1} x（JSON 读取器：trailing characters at line 2 "
+              "column 13）");
+    EXPECT_EQ(parse_error_message(" " + repeat("[", 201), "E"),
+              "返回的 JSON 无法解析：" + repeat("[", 200) + "\u2026（JSON 读取器：E）");
+}
+
+TEST(MetaFill, RunnerValuesReplaceTheScriptsAndBlankVersionBecomesUnknown) {
+    report::ScanResult r;
+    r.meta.scanMs = 1234;
+    r.meta.generatedAt = "script";
+    r.meta.isAdmin = true;
+    r.meta.warnings = {"w"};
+    r.meta.elevationGains = {"g"};
+    r.meta.collectorVersion = " \t\u3000";
+    fill_report_meta(r, 12.5, "2026-12-14T17:59:20+08:00", false);
+    EXPECT_EQ(r.meta.scanMs, 12.5);
+    EXPECT_EQ(r.meta.generatedAt, "2026-12-14T17:59:20+08:00");
+    EXPECT_FALSE(r.meta.isAdmin);
+    EXPECT_EQ(r.meta.collectorVersion, "unknown");
+    EXPECT_EQ(r.meta.warnings, std::vector<std::string>{"w"});
+    EXPECT_EQ(r.meta.elevationGains, std::vector<std::string>{"g"});
+
+    for (const char* kept : {" 1.2.0 ", "x"}) {
+        r.meta.collectorVersion = kept;
+        fill_report_meta(r, 0, "", true);
+        EXPECT_EQ(r.meta.collectorVersion, kept);
+    }
+    r.meta.collectorVersion = "";
+    fill_report_meta(r, 0, "", true);
+    EXPECT_EQ(r.meta.collectorVersion, "unknown");
+}
+
+}  // namespace
+}  // namespace velmar::scan
