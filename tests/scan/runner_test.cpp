@@ -116,7 +116,9 @@ TEST_F(RunnerTest, EachModeGivesItsReportOrMessageAndLeavesNoFile) {
     const std::string garbage_snippet = [] {
         std::ifstream in(kFixtures + "/report.json");
         std::string text((std::istreambuf_iterator<char>(in)), {});
-        return text.substr(0, text.find_last_not_of(" \n") + 1) + "\ntrailing garbage";
+        // The first 200 characters of the fixture are ASCII: the snippet is 200 bytes of it.
+        EXPECT_GT(text.size(), 200u);
+        return text.substr(0, 200) + "\u2026";
     }();
     const std::string quirky = "O'Brien \u2019\u4E34\u65F6\u2018 \u201A\u201B";
     const Row rows[] = {
