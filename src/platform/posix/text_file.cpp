@@ -60,6 +60,11 @@ std::optional<std::string> write_file_replacing(std::string_view path_text, std:
         if (!ec) target = resolved;
     }
 
+    // A folder is never replaced; opening one for writing fails the same way.
+    if ((exists && S_ISDIR(existing.st_mode)) || !target.has_filename()) {
+        return system_error_text(EISDIR);
+    }
+
     const std::string temp = temp_name_beside(target);
     mode_t mode = exists && S_ISREG(existing.st_mode) ? (existing.st_mode & 07777) : 0666;
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
