@@ -426,7 +426,14 @@ void Lexer::skip_value(bool counted) {
             case 'n': read_ident("null"); break;
             case 't': read_ident("true"); break;
             case 'f': read_ident("false"); break;
-            case '"': skip_string(); break;
+            case '"':
+                // A value that is built (counted) gets the full checks of a built string.
+                if (counted) {
+                    read_string();
+                } else {
+                    skip_string();
+                }
+                break;
             case '[':
             case '{': {
                 if (counted) enter();
@@ -451,7 +458,12 @@ void Lexer::skip_value(bool counted) {
             }
             default:
                 if (c == '-' || is_digit(static_cast<char>(c))) {
-                    skip_number();
+                    if (counted) {
+                        Scalar number;
+                        read_number(number);
+                    } else {
+                        skip_number();
+                    }
                     break;
                 }
                 fail_here("expected value");

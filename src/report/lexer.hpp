@@ -72,7 +72,9 @@ public:
     void read_number(Scalar& out);
     // Reads one complete value into a Scalar; arrays and objects take the nesting allowance.
     void read_scalar(Scalar& out);
-    // Skips one complete value, iteratively. `counted`: arrays and objects take the allowance.
+    // Skips one complete value, iteratively. `counted`: the value of a field, held to the rules
+    // of a built value (nesting allowance, number range, code points); otherwise the value of an
+    // unknown key, checked for syntax only.
     void skip_value(bool counted);
 
     // After '[' (or a previous element): true when an element follows (white space skipped),
