@@ -15,9 +15,8 @@ AppInfo app_info() {
 std::string write_app_info(const AppInfo& info) {
     std::string out;
     const std::pair<const char*, const std::string*> fields[] = {
-        {"name", &info.name},         {"version", &info.version},
-        {"author", &info.author},     {"homepage", &info.homepage},
-        {"buildDate", &info.build_date},
+        {"name", &info.name},         {"version", &info.version},      {"author", &info.author},
+        {"homepage", &info.homepage}, {"buildDate", &info.build_date},
     };
     out += '{';
     for (const auto& [key, value] : fields) {

@@ -19,9 +19,15 @@
 namespace velmar::commands {
 namespace {
 
-Reply value(std::string json) { return Reply{true, std::move(json)}; }
-Reply error(std::string message) { return Reply{false, std::move(message)}; }
-Reply null_value() { return Reply{true, "null"}; }
+Reply value(std::string json) {
+    return Reply{true, std::move(json)};
+}
+Reply error(std::string message) {
+    return Reply{false, std::move(message)};
+}
+Reply null_value() {
+    return Reply{true, "null"};
+}
 
 // Runs the collector on a thread of its own and answers from there; the handler keeps no handle.
 void scan_all(Responder respond, const Services& services) {
@@ -71,7 +77,15 @@ Reply relaunch_elevated(ShellPort& shell, const Services& services) {
     return error(elevation_failed_message(code));
 }
 
-enum class Command { ScanAll, LiveSnapshot, AppInfo, WriteTextFile, RelaunchElevated, OpenUrl, OpenPath };
+enum class Command {
+    ScanAll,
+    LiveSnapshot,
+    AppInfo,
+    WriteTextFile,
+    RelaunchElevated,
+    OpenUrl,
+    OpenPath
+};
 
 // Exact, case-sensitive match; the length decides which names are compared at all.
 std::optional<Command> find_command(std::string_view name) {

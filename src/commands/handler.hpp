@@ -40,7 +40,7 @@ bool invoke_handler(std::string_view cmd, const report::JsonValue& args, Respond
 // The system services behind the commands; tests replace them.
 struct Services {
     std::function<Outcome<report::ScanResult>()> collect;  // a collector run
-    LiveCell* live = nullptr;                               // the sampler state
+    LiveCell* live = nullptr;                              // the sampler state
     std::function<Outcome<std::string>()> executable_path;
     std::function<std::int64_t(const std::string&)> start_elevated;
     std::function<std::optional<std::string>(std::string_view, std::string_view)> write_file;

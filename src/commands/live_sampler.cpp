@@ -12,7 +12,9 @@ namespace {
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 constexpr std::uint64_t kFileTime1970 = 116444736000000000ull;
 
-std::uint64_t add_sat(std::uint64_t a, std::uint64_t b) { return b > kMax - a ? kMax : a + b; }
+std::uint64_t add_sat(std::uint64_t a, std::uint64_t b) {
+    return b > kMax - a ? kMax : a + b;
+}
 
 float clamp_load(double value) {
     if (!(value >= 0.0)) return 0.0f;  // NaN as well
@@ -23,7 +25,8 @@ float clamp_load(double value) {
 void refresh_loads(SystemState& sys) {
     platform::LoadReading reading = sys.source->read_loads();
     for (std::size_t i = 0; i < sys.processors.size() && i < reading.per_processor.size(); ++i) {
-        if (reading.per_processor[i]) sys.processors[i].load_pct = clamp_load(*reading.per_processor[i]);
+        if (reading.per_processor[i])
+            sys.processors[i].load_pct = clamp_load(*reading.per_processor[i]);
     }
     if (reading.total) sys.total_load_pct = clamp_load(*reading.total);
 }
@@ -69,11 +72,15 @@ double seconds_between(std::chrono::nanoseconds from, std::chrono::nanoseconds t
     return static_cast<double>(whole) + static_cast<double>(nanos) / 1e9;
 }
 
-void append_u64(std::string& out, std::uint64_t v) { out += std::to_string(v); }
+void append_u64(std::string& out, std::uint64_t v) {
+    out += std::to_string(v);
+}
 
 }  // namespace
 
-double one_decimal(double value) { return std::round(value * 10.0) / 10.0; }
+double one_decimal(double value) {
+    return std::round(value * 10.0) / 10.0;
+}
 
 LiveState init_live_state(std::unique_ptr<platform::SystemFigures> source) {
     LiveState state;
@@ -109,17 +116,19 @@ LiveSnapshot sample_live_state(LiveState& state) {
         clock_sum = add_sat(clock_sum, p.clock_mhz);
     }
     snap.cpu_usage = one_decimal(static_cast<double>(sys.total_load_pct));
-    snap.cpu_freq_mhz =
-        sys.processors.empty()
-            ? 0.0
-            : one_decimal(static_cast<double>(clock_sum) / static_cast<double>(sys.processors.size()));
+    snap.cpu_freq_mhz = sys.processors.empty()
+                            ? 0.0
+                            : one_decimal(static_cast<double>(clock_sum) /
+                                          static_cast<double>(sys.processors.size()));
 
     Totals totals = network_totals(state.networks);
     const std::chrono::nanoseconds now = sys.source->monotonic_now();
     const double elapsed = seconds_between(state.last_instant, now);
     if (elapsed >= 0.2) {
-        const std::uint64_t rx = totals.rx > state.last_rx_total ? totals.rx - state.last_rx_total : 0;
-        const std::uint64_t tx = totals.tx > state.last_tx_total ? totals.tx - state.last_tx_total : 0;
+        const std::uint64_t rx =
+            totals.rx > state.last_rx_total ? totals.rx - state.last_rx_total : 0;
+        const std::uint64_t tx =
+            totals.tx > state.last_tx_total ? totals.tx - state.last_tx_total : 0;
         snap.net_rx_bps = static_cast<double>(rx) / elapsed;
         snap.net_tx_bps = static_cast<double>(tx) / elapsed;
     }

@@ -72,7 +72,7 @@ std::string write_live_snapshot(const LiveSnapshot& snapshot);
 // A LiveState created on first use, behind one lock that is marked damaged when a sample ends
 // abnormally; from then on it answers only the damaged-lock message.
 class LiveCell {
-public:
+  public:
     using SourceFactory = std::function<std::unique_ptr<platform::SystemFigures>()>;
     explicit LiveCell(SourceFactory factory) : factory_(std::move(factory)) {}
     LiveCell(const LiveCell&) = delete;
@@ -81,7 +81,7 @@ public:
     // The `LiveSnapshot` JSON, or the damaged-lock message.
     Outcome<std::string> take_snapshot();
 
-private:
+  private:
     SourceFactory factory_;
     std::mutex mutex_;
     bool damaged_ = false;

@@ -46,12 +46,18 @@ std::string open_path_failed_message(std::string_view cause, std::string_view pa
 
 std::string_view shell_execute_error_reason(std::int64_t code) {
     switch (code) {
-        case 0: return "系统资源不足";
-        case 2: return "找不到可执行文件";
-        case 3: return "找不到路径";
-        case 5: return "UAC 被取消或权限不足";
-        case 31: return "没有关联的应用程序";
-        default: return "系统拒绝提权";
+        case 0:
+            return "系统资源不足";
+        case 2:
+            return "找不到可执行文件";
+        case 3:
+            return "找不到路径";
+        case 5:
+            return "UAC 被取消或权限不足";
+        case 31:
+            return "没有关联的应用程序";
+        default:
+            return "系统拒绝提权";
     }
 }
 

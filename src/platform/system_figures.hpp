@@ -37,7 +37,7 @@ struct InterfaceCounters {
 };
 
 class SystemFigures {
-public:
+  public:
     virtual ~SystemFigures() = default;
 
     // Logical processors, fixed for the life of the object.

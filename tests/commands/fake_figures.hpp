@@ -23,7 +23,7 @@ struct FigureScript {
 };
 
 class FakeFigures final : public platform::SystemFigures {
-public:
+  public:
     explicit FakeFigures(FigureScript& script) : s_(script) {}
     std::size_t processor_count() override { return s_.processors; }
     std::vector<std::uint64_t> read_clocks_mhz() override {
@@ -44,7 +44,7 @@ public:
     std::uint64_t wall_clock_100ns() override { return s_.wall; }
     std::uint64_t uptime_ms() override { return s_.uptime_ms; }
 
-private:
+  private:
     FigureScript& s_;
 };
 

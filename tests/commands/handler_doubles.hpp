@@ -13,7 +13,7 @@ namespace velmar::commands::testing {
 // Collects the replies of calls; wait_for blocks until `n` replies have come (or a generous
 // limit passes, so a lost reply fails the test instead of hanging it).
 class Replies {
-public:
+  public:
     Responder responder() {
         return [this](Reply r) {
             std::lock_guard<std::mutex> lock(m_);
@@ -39,7 +39,7 @@ public:
         return replies_.size();
     }
 
-private:
+  private:
     std::mutex m_;
     std::condition_variable cv_;
     std::vector<Reply> replies_;

@@ -75,9 +75,22 @@ TEST(Dispatch, NamesMatchExactly) {
     Services s = rec.services();
     FakeShell shell;
     const std::string_view not_commands[] = {
-        "Scan_all", "SCAN_ALL", "scan_all ", " scan_all", "scan-all", "scan_al",
-        "app_info\n", "App_info", "open_urls", "Open_path", "live_snapshot ",
-        "write_text_File", "relaunch_elevated ", "relaunch_Elevated", "", "scan",
+        "Scan_all",
+        "SCAN_ALL",
+        "scan_all ",
+        " scan_all",
+        "scan-all",
+        "scan_al",
+        "app_info\n",
+        "App_info",
+        "open_urls",
+        "Open_path",
+        "live_snapshot ",
+        "write_text_File",
+        "relaunch_elevated ",
+        "relaunch_Elevated",
+        "",
+        "scan",
         std::string_view("app_inf\0", 8),
     };
     for (std::string_view name : not_commands) {
@@ -150,8 +163,9 @@ TEST(Arguments, MissingOrNotTextRejectedBeforeTheBody) {
 TEST(WriteTextFileCommand, PassesTheTextsAndWrapsTheCause) {
     Recorded rec;
     FakeShell shell;
-    Call ok = call("write_text_file", args(R"({"content":"报告\n","path":"D:\\导出\\r.html","x":1})"),
-                   shell, rec.services());
+    Call ok =
+        call("write_text_file", args(R"({"content":"报告\n","path":"D:\\导出\\r.html","x":1})"),
+             shell, rec.services());
     ASSERT_EQ(ok.replies.size(), 1u);
     EXPECT_TRUE(ok.replies[0].ok);
     EXPECT_EQ(ok.replies[0].text, "null");
@@ -164,7 +178,8 @@ TEST(WriteTextFileCommand, PassesTheTextsAndWrapsTheCause) {
                     rec.services());
     ASSERT_EQ(bad.replies.size(), 1u);
     EXPECT_FALSE(bad.replies[0].ok);
-    EXPECT_EQ(bad.replies[0].text, "写入文件失败：Permission denied (os error 13)（路径：/srv/r.json）");
+    EXPECT_EQ(bad.replies[0].text,
+              "写入文件失败：Permission denied (os error 13)（路径：/srv/r.json）");
 }
 
 TEST(OpenCommands, SuccessAndFailureTexts) {
@@ -176,14 +191,26 @@ TEST(OpenCommands, SuccessAndFailureTexts) {
         Reply reply;
     };
     const Case cases[] = {
-        {"open_url", R"({"url":"https://example.org/a?b=c"})", std::nullopt,
-         "url:https://example.org/a?b=c", {true, "null"}},
-        {"open_url", R"({"url":"not a url"})", "Operation not supported", "url:not a url",
+        {"open_url",
+         R"({"url":"https://example.org/a?b=c"})",
+         std::nullopt,
+         "url:https://example.org/a?b=c",
+         {true, "null"}},
+        {"open_url",
+         R"({"url":"not a url"})",
+         "Operation not supported",
+         "url:not a url",
          {false, "无法打开链接：Operation not supported（not a url）"}},
-        {"open_path", R"({"path":"C:\\Users\\李\\报告.html"})", std::nullopt,
-         "path:C:\\Users\\李\\报告.html", {true, "null"}},
-        {"open_path", R"({"path":"/nowhere"})", "No such file or directory (os error 2)",
-         "path:/nowhere", {false, "无法打开路径：No such file or directory (os error 2)（/nowhere）"}},
+        {"open_path",
+         R"({"path":"C:\\Users\\李\\报告.html"})",
+         std::nullopt,
+         "path:C:\\Users\\李\\报告.html",
+         {true, "null"}},
+        {"open_path",
+         R"({"path":"/nowhere"})",
+         "No such file or directory (os error 2)",
+         "path:/nowhere",
+         {false, "无法打开路径：No such file or directory (os error 2)（/nowhere）"}},
     };
     for (const auto& c : cases) {
         Recorded rec;
@@ -212,7 +239,8 @@ TEST(RelaunchElevated, ResultCodes) {
         {8, "以管理员身份重启失败（ShellExecuteW 返回 8，系统拒绝提权）"},
         {32, "以管理员身份重启失败（ShellExecuteW 返回 32，系统拒绝提权）"},
         {-1, "以管理员身份重启失败（ShellExecuteW 返回 -1，系统拒绝提权）"},
-        {INT64_MIN, "以管理员身份重启失败（ShellExecuteW 返回 -9223372036854775808，系统拒绝提权）"},
+        {INT64_MIN,
+         "以管理员身份重启失败（ShellExecuteW 返回 -9223372036854775808，系统拒绝提权）"},
         {33, nullptr},
         {42, nullptr},
     };
@@ -238,7 +266,9 @@ TEST(RelaunchElevated, ResultCodes) {
 TEST(RelaunchElevated, ExecutableNotFound) {
     Recorded rec;
     Services s = rec.services();
-    s.executable_path = [] { return Outcome<std::string>::fail("No such file or directory (os error 2)"); };
+    s.executable_path = [] {
+        return Outcome<std::string>::fail("No such file or directory (os error 2)");
+    };
     FakeShell shell;
     Call r = call("relaunch_elevated", args("{}"), shell, s);
     ASSERT_EQ(r.replies.size(), 1u);
@@ -269,9 +299,11 @@ TEST(ScanAll, AnswersFromAWorkerThread) {
     };
     report::ScanResult sample;
     sample.meta.collectorVersion = "3.1";
-    const std::string timeout = "采集脚本超时（超过 20 秒未返回），已强制结束。可能是 WMI / 驱动查询卡住，请重试。";
+    const std::string timeout =
+        "采集脚本超时（超过 20 秒未返回），已强制结束。可能是 WMI / 驱动查询卡住，请重试。";
     const Case cases[] = {
-        {[&] { return Outcome<report::ScanResult>::ok(sample); }, {true, report::write_report(sample)}},
+        {[&] { return Outcome<report::ScanResult>::ok(sample); },
+         {true, report::write_report(sample)}},
         {[&] { return Outcome<report::ScanResult>::fail(timeout); }, {false, timeout}},
         {[]() -> Outcome<report::ScanResult> { throw std::runtime_error("pool shut down"); },
          {false, "扫描任务异常终止：pool shut down"}},
@@ -326,12 +358,13 @@ TEST(ScanAll, OverlappingScansEachAnswered) {
 
 TEST(ShellExecuteReason, Table) {
     const std::pair<std::int64_t, const char*> cases[] = {
-        {0, "系统资源不足"},         {2, "找不到可执行文件"},  {3, "找不到路径"},
+        {0, "系统资源不足"},         {2, "找不到可执行文件"},    {3, "找不到路径"},
         {5, "UAC 被取消或权限不足"}, {31, "没有关联的应用程序"}, {1, "系统拒绝提权"},
-        {4, "系统拒绝提权"},         {30, "系统拒绝提权"},     {32, "系统拒绝提权"},
+        {4, "系统拒绝提权"},         {30, "系统拒绝提权"},       {32, "系统拒绝提权"},
         {-5, "系统拒绝提权"},
     };
-    for (const auto& [code, reason] : cases) EXPECT_EQ(shell_execute_error_reason(code), reason) << code;
+    for (const auto& [code, reason] : cases)
+        EXPECT_EQ(shell_execute_error_reason(code), reason) << code;
 }
 
 }  // namespace

@@ -106,11 +106,13 @@ TEST(LiveSampler, InterfacesJoiningAndVanishing) {
 
 TEST(LiveSampler, TotalsSaturate) {
     Sampler s;
-    s.script.interfaces = std::vector<platform::InterfaceCounters>{{"a", kMax - 10, 0}, {"b", 5, 0}};
+    s.script.interfaces =
+        std::vector<platform::InterfaceCounters>{{"a", kMax - 10, 0}, {"b", 5, 0}};
     s.next();
     EXPECT_EQ(s.state->last_rx_total, kMax - 5);
     s.script.now += 1s;
-    s.script.interfaces = std::vector<platform::InterfaceCounters>{{"a", kMax - 10, 0}, {"b", 50, 0}};
+    s.script.interfaces =
+        std::vector<platform::InterfaceCounters>{{"a", kMax - 10, 0}, {"b", 50, 0}};
     EXPECT_EQ(s.next().net_rx_bps, 5.0);  // the sum stops at 2^64 - 1
     EXPECT_EQ(s.state->last_rx_total, kMax);
 
@@ -126,8 +128,8 @@ TEST(LiveSampler, OneDecimalFromThe32BitLoads) {
         const char* text;
     };
     const Case cases[] = {
-        {12.25f, 12.3, "12.3"}, {99.95f, 99.9, "99.9"}, {50.0f, 50.0, "50.0"},
-        {0.05f, 0.1, "0.1"},    {0.04f, 0.0, "0.0"},    {100.0f, 100.0, "100.0"},
+        {12.25f, 12.3, "12.3"},     {99.95f, 99.9, "99.9"}, {50.0f, 50.0, "50.0"},
+        {0.05f, 0.1, "0.1"},        {0.04f, 0.0, "0.0"},    {100.0f, 100.0, "100.0"},
         {33.349998f, 33.3, "33.3"},
     };
     for (const auto& c : cases) {
@@ -140,7 +142,8 @@ TEST(LiveSampler, OneDecimalFromThe32BitLoads) {
         ASSERT_EQ(snap.cpu_per_core.size(), 1u);
         EXPECT_EQ(snap.cpu_per_core[0], c.expected) << c.load;
         std::string text = write_live_snapshot(snap);
-        EXPECT_NE(text.find(std::string("\"cpuUsage\":") + c.text + ","), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string("\"cpuUsage\":") + c.text + ","), std::string::npos)
+            << text;
     }
     EXPECT_EQ(one_decimal(-0.25), -0.3);  // halves away from zero on both sides
 }
@@ -183,7 +186,8 @@ TEST(LiveSampler, NoProcessorsListed) {
     script.loads.total = 12.0;
     LiveCell cell = cell_for(script);
     std::string text = cell.take_snapshot().value();
-    EXPECT_NE(text.find("\"cpuUsage\":12.0,\"cpuPerCore\":[],\"cpuFreqMhz\":0.0,"), std::string::npos)
+    EXPECT_NE(text.find("\"cpuUsage\":12.0,\"cpuPerCore\":[],\"cpuFreqMhz\":0.0,"),
+              std::string::npos)
         << text;
 }
 

@@ -86,7 +86,8 @@ TEST(MemInfo, MemoryAndSwapInBytes) {
 }
 
 TEST(MemInfo, OlderKernelsAndMissingFigures) {
-    auto mem = parse_meminfo_memory("MemTotal: 100 kB\nMemFree: 10 kB\nBuffers: 5 kB\nCached: 20 kB\n");
+    auto mem =
+        parse_meminfo_memory("MemTotal: 100 kB\nMemFree: 10 kB\nBuffers: 5 kB\nCached: 20 kB\n");
     ASSERT_TRUE(mem);
     EXPECT_EQ(mem->available_bytes, 35u * 1024);
     EXPECT_FALSE(parse_meminfo_memory("MemFree: 10 kB\n"));
@@ -129,7 +130,7 @@ TEST(NetDev, WhichInterfacesCount) {
         {"0x1009", "02:fc:00:00:00:01", "up", false},    // loopback flag wins
         {"0x1091", "", "unknown", false},                // tunnel without a hardware address
         {"0x1003", "00:00:00:00:00:00", "up", false},
-        {"", "02:fc:00:00:00:01", "up", false},          // unreadable flags
+        {"", "02:fc:00:00:00:01", "up", false},  // unreadable flags
     };
     for (const auto& c : cases) {
         EXPECT_EQ(interface_counts(c.flags, c.address, c.operstate), c.counts)

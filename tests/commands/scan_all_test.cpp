@@ -19,25 +19,27 @@ namespace fs = std::filesystem;
 
 // Sets an environment variable for the test's life and puts the old value back after it.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const std::string& value) : name_(name) {
         if (const char* old = getenv(name)) old_ = old;
         setenv(name, value.c_str(), 1);
     }
     ~ScopedEnv() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
     }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
-private:
+  private:
     const char* name_;
     std::optional<std::string> old_;
 };
 
 class ScanAllStandIn : public ::testing::Test {
-protected:
+  protected:
     void env(const char* name, const std::string& value) {
         envs_.push_back(std::make_unique<ScopedEnv>(name, value));
     }
@@ -65,7 +67,8 @@ protected:
     std::vector<Reply> scan(std::size_t n) {
         testing::FakeShell shell;
         for (std::size_t i = 0; i < n; ++i) {
-            EXPECT_TRUE(invoke_handler("scan_all", report::JsonValue(), replies_.responder(), shell));
+            EXPECT_TRUE(
+                invoke_handler("scan_all", report::JsonValue(), replies_.responder(), shell));
         }
         EXPECT_TRUE(replies_.wait_for(n));
         return replies_.all();

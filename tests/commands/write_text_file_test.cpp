@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class WriteTextFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "velmar-write-test-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -80,7 +80,7 @@ TEST_F(WriteTextFile, WritesAndReplacesWholeFiles) {
         {nested, "<html>一份报告</html>\n"},  // folders created
         {nested, "短"},                       // a longer file replaced by a shorter text
         {dir_ / "empty.json", ""},
-        {dir_ / "crlf.txt", "a\r\nb\n\0c"},   // bytes as they are, no line-end conversion
+        {dir_ / "crlf.txt", "a\r\nb\n\0c"},  // bytes as they are, no line-end conversion
     };
     for (const auto& s : steps) {
         Reply r = write(s.path, s.content);
@@ -90,8 +90,8 @@ TEST_F(WriteTextFile, WritesAndReplacesWholeFiles) {
     }
     EXPECT_EQ(bytes_of(nested), "\xe7\x9f\xad");  // UTF-8 without a byte-order mark
     EXPECT_EQ(fs::file_size(dir_ / "empty.json"), 0u);
-    EXPECT_EQ(entries(), (std::set<std::string>{"导出", "导出/a", "导出/a/b", "导出/a/b/report.html",
-                                                "empty.json", "crlf.txt"}));
+    EXPECT_EQ(entries(), (std::set<std::string>{"导出", "导出/a", "导出/a/b",
+                                                "导出/a/b/report.html", "empty.json", "crlf.txt"}));
 }
 
 TEST_F(WriteTextFile, FailuresNameTheCauseAndThePathAsGiven) {
@@ -135,7 +135,8 @@ TEST_F(WriteTextFile, AFailingWriteLeavesTheOldFileWhole) {
     const fs::path report = dir_ / "report.json";
     ASSERT_TRUE(write(report, "{\"old\":true}").ok);
     // A file-size limit makes the write itself fail part-way, even for a privileged user.
-    struct sigaction ignore {}, previous {};
+    struct sigaction ignore {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &previous);
     rlimit old_limit{};
@@ -148,7 +149,8 @@ TEST_F(WriteTextFile, AFailingWriteLeavesTheOldFileWhole) {
     sigaction(SIGXFSZ, &previous, nullptr);
 
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.text, "写入文件失败：File too large (os error 27)（路径：" + report.string() + "）");
+    EXPECT_EQ(r.text,
+              "写入文件失败：File too large (os error 27)（路径：" + report.string() + "）");
     EXPECT_EQ(bytes_of(report), "{\"old\":true}");
     EXPECT_EQ(entries(), std::set<std::string>{"report.json"});  // no temporary file left
 }

@@ -9,14 +9,18 @@ namespace {
 
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 
-std::uint64_t add_sat(std::uint64_t a, std::uint64_t b) { return b > kMax - a ? kMax : a + b; }
+std::uint64_t add_sat(std::uint64_t a, std::uint64_t b) {
+    return b > kMax - a ? kMax : a + b;
+}
 
 std::uint64_t mul_sat(std::uint64_t a, std::uint64_t b) {
     if (a != 0 && b > kMax / a) return kMax;
     return a * b;
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (is_blank(s.front()) || s.front() == '\n')) s.remove_prefix(1);
@@ -91,8 +95,10 @@ std::map<std::string_view, std::uint64_t> meminfo_bytes(std::string_view text) {
         if (!value) return;
         std::string_view unit = next_word(rest);
         std::uint64_t factor = 1;
-        if (unit == "kB") factor = 1024;
-        else if (!unit.empty()) return;
+        if (unit == "kB")
+            factor = 1024;
+        else if (!unit.empty())
+            return;
         out.emplace(key, mul_sat(*value, factor));
     });
     return out;
@@ -207,7 +213,8 @@ std::optional<std::vector<NetDevRow>> parse_net_dev(std::string_view text) {
     return rows;
 }
 
-bool interface_counts(std::string_view flags, std::string_view address, std::string_view operstate) {
+bool interface_counts(std::string_view flags, std::string_view address,
+                      std::string_view operstate) {
     constexpr std::uint64_t kUp = 0x1;
     constexpr std::uint64_t kLoopback = 0x8;
     std::string_view f = trim(flags);

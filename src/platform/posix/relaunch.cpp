@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/system_error.hpp"
 #include "platform/relaunch.hpp"
+#include "platform/system_error.hpp"
 
 namespace velmar::platform {
 
@@ -15,7 +15,8 @@ Outcome<std::string> current_executable_path() {
         ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
         if (n < 0) return Outcome<std::string>::fail(system_error_text(errno));
         if (static_cast<std::size_t>(n) < buffer.size()) {
-            return Outcome<std::string>::ok(std::string(buffer.data(), static_cast<std::size_t>(n)));
+            return Outcome<std::string>::ok(
+                std::string(buffer.data(), static_cast<std::size_t>(n)));
         }
         buffer.resize(buffer.size() * 2);
     }

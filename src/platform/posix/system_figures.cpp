@@ -1,9 +1,8 @@
 // Live monitor figures on Linux, from /proc and /sys.
+#include <errno.h>
+#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
-
-#include <fstream>
-#include <sstream>
 
 #include "platform/posix/proc_text.hpp"
 #include "platform/system_figures.hpp"
@@ -11,19 +10,32 @@
 namespace velmar::platform {
 namespace {
 
+// /proc and /sys files report no size: read until the end.
 std::optional<std::string> read_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(out).str();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
 }
 
-std::string read_or_empty(const std::string& path) { return read_text(path).value_or(std::string()); }
+std::string read_or_empty(const std::string& path) {
+    return read_text(path).value_or(std::string());
+}
 
 class ProcFigures final : public SystemFigures {
-public:
+  public:
     ProcFigures() {
         if (auto text = read_text("/proc/stat")) {
             previous_ = proc::parse_stat(*text);
@@ -138,13 +150,15 @@ public:
                static_cast<std::uint64_t>(ts.tv_nsec) / 1'000'000u;
     }
 
-private:
+  private:
     std::vector<std::size_t> processors_;  // kernel processor numbers, in order
     proc::ProcStat previous_;
 };
 
 }  // namespace
 
-std::unique_ptr<SystemFigures> open_system_figures() { return std::make_unique<ProcFigures>(); }
+std::unique_ptr<SystemFigures> open_system_figures() {
+    return std::make_unique<ProcFigures>();
+}
 
 }  // namespace velmar::platform

@@ -45,7 +45,8 @@ std::string temp_name_beside(const fs::path& target) {
 
 }  // namespace
 
-std::optional<std::string> write_file_replacing(std::string_view path_text, std::string_view bytes) {
+std::optional<std::string> write_file_replacing(std::string_view path_text,
+                                                std::string_view bytes) {
     fs::path target{std::string(path_text)};
     std::error_code ec;
     if (target.has_parent_path() && !target.parent_path().empty()) {
