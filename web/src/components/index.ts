@@ -1,0 +1,6 @@
+export { Card } from "./Card";
+export { ScoreGauge } from "./ScoreGauge";
+export { InfoGrid, InfoRow } from "./InfoGrid";
+export { Bar } from "./Bar";
+export { StatusDot } from "./StatusDot";
+export { Tag, Hint } from "./Tag";

@@ -1,0 +1,225 @@
+import { useCallback, useEffect, useRef, useState } from "react";
+import { AnimatePresence, motion } from "motion/react";
+import { AlertTriangle } from "lucide-react";
+import silhouetteUrl from "../../assets/pictures/silhouette.webp";
+import type { AppInfo, ScanResult } from "../types";
+import { errorText, fetchAppInfo, fetchScan, relaunchElevated } from "../platform";
+import { FALLBACK_VERSION } from "../settings";
+import { useReducedMotionOnce } from "../lib/motion";
+import { exportReport, type ExportKind } from "../export/exportReport";
+import { CompatView, DashboardView, MonitorView, RuntimeView } from "../views/Placeholders";
+import { TitleBar } from "./TitleBar";
+import { TabStrip } from "./TabStrip";
+import { Toolbar } from "./Toolbar";
+import { ElevationNotice } from "./ElevationNotice";
+import { LoadingSkeleton } from "./LoadingSkeleton";
+import { ScanErrorCard } from "./ScanErrorCard";
+import { AppFooter } from "./AppFooter";
+import { AboutDialog } from "./AboutDialog";
+import { Toast, type ToastState } from "./Toast";
+import { isTabKey, tabFromHash, tabList, type TabKey } from "./tabs";
+
+export const EMPTY_SCAN_TEXT = "采集器没有返回有效数据";
+
+const PANEL_EASE = [0.16, 1, 0.3, 1] as const;
+
+function isEditable(target: EventTarget | null): boolean {
+  if (!(target instanceof HTMLElement)) return false;
+  return target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement || target.isContentEditable;
+}
+
+export function App() {
+  const [active, setActive] = useState<TabKey>(() => tabFromHash(window.location.hash));
+  const [scan, setScan] = useState<ScanResult | null>(null);
+  const [appInfo, setAppInfo] = useState<AppInfo | null>(null);
+  const [loading, setLoading] = useState(true);
+  const [scanning, setScanning] = useState(false);
+  const [scanError, setScanError] = useState<string | null>(null);
+  const [toast, setToast] = useState<ToastState | null>(null);
+  const [elevating, setElevating] = useState(false);
+  const [aboutOpen, setAboutOpen] = useState(false);
+  const started = useRef(false);
+  const mounted = useRef(false);
+  const lastToastId = useRef(0);
+  const reduced = useReducedMotionOnce();
+
+  const scanRef = useRef(scan);
+  scanRef.current = scan;
+  const infoRef = useRef(appInfo);
+  infoRef.current = appInfo;
+
+  const notify = useCallback((message: string, tone: ToastState["tone"] = "ok") => {
+    // Ids are creation times; two toasts in one millisecond still differ.
+    const id = Math.max(Date.now(), lastToastId.current + 1);
+    lastToastId.current = id;
+    setToast({ id, message, tone });
+  }, []);
+
+  // Overlapping scans are allowed: each answer lands in arrival order.
+  const runScan = useCallback(() => {
+    setScanning(true);
+    setScanError(null);
+    fetchScan()
+      .then(
+        (result) => {
+          if (mounted.current) setScan(result);
+        },
+        (error: unknown) => {
+          if (mounted.current) setScanError(errorText(error) || EMPTY_SCAN_TEXT);
+        },
+      )
+      .finally(() => {
+        if (!mounted.current) return;
+        setScanning(false);
+        setLoading(false);
+      });
+  }, []);
+
+  const chooseTab = useCallback((key: unknown) => {
+    if (!isTabKey(key)) return;
+    setActive(key);
+    try {
+      window.history.replaceState(window.history.state, "", `#${key}`);
+    } catch {
+      // the address only mirrors the tab; the tab has changed anyway
+    }
+  }, []);
+
+  const runExport = useCallback(
+    (kind: ExportKind) => {
+      exportReport(kind, scanRef.current, infoRef.current).then(
+        (outcome) => notify(outcome.message, outcome.tone),
+        (error: unknown) => notify(`导出失败：${errorText(error)}`, "err"),
+      );
+    },
+    [notify],
+  );
+
+  const elevate = useCallback(() => {
+    setElevating(true);
+    relaunchElevated()
+      .then(
+        () => notify("正在申请管理员权限，程序会重新启动", "ok"),
+        (error: unknown) => notify(`提权失败：${errorText(error)}`, "err"),
+      )
+      .finally(() => {
+        if (mounted.current) setElevating(false);
+      });
+  }, [notify]);
+
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+    };
+  }, []);
+
+  // One first scan per page load.
+  useEffect(() => {
+    if (started.current) return;
+    started.current = true;
+    runScan();
+    fetchAppInfo().then(
+      (info) => {
+        if (mounted.current) setAppInfo(info);
+      },
+      () => {},
+    );
+  }, [runScan]);
+
+  useEffect(() => {
+    const onHash = () => setActive(tabFromHash(window.location.hash));
+    window.addEventListener("hashchange", onHash);
+    return () => window.removeEventListener("hashchange", onHash);
+  }, []);
+
+  useEffect(() => {
+    const root = document.documentElement;
+    const sync = () => root.classList.toggle("qhidden", document.hidden);
+    sync();
+    document.addEventListener("visibilitychange", sync);
+    return () => {
+      document.removeEventListener("visibilitychange", sync);
+      root.classList.remove("qhidden");
+    };
+  }, []);
+
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (!(e.ctrlKey || e.metaKey) || e.altKey || e.shiftKey) return;
+      if (isEditable(e.target)) return;
+      const key = e.key.toLowerCase();
+      if (key === "r") {
+        e.preventDefault();
+        runScan();
+      } else if (key === "e") {
+        e.preventDefault();
+        runExport("html");
+      } else if (key >= "1" && key <= "4" && key.length === 1) {
+        e.preventDefault();
+        chooseTab(tabList[Number(key) - 1].key);
+      }
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [runScan, runExport, chooseTab]);
+
+  const showSkeleton = loading && !scan;
+  const version = appInfo?.version ? appInfo.version : FALLBACK_VERSION;
+  const notElevated = scan !== null && scan.meta?.isAdmin === false;
+
+  return (
+    <div className="app">
+      <div className="bg-figure" aria-hidden="true">
+        <img src={silhouetteUrl} alt="" draggable={false} />
+      </div>
+      <TitleBar />
+      <header className="app-header">
+        <div className="app-header__row">
+          <TabStrip tabs={tabList} active={active} onChange={chooseTab} />
+          <Toolbar scanning={scanning} canExport={scan !== null} onRescan={runScan} onExport={runExport} />
+        </div>
+      </header>
+      <main className="page-shell">
+        {notElevated && (
+          <ElevationNotice gains={Array.isArray(scan.meta.elevationGains) ? scan.meta.elevationGains : []} busy={elevating} onElevate={elevate} />
+        )}
+        {scanError !== null && scan !== null && (
+          <div className="error-inline" role="alert">
+            <AlertTriangle size={14} strokeWidth={2} aria-hidden="true" />
+            <span>重新扫描没有完成：{scanError}（下面仍是上一次的结果）</span>
+          </div>
+        )}
+        {showSkeleton ? (
+          <LoadingSkeleton />
+        ) : scan !== null ? (
+          <div className={notElevated ? "panel-host panel-host--notice" : "panel-host"}>
+            <AnimatePresence mode="wait" initial={false}>
+              <motion.div
+                key={active}
+                role="tabpanel"
+                id={`panel-${active}`}
+                aria-labelledby={`tab-${active}`}
+                className="tab-panel"
+                initial={reduced ? false : { opacity: 0, y: 4 }}
+                animate={{ opacity: 1, y: 0 }}
+                exit={reduced ? { opacity: 0, transition: { duration: 0 } } : { opacity: 0, y: -4 }}
+                transition={{ duration: reduced ? 0 : 0.22, ease: PANEL_EASE }}
+              >
+                {active === "dashboard" && <DashboardView scan={scan} notify={notify} />}
+                {active === "runtime" && <RuntimeView scan={scan} baseIndex={0} />}
+                {active === "compat" && <CompatView scan={scan} baseIndex={0} />}
+                {active === "monitor" && <MonitorView baseIndex={0} />}
+              </motion.div>
+            </AnimatePresence>
+          </div>
+        ) : (
+          <ScanErrorCard message={scanError || EMPTY_SCAN_TEXT} onRetry={runScan} />
+        )}
+      </main>
+      <AppFooter version={version} onAbout={() => setAboutOpen(true)} />
+      <AboutDialog open={aboutOpen} version={version} onClose={() => setAboutOpen(false)} />
+      <Toast toast={toast} onClose={() => setToast(null)} />
+    </div>
+  );
+}

@@ -1,0 +1,3 @@
+export type * from "./report";
+export type * from "./live";
+export type * from "./app";
