@@ -14,10 +14,10 @@ namespace velmar::platform {
 constexpr std::int64_t kFileTimeUnixEpoch = 116444736000000000;  // 1970-01-01 on that scale
 
 struct FolderEntry {
-    std::string name;           // UTF-8; meaningful only when name_is_unicode
+    std::string name;             // UTF-8; meaningful only when name_is_unicode
     bool name_is_unicode = true;  // false when the OS name has no faithful Unicode form
-    bool is_folder = false;     // the entry itself (links are not followed)
-    std::int64_t modified = 0;  // last-write time, file-time units
+    bool is_folder = false;       // the entry itself (links are not followed)
+    std::int64_t modified = 0;    // last-write time, file-time units
 };
 
 // Lists the entries of a folder (without "." and ".."), with their last-write times taken from

@@ -14,7 +14,7 @@ namespace velmar::platform {
 
 // The parent's read end of a child's output pipe. Move-only; closed when destroyed.
 class PipeReader {
-public:
+  public:
     struct Native;  // defined by each platform
     PipeReader();
     explicit PipeReader(std::unique_ptr<Native> native);
@@ -28,20 +28,20 @@ public:
     Outcome<std::size_t> read(std::span<char> buffer);
     void close();
 
-private:
+  private:
     std::unique_ptr<Native> native_;
 };
 
 struct SpawnRequest {
-    std::string program;             // a path; no program search is done here
-    std::vector<std::string> args;   // without the program name
+    std::string program;            // a path; no program search is done here
+    std::vector<std::string> args;  // without the program name
 };
 
 // A started child. It runs in a group of its own (a process group on POSIX, a job object on
 // Windows) that also holds every process it starts, so `kill` reaches them too. Move-only.
 // Destroying it ends whatever is left of the group and releases every handle.
 class ChildProcess {
-public:
+  public:
     struct Native;  // defined by each platform
     ChildProcess();
     explicit ChildProcess(std::unique_ptr<Native> native);
@@ -63,7 +63,7 @@ public:
     // Blocks until the child itself has ended (use after kill).
     void wait();
 
-private:
+  private:
     std::unique_ptr<Native> native_;
 };
 

@@ -14,7 +14,7 @@
 namespace velmar::scan {
 
 class OutputReader {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
 
     // Starts the thread; fails with the system's text when no thread can be made.
@@ -29,7 +29,7 @@ public:
     // thread is let go and ends by itself when the pipe closes.
     std::string join();
 
-private:
+  private:
     struct State {
         std::mutex mutex;
         std::condition_variable done_cv;

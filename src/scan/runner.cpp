@@ -102,7 +102,9 @@ Outcome<report::ScanResult> run_powershell(const RunnerConfig& config, const Tem
 
 }  // namespace
 
-Outcome<report::ScanResult> run_collector() { return run_collector(RunnerConfig{}); }
+Outcome<report::ScanResult> run_collector() {
+    return run_collector(RunnerConfig{});
+}
 
 Outcome<report::ScanResult> run_collector(const RunnerConfig& config) {
     const std::int64_t start = platform::monotonic_ns();
@@ -119,7 +121,8 @@ Outcome<report::ScanResult> run_collector(const RunnerConfig& config) {
         make_temp_paths(folder, platform::current_process_id(), platform::wall_clock_ns());
 
     auto outcome = [&]() -> Outcome<report::ScanResult> {
-        auto written = write_script_file(paths.script, config.script.value_or(embedded::scan_script));
+        auto written =
+            write_script_file(paths.script, config.script.value_or(embedded::scan_script));
         if (!written) return Outcome<report::ScanResult>::fail(written.error());
         return run_powershell(config, paths);
     }();

@@ -17,8 +17,8 @@ struct RunnerConfig {
     // How long the output readers may still run once PowerShell has ended: a process it left
     // behind can hold the pipes open.
     std::chrono::milliseconds reader_grace{2000};
-    std::optional<std::string> temp_folder;    // default: the user's temporary folder
-    std::optional<std::string_view> script;    // default: the embedded collector script
+    std::optional<std::string> temp_folder;  // default: the user's temporary folder
+    std::optional<std::string_view> script;  // default: the embedded collector script
 };
 
 // Writes the script to the temporary folder, runs it hidden under the time limit, reads its

@@ -1,9 +1,9 @@
 #include "scan/steps.hpp"
 
+#include "platform/clock.hpp"
 #include "platform/codepage.hpp"
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
-#include "platform/clock.hpp"
 #include "report/reader.hpp"
 #include "util/base64.hpp"
 #include "util/text.hpp"
@@ -32,7 +32,8 @@ void sweep_stale_temp_files(const std::string& folder) {
     for (const auto& entry : listing.value()) {
         if (!entry.name_is_unicode || !entry.name.starts_with(kFilePrefix)) continue;
         // remove_file refuses folders, so a prefixed folder stays whatever its age.
-        if (is_stale(now, entry.modified)) platform::remove_file(platform::join_path(folder, entry.name));
+        if (is_stale(now, entry.modified))
+            platform::remove_file(platform::join_path(folder, entry.name));
     }
 }
 
@@ -116,10 +117,10 @@ Outcome<platform::ChildProcess> spawn_collector_process(const std::string& progr
         if (!found) return Result::fail(prefix + std::string(kProgramNotFound));
         path = *found;
     }
-    auto child = platform::spawn_process(platform::SpawnRequest{
-        .program = path,
-        .args = {"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-EncodedCommand",
-                 encoded_command}});
+    auto child = platform::spawn_process(
+        platform::SpawnRequest{.program = path,
+                               .args = {"-NoProfile", "-NonInteractive", "-ExecutionPolicy",
+                                        "Bypass", "-EncodedCommand", encoded_command}});
     if (!child) return Result::fail(prefix + child.error());
     return child;
 }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "../support/scratch_folder.hpp"
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
-#include "../support/scratch_folder.hpp"
 
 namespace velmar::platform {
 namespace {

@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../support/scratch_folder.hpp"
 #include "platform/clock.hpp"
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
 #include "platform/system_error.hpp"
-#include "../support/scratch_folder.hpp"
 
 namespace velmar::platform {
 namespace {
@@ -35,7 +35,7 @@ TEST(ProgramSearch, OnlyAbsolutePathEntriesAndExecutableFiles) {
     std::filesystem::create_directories(dir.path() / "a");
     std::filesystem::create_directories(dir.path() / "b");
     std::filesystem::create_directories(dir.path() / "c" / "tool");  // a folder of that name
-    make_file(dir.file("a/tool"), 0644);                              // not executable
+    make_file(dir.file("a/tool"), 0644);                             // not executable
     make_file(dir.file("b/tool"), 0755);
     make_file(dir.file("tool"), 0755);  // in the current folder: never to be found
 

@@ -36,7 +36,9 @@ std::string quote_regex(std::string_view text) {
     return out;
 }
 
-std::string repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
+std::string repeat(char c, int n) {
+    return std::string(static_cast<std::size_t>(n), c);
+}
 
 // Entries left in a folder.
 std::vector<std::string> leftovers(const std::string& folder) {
@@ -64,7 +66,7 @@ bool gone_soon(pid_t pid) {
 }
 
 class RunnerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const fs::path v1 = root_.path() / "Windows" / "System32" / "WindowsPowerShell" / "v1.0";
         fs::create_directories(v1);
@@ -95,8 +97,8 @@ protected:
     }
     // The result path a run in `folder` uses, as a pattern.
     static std::string result_pattern(const std::string& folder) {
-        return quote_regex(folder + "/" + std::string(kFilePrefix)) +
-               std::to_string(::getpid()) + "-[0-9]+\\.json";
+        return quote_regex(folder + "/" + std::string(kFilePrefix)) + std::to_string(::getpid()) +
+               "-[0-9]+\\.json";
     }
 
     ScratchFolder root_{"runner"};
@@ -130,11 +132,20 @@ TEST_F(RunnerTest, EachModeGivesItsReportOrMessageAndLeavesNoFile) {
         {"silent-fail", "", "", failed + quote_regex("（脚本没有输出错误详情）"), ""},
         {"bad-bytes", "", "", failed + quote_regex("（错误输出编码无法识别，已省略原始内容）"), ""},
         {"flood", "", "", failed + repeat('e', 500) + "\u2026", ""},
-        {"no-result", "", "", quote_regex("采集脚本没有生成结果文件（No such file or directory (os error 2)）：") + "<result>", ""},
-        {"not-utf8", "", "", quote_regex("采集脚本没有生成结果文件（stream did not contain valid UTF-8）：") + "<result>", ""},
+        {"no-result", "", "",
+         quote_regex("采集脚本没有生成结果文件（No such file or directory (os error 2)）：") +
+             "<result>",
+         ""},
+        {"not-utf8", "", "",
+         quote_regex("采集脚本没有生成结果文件（stream did not contain valid UTF-8）：") +
+             "<result>",
+         ""},
         {"bom-only", "", "", quote_regex("采集脚本输出为空：没有采到任何数据"), ""},
         {"garbage", "report.json", "",
-         quote_regex("返回的 JSON 无法解析：" + garbage_snippet + "（JSON 读取器：trailing characters") + ".*）", ""},
+         quote_regex("返回的 JSON 无法解析：" + garbage_snippet +
+                     "（JSON 读取器：trailing characters") +
+             ".*）",
+         ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.mode + " " + row.fixture + " " + row.folder);
@@ -227,9 +238,9 @@ TEST_F(RunnerTest, ProgramChoiceAndStartFailures) {
         std::string error;  // empty: the stand-in runs
     };
     const Row rows[] = {
-        {std::nullopt, with_bin, ""},              // bare name, found on PATH
-        {root_.file("Nowhere"), with_bin, ""},    // SystemRoot without PowerShell
-        {root_.file("Folder"), with_bin, ""},     // powershell.exe is a folder
+        {std::nullopt, with_bin, ""},           // bare name, found on PATH
+        {root_.file("Nowhere"), with_bin, ""},  // SystemRoot without PowerShell
+        {root_.file("Folder"), with_bin, ""},   // powershell.exe is a folder
         {std::nullopt, "/usr/bin:/bin", not_found},
         {std::nullopt, ".:" + root_.file("bin/.."), not_found},  // relative entries never count
         {root_.file("Folder"), "/usr/bin:/bin", not_found},
@@ -261,7 +272,8 @@ TEST_F(RunnerTest, UnwritableTemporaryFolder) {
 
 TEST_F(RunnerTest, WaitFailureEndsTheRunCleanly) {
     // With SIGCHLD ignored the system reaps the child itself, so asking for its end fails.
-    struct sigaction ignore {}, old {};
+    struct sigaction ignore {
+    }, old{};
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGCHLD, &ignore, &old);
     auto outcome = run_collector(config_);
@@ -308,8 +320,10 @@ TEST_F(RunnerTest, SweepRemovesOnlyOurFilesAnHourOld) {
     };
     for (const auto& e : entries) {
         const fs::path p = fs::path(temp()) / e.name;
-        if (e.folder) fs::create_directory(p);
-        else std::ofstream(p) << "x";
+        if (e.folder)
+            fs::create_directory(p);
+        else
+            std::ofstream(p) << "x";
         fs::last_write_time(p, now - e.age);
     }
     sweep_stale_temp_files(temp());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/files.hpp"
 #include "scan/steps.hpp"
 #include "util/base64.hpp"
 #include "util/utf16le.hpp"
@@ -43,19 +44,17 @@ TEST(Sweep, StaleFromExactlyOneHourNeverInTheFuture) {
     const std::pair<std::int64_t, bool> cases[] = {
         {now - kStaleAge, true},       // exactly 3600 s
         {now - kStaleAge + 1, false},  // 3599.9999999 s
-        {now - 2 * kStaleAge, true},
-        {now, false},
-        {now + 1, false},
-        {now + 2 * kStaleAge, false},
+        {now - 2 * kStaleAge, true},  {now, false}, {now + 1, false}, {now + 2 * kStaleAge, false},
     };
-    for (const auto& [modified, stale] : cases) EXPECT_EQ(is_stale(now, modified), stale) << modified;
+    for (const auto& [modified, stale] : cases)
+        EXPECT_EQ(is_stale(now, modified), stale) << modified;
 }
 
 TEST(TempPaths, PrefixPidAndNanosecondsShareOneRunId) {
     const TempPaths p = make_temp_paths("/t", 4242, 1797242360123456789);
     EXPECT_EQ(p.run_id, "4242-1797242360123456789");
-    EXPECT_EQ(p.script, "/t/velmar-envcheck-4242-1797242360123456789.ps1");
-    EXPECT_EQ(p.result, "/t/velmar-envcheck-4242-1797242360123456789.json");
+    EXPECT_EQ(p.script, platform::join_path("/t", "velmar-envcheck-4242-1797242360123456789.ps1"));
+    EXPECT_EQ(p.result, platform::join_path("/t", "velmar-envcheck-4242-1797242360123456789.json"));
     EXPECT_EQ(make_temp_paths("/t", 7, -5).run_id, "7-0");
 }
 

@@ -20,7 +20,7 @@ inline std::string utf8_of(const std::filesystem::path& path) {
 }
 
 class ScratchFolder {
-public:
+  public:
     explicit ScratchFolder(const std::string& tag = "t") {
         std::random_device rd;
         path_ = fs_path(platform::temp_folder().value()) /
@@ -38,14 +38,14 @@ public:
     std::string file(const std::string& name) const { return utf8_of(path_ / fs_path(name)); }
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
 #ifndef _WIN32
 // Sets an environment variable (or removes it, given nothing) for one scope.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
         set(value);
@@ -54,10 +54,12 @@ public:
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
-private:
+  private:
     void set(const std::optional<std::string>& value) {
-        if (value) ::setenv(name_, value->c_str(), 1);
-        else ::unsetenv(name_);
+        if (value)
+            ::setenv(name_, value->c_str(), 1);
+        else
+            ::unsetenv(name_);
     }
     const char* name_;
     std::optional<std::string> old_;

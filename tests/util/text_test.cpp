@@ -19,9 +19,15 @@ std::string repeat(std::string_view piece, int n) {
 
 TEST(Base64, StandardVectorsAndPadding) {
     const std::pair<std::string, std::string> cases[] = {
-        {"", ""},           {"f", "Zg=="},         {"fo", "Zm8="},
-        {"foo", "Zm9v"},    {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},
-        {"foobar", "Zm9vYmFy"}, {"\xff\xfe\xfb", "//77"}, {std::string("\0", 1), "AA=="},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {"\xff\xfe\xfb", "//77"},
+        {std::string("\0", 1), "AA=="},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(base64_encode(in), out) << in;
 }
@@ -40,17 +46,17 @@ TEST(Utf8, ValidationRejectsEveryIllFormedKind) {
     for (const char* ok : {"", "abc", "\u4E2D\u6587", "\U0001F600", "\U0010FFFF", "\xEF\xBB\xBF"}) {
         EXPECT_TRUE(is_valid_utf8(ok)) << ok;
     }
-    const char* bad[] = {"\x80",          "\xC0\xAF",         "\xC1\xBF",  "\xE0\x80\xAF",
-                         "\xED\xA0\x80",  "\xF4\x90\x80\x80", "\xF5\x80",  "\xE4\xB8",
-                         "a\xFF",         "\xB4\xED\xCE\xF3"};
+    const char* bad[] = {"\x80",         "\xC0\xAF",         "\xC1\xBF", "\xE0\x80\xAF",
+                         "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF5\x80", "\xE4\xB8",
+                         "a\xFF",        "\xB4\xED\xCE\xF3"};
     for (const char* b : bad) EXPECT_FALSE(is_valid_utf8(b)) << b;
 }
 
 TEST(Utf8, LossyDecodingReplacesEachMaximalIllFormedPart) {
     const std::pair<std::string, std::string> cases[] = {
-        {"a\xE4\xB8z", "a\uFFFDz"},            // cut-off sequence: one mark
-        {"\xF0\x9F\x98!", "\uFFFD!"},          // cut-off four-byte sequence
-        {"\xC0\xAF", "\uFFFD\uFFFD"},          // never-valid lead, then a lone continuation
+        {"a\xE4\xB8z", "a\uFFFDz"},              // cut-off sequence: one mark
+        {"\xF0\x9F\x98!", "\uFFFD!"},            // cut-off four-byte sequence
+        {"\xC0\xAF", "\uFFFD\uFFFD"},            // never-valid lead, then a lone continuation
         {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
         {"ok \u4E2D", "ok \u4E2D"},
     };

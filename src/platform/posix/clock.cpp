@@ -12,9 +12,13 @@ std::int64_t read_ns(clockid_t id) {
 }
 }  // namespace
 
-std::int64_t monotonic_ns() { return read_ns(CLOCK_MONOTONIC); }
+std::int64_t monotonic_ns() {
+    return read_ns(CLOCK_MONOTONIC);
+}
 
-std::int64_t wall_clock_ns() { return read_ns(CLOCK_REALTIME); }
+std::int64_t wall_clock_ns() {
+    return read_ns(CLOCK_REALTIME);
+}
 
 std::int64_t wall_clock_file_time() {
     const std::int64_t ns = wall_clock_ns();

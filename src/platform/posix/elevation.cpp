@@ -4,6 +4,8 @@
 
 namespace velmar::platform {
 
-bool is_admin() { return ::geteuid() == 0; }
+bool is_admin() {
+    return ::geteuid() == 0;
+}
 
 }  // namespace velmar::platform

@@ -18,7 +18,9 @@ std::int64_t to_file_time(const timespec& ts) {
     return static_cast<std::int64_t>(ts.tv_sec) * 10000000 + ts.tv_nsec / 100 + kFileTimeUnixEpoch;
 }
 
-Outcome<Done> fail_errno(int code) { return Outcome<Done>::fail(system_error_text(code)); }
+Outcome<Done> fail_errno(int code) {
+    return Outcome<Done>::fail(system_error_text(code));
+}
 
 }  // namespace
 

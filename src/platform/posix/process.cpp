@@ -31,9 +31,13 @@ PipeReader& PipeReader::operator=(PipeReader&& other) noexcept {
     }
     return *this;
 }
-PipeReader::~PipeReader() { close(); }
+PipeReader::~PipeReader() {
+    close();
+}
 
-bool PipeReader::is_open() const { return native_ && native_->fd >= 0; }
+bool PipeReader::is_open() const {
+    return native_ && native_->fd >= 0;
+}
 
 Outcome<std::size_t> PipeReader::read(std::span<char> buffer) {
     if (!is_open()) return Outcome<std::size_t>::fail(system_error_text(EBADF));
@@ -81,8 +85,12 @@ ChildProcess::~ChildProcess() {
     }
 }
 
-PipeReader ChildProcess::take_stdout() { return native_ ? std::move(native_->out) : PipeReader(); }
-PipeReader ChildProcess::take_stderr() { return native_ ? std::move(native_->err) : PipeReader(); }
+PipeReader ChildProcess::take_stdout() {
+    return native_ ? std::move(native_->out) : PipeReader();
+}
+PipeReader ChildProcess::take_stderr() {
+    return native_ ? std::move(native_->err) : PipeReader();
+}
 
 namespace {
 
@@ -130,7 +138,9 @@ void ChildProcess::wait() {
     }
 }
 
-std::uint32_t current_process_id() { return static_cast<std::uint32_t>(::getpid()); }
+std::uint32_t current_process_id() {
+    return static_cast<std::uint32_t>(::getpid());
+}
 
 Outcome<ChildProcess> spawn_process(const SpawnRequest& request) {
     using Result = Outcome<ChildProcess>;
@@ -164,8 +174,8 @@ Outcome<ChildProcess> spawn_process(const SpawnRequest& request) {
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setpgroup(&attr, 0);  // a group of its own, led by the child
-    posix_spawnattr_setflags(&attr,
-                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(
+        &attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(request.program.c_str()));
@@ -173,8 +183,8 @@ Outcome<ChildProcess> spawn_process(const SpawnRequest& request) {
     argv.push_back(nullptr);
 
     pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, request.program.c_str(), &actions, &attr, argv.data(),
-                                 environ);
+    const int rc =
+        ::posix_spawn(&pid, request.program.c_str(), &actions, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     // The child's ends belong to the child alone: end of file reaches our readers only once
