@@ -225,7 +225,8 @@ try {
     $script:TextPackOk = $false
 }
 
-# The pack entry at a key path (array entries stay arrays), or null when any step is missing.
+# The pack entry at a key path, or null when any step is missing. A list comes back whole:
+# assign the result, since @() around the call would nest it in a one-element array.
 function Get-PackNode {
     param(
         [string[]]$Path
@@ -438,7 +439,8 @@ function Get-RegValue {
         }
         $value = $prop.Value
         if ($value -is [array]) {
-            # Multi-string and binary values stay arrays, even with one element.
+            # Multi-string and binary values stay arrays, even with one element (assign the
+            # result; @() around the call would nest it).
             return , $value
         }
         return $value
@@ -692,7 +694,7 @@ Stop-Timer 'motherboard' $sectionTimer
 #region section cpu
 # record: CpuInfo
 $cpu = [ordered]@{
-    brand = Get-Text 'labels.unknownCpu'
+    brand = [string](Get-Text 'labels.unknownCpu')
     vendor = $null
     physicalCores = $null
     logicalCores = $null
@@ -879,7 +881,9 @@ Stop-Timer 'score' $sectionTimer
 #region result
 $elevationGains = New-Object 'System.Collections.Generic.List[string]'
 if (-not $script:IsAdmin) {
-    foreach ($gain in @(Get-PackNode -Path @('elevationGains'))) {
+    # Assigned first: @() around the call would nest the list inside a one-element array.
+    $gainTexts = Get-PackNode -Path @('elevationGains')
+    foreach ($gain in @($gainTexts)) {
         if ($null -ne $gain) {
             [void]$elevationGains.Add([string]$gain)
         }

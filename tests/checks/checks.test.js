@@ -118,6 +118,7 @@ test('Windows PowerShell 5.1 lint', async (t) => {
     ['Write-Host', "Write-Host 'x'\n", /Write-Host/],
     ['Write-Output', "Write-Output 'x'\n", /Write-Output/],
     ['Invoke-Expression', '$x = Invoke-Expression $code\n', /Invoke-Expression runs text/],
+    ['@() around a function that returns its list whole', 'function Get-List {\n    return , $script:L\n}\n$a = Get-List\n$b = @(Get-List)\n', /returns its list whole/, 5],
     ['[Console]::WriteLine', "[void][Console]::WriteLine('x')\n", /\[Console\] output/],
   ]);
 });

@@ -41,6 +41,31 @@ function valueFunctions(tree) {
   return out;
 }
 
+// Functions that hand back a list whole (`return , $list`): @() around a call of one of them
+// nests the list inside a one-element array, and a loop over it then sees one joined item.
+function wholeListFunctions(tree) {
+  const out = new Set();
+  for (const fn of nodesOfType(tree.rootNode, 'function_statement')) {
+    const name = fn.namedChildren.find((c) => c.type === 'function_name');
+    if (name && nodesOfType(fn, 'flow_control_statement').some((r) => /^return\s*,/i.test(r.text))) out.add(name.text.toLowerCase());
+  }
+  return out;
+}
+
+function nestedLists(tree, problems) {
+  const whole = wholeListFunctions(tree);
+  if (!whole.size) return;
+  for (const arr of nodesOfType(tree.rootNode, 'array_expression')) {
+    const list = arr.namedChildren.find((c) => c.type === 'statement_list');
+    if (!list || list.namedChildCount !== 1) continue;
+    const cmds = nodesOfType(list, 'command');
+    const first = cmds.length ? cmds[0].childForFieldName('command_name') : null;
+    if (first && whole.has(first.text.toLowerCase()) && list.namedChild(0).text.startsWith(first.text)) {
+      problems.push({ ...at(arr), message: `${first.text} returns its list whole; @() around the call nests it: assign the result first` });
+    }
+  }
+}
+
 function isVoidCast(node) {
   let cast = node;
   while (cast && cast.type !== 'cast_expression' && cast.namedChildCount === 1) cast = cast.namedChild(0);
@@ -190,6 +215,7 @@ function check({ source, tree }) {
   }
 
   unusedValues(tree, problems);
+  nestedLists(tree, problems);
   problems.sort((a, b) => a.line - b.line || a.column - b.column);
   return problems;
 }
