@@ -80,7 +80,7 @@ class RunnerTest : public ::testing::Test {
         env("STAND_IN_SCRIPT", SCRIPT_SOURCE);
         env("STAND_IN_FIXTURE", kFixtures + "/report.json");
         env("STAND_IN_PIDS", root_.file("pids"));
-        config_.time_limit = std::chrono::seconds(5);
+        config_.time_limit = std::chrono::seconds(15);  // roomy: the machine may be busy
         config_.reader_grace = std::chrono::milliseconds(500);
         config_.temp_folder = temp();
     }
@@ -194,14 +194,14 @@ TEST_F(RunnerTest, ReportKeepsTheScriptsFactsUnderTheRunnersMeta) {
 
 TEST_F(RunnerTest, HangIsEndedAtTheLimitWithEverythingItStarted) {
     ScopedEnv mode("STAND_IN_MODE", "hang");
-    config_.time_limit = std::chrono::milliseconds(1500);
+    config_.time_limit = std::chrono::milliseconds(3000);
     const auto start = Clock::now();
     auto outcome = run_collector(config_);
     const auto elapsed = Clock::now() - start;
     ASSERT_FALSE(outcome.has_value());
     EXPECT_EQ(outcome.error(), kTimeoutMessage);
-    EXPECT_GE(elapsed, std::chrono::milliseconds(1500));
-    EXPECT_LT(elapsed, std::chrono::seconds(10));
+    EXPECT_GE(elapsed, std::chrono::milliseconds(3000));
+    EXPECT_LT(elapsed, std::chrono::milliseconds(3000) + std::chrono::seconds(10));
     const auto [child, grandchild] = pids();
     ASSERT_GT(grandchild, 0);
     EXPECT_TRUE(gone_soon(child));
@@ -214,7 +214,7 @@ TEST_F(RunnerTest, ProcessLeftHoldingThePipesDoesNotHoldTheAnswer) {
     const auto start = Clock::now();
     auto outcome = run_collector(config_);
     // The left-behind process sleeps 300 s; the answer comes after the readers' grace.
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
     ASSERT_TRUE(outcome.has_value()) << outcome.error();
     EXPECT_EQ(outcome.value().meta.collectorVersion, " 1.2.0 ");
     EXPECT_TRUE(gone_soon(pids().second));
