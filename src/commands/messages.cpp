@@ -15,10 +15,6 @@ std::string invalid_argument_message(std::string_view command, std::string_view 
     return join({"命令参数无效：", command, " 的参数 ", key, " 缺失或不是字符串"});
 }
 
-std::string unknown_command_message(std::string_view command) {
-    return join({"未知命令：", command});
-}
-
 std::string scan_aborted_message(std::string_view cause) {
     return join({"扫描任务异常终止：", cause});
 }

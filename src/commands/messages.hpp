@@ -1,5 +1,5 @@
 #pragma once
-// The commands' fixed texts, and the shell's messages for calls that never reach a command.
+// The commands' fixed texts, and the message for an argument that stops a call before its body.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,8 +8,6 @@ namespace velmar::commands {
 
 // A command argument that is missing or not a JSON string; names the command and the key.
 std::string invalid_argument_message(std::string_view command, std::string_view key);
-// A command name that no handler knows.
-std::string unknown_command_message(std::string_view command);
 
 std::string scan_aborted_message(std::string_view cause);
 std::string write_failed_message(std::string_view cause, std::string_view path);

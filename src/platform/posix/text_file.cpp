@@ -66,17 +66,26 @@ std::optional<std::string> write_file_replacing(std::string_view path_text,
         return system_error_text(EISDIR);
     }
 
+    // A device or pipe is written to, as opening it would; only regular files are replaced.
+    if (exists && !S_ISREG(existing.st_mode)) return write_in_place(target.string(), bytes);
+
     const std::string temp = temp_name_beside(target);
-    mode_t mode = exists && S_ISREG(existing.st_mode) ? (existing.st_mode & 07777) : 0666;
+    mode_t mode = exists ? (existing.st_mode & 07777) : 0666;
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
         int err = errno;
-        if ((err == EACCES || err == EPERM) && exists && S_ISREG(existing.st_mode)) {
+        if ((err == EACCES || err == EPERM) && exists) {
             return write_in_place(target.string(), bytes);
         }
         return system_error_text(err);
     }
-    if (exists && S_ISREG(existing.st_mode)) ::fchmod(fd, mode);  // not narrowed by the umask
+    if (exists) {
+        // The replacement keeps the old file's mode (not narrowed by the umask) and, where
+        // allowed, its owner.
+        ::fchmod(fd, mode);
+        int owner_kept = ::fchown(fd, existing.st_uid, existing.st_gid);
+        (void)owner_kept;  // an unprivileged user cannot give a file away: it stays ours
+    }
 
     auto error = write_all(fd, bytes);
     // On disk before it takes the old file's place, so a crash cannot leave an empty report.
