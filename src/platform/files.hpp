@@ -1,6 +1,7 @@
 #pragma once
 // Files and folders. Paths are UTF-8 text; each platform converts them inside its own layer.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,30 @@ std::string join_path(std::string_view folder, std::string_view name);
 // Creates `path` only if it does not exist yet and writes `bytes` to it in one go. On a failed
 // write the half-written file is removed. Error: the system's error text.
 Outcome<Done> create_file_exclusive(const std::string& path, std::string_view bytes);
+
+// A file kept open for reading. While it is held, other processes may still read it but can
+// neither change, rename nor delete it (Windows share modes; POSIX has no such lock and only
+// keeps it open). Move-only; let go by release() or when destroyed.
+class HeldFile {
+public:
+    struct Native;  // defined by each platform
+    HeldFile();
+    explicit HeldFile(std::unique_ptr<Native> native);
+    HeldFile(HeldFile&&) noexcept;
+    HeldFile& operator=(HeldFile&&) noexcept;
+    ~HeldFile();
+
+    bool is_held() const;
+    void release();
+
+private:
+    std::unique_ptr<Native> native_;
+};
+
+// create_file_exclusive, then holds the file. The held file is read back and must carry exactly
+// `bytes`, so nothing can have slipped in between the write and the hold. Release it before
+// removing the file. Error: the system's error text (the file is then removed again).
+Outcome<HeldFile> create_held_file(const std::string& path, std::string_view bytes);
 
 // Reads the whole file as bytes. Error: the system's error text.
 Outcome<std::string> read_file(const std::string& path);

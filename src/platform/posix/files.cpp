@@ -22,6 +22,22 @@ Outcome<Done> fail_errno(int code) {
     return Outcome<Done>::fail(system_error_text(code));
 }
 
+// The rest of an open file's bytes.
+Outcome<std::string> read_all(int fd) {
+    std::string out;
+    char buf[65536];
+    while (true) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Outcome<std::string>::fail(last_system_error_text());
+        }
+        if (n == 0) break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    return Outcome<std::string>::ok(std::move(out));
+}
+
 }  // namespace
 
 Outcome<std::vector<FolderEntry>> list_folder(const std::string& folder) {
@@ -76,24 +92,48 @@ Outcome<Done> create_file_exclusive(const std::string& path, std::string_view by
     return Outcome<Done>::ok({});
 }
 
+struct HeldFile::Native {
+    int fd = -1;
+    ~Native() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+HeldFile::HeldFile() = default;
+HeldFile::HeldFile(std::unique_ptr<Native> native) : native_(std::move(native)) {}
+HeldFile::HeldFile(HeldFile&&) noexcept = default;
+HeldFile& HeldFile::operator=(HeldFile&&) noexcept = default;
+HeldFile::~HeldFile() = default;
+bool HeldFile::is_held() const { return native_ && native_->fd >= 0; }
+void HeldFile::release() { native_.reset(); }
+
+Outcome<HeldFile> create_held_file(const std::string& path, std::string_view bytes) {
+    using Result = Outcome<HeldFile>;
+    auto created = create_file_exclusive(path, bytes);
+    if (!created) return Result::fail(created.error());
+    auto native = std::make_unique<HeldFile::Native>();
+    native->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (native->fd < 0) {
+        const int code = errno;
+        ::unlink(path.c_str());
+        return Result::fail(system_error_text(code));
+    }
+    // The file was closed between the write and this open: check nothing changed it meanwhile.
+    auto content = read_all(native->fd);
+    if (!content || content.value() != bytes) {
+        native.reset();
+        ::unlink(path.c_str());
+        return Result::fail(content ? system_error_text(EBUSY) : content.error());
+    }
+    return Result::ok(HeldFile(std::move(native)));
+}
+
 Outcome<std::string> read_file(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return Outcome<std::string>::fail(last_system_error_text());
-    std::string out;
-    char buf[65536];
-    while (true) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int code = errno;
-            ::close(fd);
-            return Outcome<std::string>::fail(system_error_text(code));
-        }
-        if (n == 0) break;
-        out.append(buf, static_cast<std::size_t>(n));
-    }
+    auto out = read_all(fd);
     ::close(fd);
-    return Outcome<std::string>::ok(std::move(out));
+    return out;
 }
 
 Outcome<Done> remove_file(const std::string& path) {

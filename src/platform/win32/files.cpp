@@ -1,0 +1,186 @@
+#include "platform/files.hpp"
+
+#include <windows.h>
+
+#include "platform/system_error.hpp"
+#include "platform/win32/handle.hpp"
+#include "platform/win32/wide.hpp"
+
+namespace velmar::platform {
+
+namespace {
+
+std::int64_t file_time_value(const FILETIME& ft) {
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) |
+                                     ft.dwLowDateTime);
+}
+
+// A UTF-8 path as the wide text the W APIs take; the error text when it is not UTF-8.
+Outcome<std::wstring> wide_path(std::string_view path) {
+    auto wide = win32::to_wide(path);
+    if (!wide) return Outcome<std::wstring>::fail(system_error_text(ERROR_NO_UNICODE_TRANSLATION));
+    return Outcome<std::wstring>::ok(std::move(*wide));
+}
+
+template <class T>
+Outcome<T> last_error() {
+    return Outcome<T>::fail(last_system_error_text());
+}
+
+// Writes all of `bytes`; false with the thread's last error set on failure.
+bool write_all(HANDLE file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
+        DWORD written = 0;
+        if (!WriteFile(file, bytes.data(), chunk, &written, nullptr)) return false;
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+Outcome<std::string> read_all(HANDLE file) {
+    std::string out;
+    char buffer[65536];
+    while (true) {
+        DWORD n = 0;
+        if (!ReadFile(file, buffer, sizeof buffer, &n, nullptr)) return last_error<std::string>();
+        if (n == 0) break;
+        out.append(buffer, n);
+    }
+    return Outcome<std::string>::ok(std::move(out));
+}
+
+}  // namespace
+
+Outcome<std::vector<FolderEntry>> list_folder(const std::string& folder) {
+    using Result = Outcome<std::vector<FolderEntry>>;
+    auto wide = wide_path(folder);
+    if (!wide) return Result::fail(wide.error());
+    std::wstring pattern = std::move(wide.value());
+    if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
+    pattern += L'*';
+
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                   nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    std::vector<FolderEntry> entries;
+    if (find == INVALID_HANDLE_VALUE) {
+        // A folder with nothing in it (a drive's root has no "." either).
+        if (GetLastError() == ERROR_FILE_NOT_FOUND) return Result::ok(std::move(entries));
+        return last_error<std::vector<FolderEntry>>();
+    }
+    do {
+        const std::wstring_view name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        FolderEntry entry;
+        entry.name = win32::to_utf8(name, &entry.name_is_unicode);
+        entry.is_folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        entry.modified = file_time_value(data.ftLastWriteTime);
+        entries.push_back(std::move(entry));
+    } while (FindNextFileW(find, &data));
+    const DWORD error = GetLastError();
+    FindClose(find);
+    if (error != ERROR_NO_MORE_FILES) return Result::fail(system_error_text(static_cast<int>(error)));
+    return Result::ok(std::move(entries));
+}
+
+std::string join_path(std::string_view folder, std::string_view name) {
+    std::string out(folder);
+    if (!out.empty() && out.back() != '\\' && out.back() != '/') out += '\\';
+    out += name;
+    return out;
+}
+
+Outcome<Done> create_file_exclusive(const std::string& path, std::string_view bytes) {
+    auto wide = wide_path(path);
+    if (!wide) return Outcome<Done>::fail(wide.error());
+    // CREATE_NEW fails when anything by that name exists; no other process may open it until
+    // the bytes are in.
+    win32::Handle file(CreateFileW(wide.value().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return last_error<Done>();
+    if (!write_all(file.get(), bytes) || !FlushFileBuffers(file.get())) {
+        const DWORD error = GetLastError();
+        file.reset();
+        DeleteFileW(wide.value().c_str());
+        return Outcome<Done>::fail(system_error_text(static_cast<int>(error)));
+    }
+    if (!file.close()) {
+        const DWORD error = GetLastError();
+        DeleteFileW(wide.value().c_str());
+        return Outcome<Done>::fail(system_error_text(static_cast<int>(error)));
+    }
+    return Outcome<Done>::ok({});
+}
+
+struct HeldFile::Native {
+    win32::Handle file;
+};
+
+HeldFile::HeldFile() = default;
+HeldFile::HeldFile(std::unique_ptr<Native> native) : native_(std::move(native)) {}
+HeldFile::HeldFile(HeldFile&&) noexcept = default;
+HeldFile& HeldFile::operator=(HeldFile&&) noexcept = default;
+HeldFile::~HeldFile() = default;
+bool HeldFile::is_held() const { return native_ && native_->file; }
+void HeldFile::release() { native_.reset(); }
+
+Outcome<HeldFile> create_held_file(const std::string& path, std::string_view bytes) {
+    using Result = Outcome<HeldFile>;
+    auto created = create_file_exclusive(path, bytes);
+    if (!created) return Result::fail(created.error());
+    const std::wstring wide = *win32::to_wide(path);
+    // Read access with read sharing only: readers may open it, writers, renames and deletes are
+    // refused for as long as this handle is open. (The write handle is closed first: while it
+    // was open, a reader that shares only reading could not have opened the file.)
+    win32::Handle file(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        const std::string error = last_system_error_text();
+        DeleteFileW(wide.c_str());
+        return Result::fail(error);
+    }
+    auto content = read_all(file.get());
+    if (!content || content.value() != bytes) {
+        file.reset();
+        DeleteFileW(wide.c_str());
+        return Result::fail(content ? system_error_text(ERROR_FILE_INVALID) : content.error());
+    }
+    auto native = std::make_unique<HeldFile::Native>();
+    native->file = std::move(file);
+    return Result::ok(HeldFile(std::move(native)));
+}
+
+Outcome<std::string> read_file(const std::string& path) {
+    auto wide = wide_path(path);
+    if (!wide) return Outcome<std::string>::fail(wide.error());
+    win32::Handle file(CreateFileW(wide.value().c_str(), GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return last_error<std::string>();
+    return read_all(file.get());
+}
+
+Outcome<Done> remove_file(const std::string& path) {
+    auto wide = wide_path(path);
+    if (!wide) return Outcome<Done>::fail(wide.error());
+    // DeleteFileW never removes a folder (it fails with access denied).
+    if (!DeleteFileW(wide.value().c_str())) return last_error<Done>();
+    return Outcome<Done>::ok({});
+}
+
+bool is_regular_file(const std::string& path) {
+    const auto wide = win32::to_wide(path);
+    if (!wide) return false;
+    // Opening the path follows links, so the attributes are those of the target.
+    win32::Handle file(CreateFileW(wide->c_str(), 0,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file.get(), &info)) return false;  // devices such as NUL
+    return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+           GetFileType(file.get()) == FILE_TYPE_DISK;
+}
+
+}  // namespace velmar::platform
