@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/window_icon.hpp"
+#include "platform/win32/icon_pixels.hpp"
 
 namespace velmar::platform {
 namespace {
@@ -26,8 +27,8 @@ bool read_pixels(HDC dc, HBITMAP bitmap, int width, int height, std::vector<std:
 }  // namespace
 
 Outcome<RgbaImage> default_window_icon() {
-    const int want_w = icon_size_or_default(GetSystemMetrics(SM_CXICON));
-    const int want_h = icon_size_or_default(GetSystemMetrics(SM_CYICON));
+    const int want_w = win32::icon_size_or_default(GetSystemMetrics(SM_CXICON));
+    const int want_h = win32::icon_size_or_default(GetSystemMetrics(SM_CYICON));
 
     HMODULE module = GetModuleHandleW(nullptr);
     if (module == nullptr) return Outcome<RgbaImage>::fail("the program's module is not available");
@@ -72,7 +73,7 @@ Outcome<RgbaImage> default_window_icon() {
     RgbaImage image;
     image.width = bm.bmWidth;
     image.height = bm.bmHeight;
-    image.pixels = icon_pixels_to_rgba(color, mask);
+    image.pixels = win32::icon_pixels_to_rgba(color, mask);
     return Outcome<RgbaImage>::ok(std::move(image));
 }
 

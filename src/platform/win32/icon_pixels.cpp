@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/window_icon.hpp"
+#include "platform/win32/icon_pixels.hpp"
 
-namespace velmar::platform {
+namespace velmar::platform::win32 {
 
 int icon_size_or_default(int metric) { return metric < 1 ? 32 : metric; }
 
@@ -34,4 +34,4 @@ std::vector<std::uint8_t> icon_pixels_to_rgba(std::span<const std::uint8_t> colo
     return out;
 }
 
-}  // namespace velmar::platform
+}  // namespace velmar::platform::win32

@@ -1,0 +1,88 @@
+#include "platform/text_file.hpp"
+
+#include <windows.h>
+
+#include <atomic>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/system_error.hpp"
+#include "platform/win32/handle.hpp"
+#include "platform/win32/wide.hpp"
+
+namespace velmar::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> last_error() { return last_system_error_text(); }
+
+std::optional<std::string> write_all(HANDLE file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
+        DWORD written = 0;
+        if (!WriteFile(file, bytes.data(), chunk, &written, nullptr)) return last_error();
+        bytes.remove_prefix(written);
+    }
+    return std::nullopt;
+}
+
+// Writes into the file in place: only for a file whose folder does not let us add a new one.
+std::optional<std::string> write_in_place(const std::wstring& path, std::string_view bytes) {
+    win32::Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                   TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return last_error();
+    auto error = write_all(file.get(), bytes);
+    if (!file.close() && !error) error = last_error();
+    return error;
+}
+
+std::wstring temp_name_beside(const fs::path& target) {
+    static std::atomic<unsigned> counter{0};
+    const std::wstring name = L"." + target.filename().wstring() + L".velmar-" +
+                              std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(counter.fetch_add(1)) + L".tmp";
+    return (target.parent_path() / name).wstring();
+}
+
+}  // namespace
+
+std::optional<std::string> write_file_replacing(std::string_view path_text, std::string_view bytes) {
+    const auto wide = win32::to_wide(path_text);
+    if (!wide) return system_error_text(ERROR_NO_UNICODE_TRANSLATION);
+    const fs::path target(*wide);
+    std::error_code ec;
+    if (target.has_parent_path() && !target.parent_path().empty() &&
+        target.parent_path() != target.root_path()) {
+        fs::create_directories(target.parent_path(), ec);  // the write reports what went wrong
+    }
+
+    const DWORD attributes = GetFileAttributesW(wide->c_str());
+    const bool is_file = attributes != INVALID_FILE_ATTRIBUTES &&
+                         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        // A link is written through, as opening the path would, rather than replaced by a file.
+        return write_in_place(*wide, bytes);
+    }
+
+    const std::wstring temp = temp_name_beside(target);
+    win32::Handle file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_ACCESS_DENIED && is_file) return write_in_place(*wide, bytes);
+        return system_error_text(static_cast<int>(error));
+    }
+    auto error = write_all(file.get(), bytes);
+    // On disk before it takes the old file's place, so a crash cannot leave an empty report.
+    if (!error && !FlushFileBuffers(file.get())) error = last_error();
+    if (!file.close() && !error) error = last_error();
+    if (!error && !MoveFileExW(temp.c_str(), wide->c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        error = last_error();
+    if (error) DeleteFileW(temp.c_str());
+    return error;
+}
+
+}  // namespace velmar::platform

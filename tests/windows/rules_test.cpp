@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "platform/win32/figures_rules.hpp"
+#include "platform/win32/icon_pixels.hpp"
+
+namespace velmar::platform::win32 {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+TEST(IconPixels, SizeMetricBelowOneMeansThirtyTwo) {
+    EXPECT_EQ(icon_size_or_default(0), 32);
+    EXPECT_EQ(icon_size_or_default(-4), 32);
+    EXPECT_EQ(icon_size_or_default(1), 1);
+    EXPECT_EQ(icon_size_or_default(48), 48);
+}
+
+TEST(IconPixels, SwapsBlueAndRedAndTakesAlphaFromTheMaskOnlyWhenNoneIsSet) {
+    struct Case {
+        const char* name;
+        Bytes color;
+        Bytes mask;
+        Bytes rgba;
+    };
+    const Case cases[] = {
+        {"own alpha wins, the mask is ignored",
+         {1, 2, 3, 0, 4, 5, 6, 128}, {0, 0, 0, 0, 255, 255, 255, 0},
+         {3, 2, 1, 0, 6, 5, 4, 128}},
+        {"no alpha: black mask pixel is opaque, a set one clear",
+         {1, 2, 3, 0, 4, 5, 6, 0}, {0, 0, 0, 0, 255, 255, 255, 0},
+         {3, 2, 1, 255, 6, 5, 4, 0}},
+        {"no alpha and a short mask: unmasked pixels stay opaque",
+         {1, 2, 3, 0, 4, 5, 6, 0}, {255, 255, 255, 0},
+         {3, 2, 1, 0, 6, 5, 4, 255}},
+        {"any set mask byte counts as set",
+         {9, 8, 7, 0}, {0, 0, 0, 1},
+         {7, 8, 9, 0}},
+        {"trailing bytes that make no pixel are dropped",
+         {1, 2, 3, 255, 9, 9}, {},
+         {3, 2, 1, 255}},
+        {"empty", {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(icon_pixels_to_rgba(c.color, c.mask), c.rgba) << c.name;
+    }
+}
+
+TEST(ProcessorLoad, NonIdleShareOfKernelPlusUserTime) {
+    // Kernel time includes idle time: 100 units passed, 25 of them idle.
+    EXPECT_DOUBLE_EQ(*load_between({0, 0, 0}, {25, 60, 40}), 75.0);
+    EXPECT_DOUBLE_EQ(*load_between({10, 10, 10}, {10, 60, 60}), 100.0);
+    EXPECT_DOUBLE_EQ(*load_between({0, 0, 0}, {100, 100, 0}), 0.0);
+    // Idle beyond the measured time (counters read at slightly different moments) is capped.
+    EXPECT_DOUBLE_EQ(*load_between({0, 0, 0}, {120, 100, 0}), 0.0);
+    EXPECT_FALSE(load_between({5, 5, 5}, {5, 5, 5}).has_value()) << "no time passed";
+    EXPECT_FALSE(load_between({5, 50, 5}, {6, 40, 9}).has_value()) << "a counter went back";
+}
+
+TEST(Swap, CommitBeyondPhysicalMemoryFlooredAndSaturating) {
+    const auto swap = swap_from_performance(4096, 3000, 2500, 2000);
+    EXPECT_EQ(swap.total_bytes, 4096u * 1000);
+    EXPECT_EQ(swap.used_bytes, 4096u * 500);
+
+    const auto below = swap_from_performance(4096, 1500, 1000, 2000);
+    EXPECT_EQ(below.total_bytes, 0u);
+    EXPECT_EQ(below.used_bytes, 0u);
+
+    constexpr auto kMax = std::numeric_limits<std::uint64_t>::max();
+    const auto huge = swap_from_performance(kMax / 2, 10, 3, 0);
+    EXPECT_EQ(huge.total_bytes, kMax);
+    EXPECT_EQ(huge.used_bytes, kMax);
+}
+
+InterfaceRow row(const char* alias, std::uint32_t data1, std::uint16_t data2) {
+    InterfaceRow r;
+    r.alias = alias;
+    r.guid = {data1, data2, 0x11d1, {0x80, 0xb4, 0, 0xc0, 0x4f, 0xd4, 0x30, 0xc8}};
+    r.transmit_link_speed = 1000000000;
+    r.receive_link_speed = 1000000000;
+    r.physical_address_length = 6;
+    r.in_octets = data1 * 10;
+    r.out_octets = data1 * 20;
+    return r;
+}
+
+TEST(InterfaceFilter, KeepsConnectedAdaptersWithSpeedAndAddressButNoGuidTwins) {
+    std::vector<InterfaceRow> rows;
+    rows.push_back(row("以太网", 1, 0x100));
+    auto loopback = row("Loopback Pseudo-Interface 1", 2, 0x200);
+    loopback.physical_address_length = 0;
+    rows.push_back(loopback);
+    auto unplugged = row("Wi-Fi", 3, 0x300);
+    unplugged.disconnected = true;
+    rows.push_back(unplugged);
+    auto no_speed = row("Tunnel", 4, 0x400);
+    no_speed.transmit_link_speed = 0;
+    no_speed.receive_link_speed = 0;
+    rows.push_back(no_speed);
+    auto receive_only = row("Receive only", 5, 0x500);
+    receive_only.transmit_link_speed = 0;
+    rows.push_back(receive_only);
+    // Two filter layers of one adapter: GUIDs differ only in their first field. Both go.
+    rows.push_back(row("Ethernet-WFP Native MAC Layer LightWeight Filter-0000", 6, 0x600));
+    rows.push_back(row("Ethernet-QoS Packet Scheduler-0000", 7, 0x600));
+    // A twin that is not a candidate itself (disconnected) does not remove anyone.
+    auto twin_out = row("Bluetooth", 8, 0x800);
+    rows.push_back(twin_out);
+    auto gone_twin = row("Bluetooth twin", 9, 0x800);
+    gone_twin.disconnected = true;
+    rows.push_back(gone_twin);
+
+    const auto listed = select_interfaces(rows);
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[0].alias, "以太网");
+    EXPECT_EQ(listed[0].rx_bytes, 10u);
+    EXPECT_EQ(listed[0].tx_bytes, 20u);
+    EXPECT_EQ(listed[1].alias, "Receive only");
+    EXPECT_EQ(listed[2].alias, "Bluetooth");
+}
+
+TEST(InterfaceFilter, GuidsAgreeingInTheFirstFieldOnlyAreNoGroup) {
+    auto a = row("a", 1, 0x100);
+    auto b = row("b", 1, 0x101);
+    EXPECT_EQ(select_interfaces({a, b}).size(), 2u);
+    EXPECT_TRUE(select_interfaces({}).empty());
+}
+
+}  // namespace
+}  // namespace velmar::platform::win32
