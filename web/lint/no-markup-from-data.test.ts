@@ -14,7 +14,7 @@ const tester = new RuleTester({
   },
 });
 
-tester.run("no-markup-from-data", rule, {
+tester.run("no-markup-from-data", rule as unknown as Parameters<typeof tester.run>[1], {
   valid: [
     "const el = <p>{scan.system.caption}</p>;",
     'const el = <a href="https://tarnwell.dev/">x</a>;',

@@ -19,7 +19,7 @@ export async function invoke<T>(cmd: string, args: Record<string, unknown> = {})
   try {
     text = await b.invoke(cmd, args);
   } catch (e) {
-    throw e instanceof Error ? e.message : String(e);
+    throw e instanceof Error ? e.message : e;
   }
   return JSON.parse(text) as T;
 }

@@ -155,3 +155,33 @@ export function setAuto(page: Page, cmd: string, a: Answer | undefined): Promise
     { c: cmd, a },
   );
 }
+
+/**
+ * One Chromium per test file; `withPage` opens a fresh context for each
+ * case and checks that the page threw nothing.
+ */
+export function useBrowser(hooks: { beforeAll(fn: () => Promise<void>): void; afterAll(fn: () => Promise<void>): void }) {
+  let browser: Browser | undefined;
+  hooks.beforeAll(async () => {
+    browser = await launch();
+  });
+  hooks.afterAll(async () => {
+    await browser?.close();
+  });
+  return async function withPage(options: OpenOptions, body: (o: Opened) => Promise<void>) {
+    if (!browser) throw new Error("browser not started");
+    const opened = await openPage(browser, options);
+    try {
+      await body(opened);
+      if (opened.pageErrors.length) throw new Error(`page errors: ${opened.pageErrors.join("; ")}`);
+    } finally {
+      await opened.close();
+    }
+  };
+}
+
+export const panel = (page: Page) => page.locator('[role="tabpanel"]');
+export const selectedTab = (page: Page) => page.locator('[role="tab"][aria-selected="true"]').getAttribute("id");
+export const rescanButton = (page: Page) => page.getByRole("button", { name: /重新扫描|扫描中…/ });
+/** Gives the page a moment to make any call it would wrongly make. */
+export const settle = (page: Page) => page.waitForTimeout(150);

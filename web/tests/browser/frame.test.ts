@@ -1,0 +1,145 @@
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { answer, calls, panel, rescanButton, setAuto, settle, useBrowser } from "./harness";
+import { everyText, sampleScan } from "../fixtures/scan";
+
+const withPage = useBrowser({ beforeAll, afterAll });
+
+describe("first scan", () => {
+  it("shows the skeleton, then the frame; one scan and one about call per load; only built files are fetched", async () => {
+    await withPage({}, async ({ page, outside, missing }) => {
+      await page.locator(".skel-shell").waitFor();
+      await expect(panel(page).count()).resolves.toBe(0);
+      await expect(page.getByRole("button", { name: "HTML" }).isDisabled()).resolves.toBe(true);
+      await settle(page);
+      expect((await calls(page)).map((c) => c.cmd).sort()).toEqual(["app_info", "scan_all"]);
+      expect((await calls(page, "scan_all"))[0].args).toEqual({});
+
+      await answer(page, "scan_all", { value: sampleScan() });
+      await panel(page).waitFor();
+      await expect(page.locator(".skel-shell").count()).resolves.toBe(0);
+      await expect(page.locator(".app-footer").innerText()).resolves.toContain("v9.8.7");
+      await expect(page.getByRole("button", { name: "HTML" }).isEnabled()).resolves.toBe(true);
+
+      const loaded = await page.evaluate(async () => {
+        await document.fonts.ready;
+        return [...document.fonts].filter((f) => f.status === "loaded").map((f) => f.family.replace(/"/g, ""));
+      });
+      expect(loaded).toEqual(expect.arrayContaining(["ZCOOL XiaoWei", "Ma Shan Zheng"]));
+
+      await settle(page);
+      expect(await calls(page, "scan_all")).toHaveLength(1);
+      expect(await calls(page, "app_info")).toHaveLength(1);
+      expect(outside).toEqual([]);
+      expect(missing).toEqual([]);
+    });
+  });
+
+  it.each([
+    ["采集器运行超时（20 秒）", "采集器运行超时（20 秒）"],
+    ["", "采集器没有返回有效数据"],
+    [{ code: 7 }, '{"code":7}'],
+  ])("a rejected first scan (%j) shows the error card; 重试 brings the frame", async (error, text) => {
+    await withPage({}, async ({ page }) => {
+      await answer(page, "scan_all", { error });
+      const card = page.locator(".error-card");
+      await card.waitFor();
+      await expect(card.getAttribute("role")).resolves.toBe("alert");
+      await expect(card.locator(".error-card__message").innerText()).resolves.toBe(text);
+
+      await card.getByRole("button", { name: "重试" }).click();
+      // While the retry runs the card stays, its message cleared, the toolbar busy.
+      await expect(card.locator(".error-card__message").innerText()).resolves.toBe("采集器没有返回有效数据");
+      await expect(rescanButton(page).innerText()).resolves.toBe("扫描中…");
+      await expect(rescanButton(page).isDisabled()).resolves.toBe(true);
+
+      await answer(page, "scan_all", { value: sampleScan() });
+      await panel(page).waitFor();
+      await expect(card.count()).resolves.toBe(0);
+      expect(await calls(page, "scan_all")).toHaveLength(2);
+    });
+  });
+
+  it("app_info failing or empty leaves the fallback version", async () => {
+    for (const auto of [{ app_info: { error: "no" } }, { app_info: { value: { name: "x", version: "", author: "", homepage: "", buildDate: "" } } }]) {
+      await withPage({ auto: { ...auto, scan_all: { value: sampleScan() } } }, async ({ page }) => {
+        await panel(page).waitFor();
+        await expect(page.locator(".app-footer").innerText()).resolves.toContain("v1.2.0");
+      });
+    }
+  });
+});
+
+describe("rescans", () => {
+  it("a failed rescan keeps the report with the error line above it; the next scan clears the line", async () => {
+    await withPage({}, async ({ page }) => {
+      await answer(page, "scan_all", { value: sampleScan() });
+      await panel(page).waitFor();
+
+      await rescanButton(page).click();
+      await expect(rescanButton(page).innerText()).resolves.toBe("扫描中…");
+      await expect(panel(page).count()).resolves.toBe(1);
+      await answer(page, "scan_all", { error: "扫描任务异常终止：task cancelled" });
+
+      const line = page.locator(".error-inline");
+      await line.waitFor();
+      await expect(line.innerText()).resolves.toBe("重新扫描没有完成：扫描任务异常终止：task cancelled（下面仍是上一次的结果）");
+      await expect(panel(page).innerText()).resolves.toContain("Windows 11 专业版");
+      const [lineBox, panelBox] = [await line.boundingBox(), await panel(page).boundingBox()];
+      expect(lineBox!.y).toBeLessThan(panelBox!.y);
+
+      await page.keyboard.press("Control+r");
+      await expect(line.count()).resolves.toBe(0);
+      expect(await calls(page, "scan_all")).toHaveLength(3);
+    });
+  });
+
+  it("Ctrl+R starts another scan even while one runs; other combinations and input fields are left alone", async () => {
+    await withPage({}, async ({ page }) => {
+      await page.locator(".skel-shell").waitFor();
+      await page.keyboard.press("Control+r");
+      await settle(page);
+      expect(await calls(page, "scan_all")).toHaveLength(2);
+
+      for (const combo of ["Control+Shift+r", "Control+Alt+r", "Alt+r", "r"]) await page.keyboard.press(combo);
+      await page.evaluate(() => {
+        const input = document.createElement("input");
+        input.id = "probe";
+        document.body.append(input);
+      });
+      await page.focus("#probe");
+      await page.keyboard.press("Control+r");
+      await settle(page);
+      expect(await calls(page, "scan_all")).toHaveLength(2);
+
+      // Answers land in arrival order; the first answer ends the skeleton.
+      await answer(page, "scan_all", { value: sampleScan() });
+      await panel(page).waitFor();
+      await expect(rescanButton(page).isEnabled()).resolves.toBe(true);
+      const second = sampleScan();
+      second.system.caption = "第二次的结果";
+      await answer(page, "scan_all", { value: second });
+      await page.getByText("第二次的结果").waitFor();
+    });
+  });
+});
+
+describe("report text", () => {
+  it("every text of the report shows literally and nothing in it runs", async () => {
+    const hostile = `<i x="1">&'"`;
+    const scan = everyText(sampleScan(), hostile);
+    scan.meta.isAdmin = false;
+    await withPage({ auto: { scan_all: { value: scan } } }, async ({ page }) => {
+      await panel(page).waitFor();
+      await expect(page.locator("i[x]").count()).resolves.toBe(0);
+      await expect(page.locator("main").innerText()).resolves.toContain(hostile);
+      await expect(page.locator(".notice__gains").getAttribute("title")).resolves.toBe(Array(5).fill(`· ${hostile}`).join("\n"));
+      await expect(page.locator(".notice__chip").first().innerText()).resolves.toBe(`<i x="`);
+
+      await setAuto(page, "scan_all", { error: hostile });
+      await rescanButton(page).click();
+      await page.locator(".error-inline").waitFor();
+      await expect(page.locator(".error-inline").innerText()).resolves.toContain(hostile);
+      await expect(page.locator("i[x]").count()).resolves.toBe(0);
+    });
+  });
+});

@@ -1,0 +1,122 @@
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { answer, panel, useBrowser } from "./harness";
+import { COLLECTOR_GAINS, sampleScan } from "../fixtures/scan";
+
+const withPage = useBrowser({ beforeAll, afterAll });
+
+describe("elevation notice", () => {
+  it("shows the gain chips and the tooltip; a refused restart gives an error toast", async () => {
+    await withPage({ auto: { scan_all: { value: sampleScan() } } }, async ({ page }) => {
+      const notice = page.locator(".notice");
+      await notice.waitFor();
+      await expect(notice.locator(".notice__chip").allInnerTexts()).resolves.toEqual(["温度", "SMART", "TPM", "BitLocker", "+1"]);
+      const tooltip = COLLECTOR_GAINS.map((g) => `· ${g}`).join("\n");
+      await expect(notice.locator(".notice__gains").getAttribute("title")).resolves.toBe(tooltip);
+      await expect(notice.locator(".notice__chip--more").getAttribute("title")).resolves.toBe(tooltip);
+
+      const restart = notice.getByRole("button");
+      await restart.click();
+      await expect(restart.innerText()).resolves.toBe("重启中…");
+      await expect(restart.isDisabled()).resolves.toBe(true);
+      await answer(page, "relaunch_elevated", { error: "以管理员身份重启失败（ShellExecuteW 返回 5，UAC 被取消或权限不足）" });
+      const toast = page.locator(".toast");
+      await toast.waitFor();
+      await expect(toast.innerText()).resolves.toBe("提权失败：以管理员身份重启失败（ShellExecuteW 返回 5，UAC 被取消或权限不足）");
+      await expect(toast.getAttribute("class")).resolves.toContain("toast--err");
+      await expect(restart.innerText()).resolves.toBe("以管理员重启");
+      await expect(restart.isEnabled()).resolves.toBe(true);
+
+      await restart.click();
+      await answer(page, "relaunch_elevated", { value: null });
+      await page.getByText("正在申请管理员权限，程序会重新启动").waitFor();
+    });
+  });
+
+  it.each([
+    [true, false],
+    [null, false],
+    [false, true],
+  ])("isAdmin %s shows the notice: %s", async (isAdmin, shown) => {
+    const scan = sampleScan() as unknown as { meta: Record<string, unknown> };
+    scan.meta.isAdmin = isAdmin;
+    await withPage({ auto: { scan_all: { value: scan } } }, async ({ page }) => {
+      await panel(page).waitFor();
+      await expect(page.locator(".notice").count()).resolves.toBe(shown ? 1 : 0);
+    });
+  });
+
+  it("an empty gain list shows the notice without chips; repeated words give one chip", async () => {
+    for (const [gains, chips] of [
+      [[], []],
+      [["CPU 温度", "硬盘温度", "显卡驱动详情（需要管理员）"], ["温度", "显卡驱动详情"]],
+    ] as const) {
+      const scan = sampleScan();
+      scan.meta.elevationGains = [...gains];
+      await withPage({ auto: { scan_all: { value: scan } } }, async ({ page }) => {
+        await page.locator(".notice").waitFor();
+        await expect(page.locator(".notice__chip").allInnerTexts()).resolves.toEqual(chips);
+        await expect(page.locator(".notice__gains").count()).resolves.toBe(chips.length ? 1 : 0);
+      });
+    }
+  });
+});
+
+describe("about panel", () => {
+  it("traps the focus, closes on Escape, its buttons and the backdrop, and stops the page scrolling", async () => {
+    await withPage({ auto: { scan_all: { value: sampleScan() } } }, async ({ page }) => {
+      await panel(page).waitFor();
+      const dialog = page.getByRole("dialog");
+      const open = async () => {
+        await page.locator(".app-footer__about").click();
+        await dialog.waitFor();
+        await page.waitForFunction(() => document.activeElement?.getAttribute("aria-label") === "关闭关于面板");
+      };
+      await open();
+      await expect(dialog.getAttribute("aria-labelledby")).resolves.toBe("about-title");
+      await expect(page.evaluate(() => document.body.style.overflow)).resolves.toBe("hidden");
+      const focused = () => page.evaluate(() => document.activeElement?.textContent?.trim() || document.activeElement?.getAttribute("aria-label"));
+
+      await page.keyboard.press("Shift+Tab");
+      await expect(focused()).resolves.toBe("关闭");
+      await page.keyboard.press("Tab");
+      await expect(focused()).resolves.toBe("关闭关于面板");
+
+      await page.keyboard.press("Escape");
+      await dialog.waitFor({ state: "detached" });
+      await expect(page.evaluate(() => document.body.style.overflow)).resolves.toBe("");
+
+      await open();
+      await dialog.click({ position: { x: 200, y: 120 } });
+      await expect(dialog.count()).resolves.toBe(1);
+      await page.mouse.click(20, 780);
+      await dialog.waitFor({ state: "detached" });
+
+      await open();
+      await dialog.getByRole("button", { name: "关闭", exact: true }).click();
+      await dialog.waitFor({ state: "detached" });
+    });
+  });
+});
+
+describe("toasts", () => {
+  it("a new toast replaces the shown one and keeps its own 3200 ms", async () => {
+    await withPage({ fakeClock: true, reducedMotion: true, auto: { scan_all: { value: sampleScan() } } }, async ({ page }) => {
+      await panel(page).waitFor();
+      const toast = page.locator(".toast");
+      await page.keyboard.press("Control+e");
+      await toast.waitFor();
+      const first = await toast.innerText();
+      await page.clock.runFor(2000);
+      await page.getByRole("button", { name: "以管理员重启" }).click();
+      await answer(page, "relaunch_elevated", { error: "拒绝" });
+      await page.getByText("提权失败：拒绝").waitFor();
+      await expect(toast.count()).resolves.toBe(1);
+      expect(first).not.toBe("提权失败：拒绝");
+
+      await page.clock.runFor(3000);
+      await expect(toast.count()).resolves.toBe(1);
+      await page.clock.runFor(300);
+      await toast.waitFor({ state: "detached" });
+    });
+  });
+});
