@@ -38,8 +38,8 @@ ScanResult make_report() {
         d.temperatureC = 38.5;
         d.powerOnHours = 4211;
         for (int v = 0; v < 3; ++v) {
-            d.volumes.push_back({std::string(1, static_cast<char>('C' + v)) + ":", "数据",
-                                 "NTFS", 666799644672.0, 123456789012.0 + v});
+            d.volumes.push_back({std::string(1, static_cast<char>('C' + v)) + ":", "数据", "NTFS",
+                                 666799644672.0, 123456789012.0 + v});
         }
         r.disks.push_back(d);
     }
@@ -127,7 +127,7 @@ BENCHMARK(BM_NlohmannDump)->Unit(benchmark::kMillisecond);
 
 // Keeps each benchmark's throughput for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {

@@ -26,7 +26,9 @@ template <class R>
 struct RecordInfo;
 
 template <class R>
-inline constexpr bool is_record = requires { RecordInfo<R>::fields; };
+inline constexpr bool is_record = requires {
+    RecordInfo<R>::fields;
+};
 
 template <class R>
 inline constexpr std::size_t field_count = std::tuple_size_v<decltype(RecordInfo<R>::fields)>;
@@ -43,10 +45,9 @@ template <>
 struct RecordInfo<ScanMeta> {
     static constexpr std::string_view name = "ScanMeta";
     using R = ScanMeta;
-    static constexpr auto fields =
-        std::make_tuple(VELMAR_F(R, scanMs), VELMAR_F(R, generatedAt), VELMAR_F(R, isAdmin),
-                        VELMAR_F(R, elevationGains), VELMAR_F(R, warnings),
-                        VELMAR_F(R, collectorVersion));
+    static constexpr auto fields = std::make_tuple(
+        VELMAR_F(R, scanMs), VELMAR_F(R, generatedAt), VELMAR_F(R, isAdmin),
+        VELMAR_F(R, elevationGains), VELMAR_F(R, warnings), VELMAR_F(R, collectorVersion));
 };
 
 template <>
@@ -55,36 +56,35 @@ struct RecordInfo<SystemInfo> {
     using R = SystemInfo;
     static constexpr auto fields = std::make_tuple(
         VELMAR_F(R, caption), VELMAR_F(R, osName), VELMAR_F(R, version), VELMAR_F(R, build),
-        VELMAR_F(R, ubr), VELMAR_F(R, displayVersion), VELMAR_F(R, arch),
-        VELMAR_F(R, installDate), VELMAR_F(R, lastBoot), VELMAR_F(R, uptimeSec),
-        VELMAR_F(R, activation), VELMAR_F(R, activationType), VELMAR_F(R, powerPlan),
-        VELMAR_F(R, fastStartup), VELMAR_F(R, bitLocker), VELMAR_F(R, hyperV),
-        VELMAR_F(R, manufacturer), VELMAR_F(R, model), VELMAR_F(R, serial), VELMAR_F(R, domain),
-        VELMAR_F(R, timeZone), VELMAR_F(R, hostname), VELMAR_F(R, username),
-        VELMAR_F(R, resolution), VELMAR_F(R, refreshHz));
+        VELMAR_F(R, ubr), VELMAR_F(R, displayVersion), VELMAR_F(R, arch), VELMAR_F(R, installDate),
+        VELMAR_F(R, lastBoot), VELMAR_F(R, uptimeSec), VELMAR_F(R, activation),
+        VELMAR_F(R, activationType), VELMAR_F(R, powerPlan), VELMAR_F(R, fastStartup),
+        VELMAR_F(R, bitLocker), VELMAR_F(R, hyperV), VELMAR_F(R, manufacturer), VELMAR_F(R, model),
+        VELMAR_F(R, serial), VELMAR_F(R, domain), VELMAR_F(R, timeZone), VELMAR_F(R, hostname),
+        VELMAR_F(R, username), VELMAR_F(R, resolution), VELMAR_F(R, refreshHz));
 };
 
 template <>
 struct RecordInfo<MotherboardInfo> {
     static constexpr std::string_view name = "MotherboardInfo";
     using R = MotherboardInfo;
-    static constexpr auto fields = std::make_tuple(
-        VELMAR_F(R, vendor), VELMAR_F(R, model), VELMAR_F(R, version), VELMAR_F(R, serial),
-        VELMAR_F(R, biosVendor), VELMAR_F(R, biosVersion), VELMAR_F(R, biosDate),
-        VELMAR_F(R, firmwareMode), VELMAR_F(R, secureBoot), VELMAR_F(R, tpmVersion),
-        VELMAR_F(R, tpmEnabled));
+    static constexpr auto fields =
+        std::make_tuple(VELMAR_F(R, vendor), VELMAR_F(R, model), VELMAR_F(R, version),
+                        VELMAR_F(R, serial), VELMAR_F(R, biosVendor), VELMAR_F(R, biosVersion),
+                        VELMAR_F(R, biosDate), VELMAR_F(R, firmwareMode), VELMAR_F(R, secureBoot),
+                        VELMAR_F(R, tpmVersion), VELMAR_F(R, tpmEnabled));
 };
 
 template <>
 struct RecordInfo<CpuInfo> {
     static constexpr std::string_view name = "CpuInfo";
     using R = CpuInfo;
-    static constexpr auto fields = std::make_tuple(
-        VELMAR_F(R, brand), VELMAR_F(R, vendor), VELMAR_F(R, physicalCores),
-        VELMAR_F(R, logicalCores), VELMAR_F(R, baseMhz), VELMAR_F(R, maxMhz),
-        VELMAR_F(R, currentMhz), VELMAR_F(R, l2Bytes), VELMAR_F(R, l3Bytes), VELMAR_F(R, socket),
-        VELMAR_F(R, virtualization), VELMAR_F(R, instructions), VELMAR_F(R, arch),
-        VELMAR_F(R, usagePct));
+    static constexpr auto fields =
+        std::make_tuple(VELMAR_F(R, brand), VELMAR_F(R, vendor), VELMAR_F(R, physicalCores),
+                        VELMAR_F(R, logicalCores), VELMAR_F(R, baseMhz), VELMAR_F(R, maxMhz),
+                        VELMAR_F(R, currentMhz), VELMAR_F(R, l2Bytes), VELMAR_F(R, l3Bytes),
+                        VELMAR_F(R, socket), VELMAR_F(R, virtualization), VELMAR_F(R, instructions),
+                        VELMAR_F(R, arch), VELMAR_F(R, usagePct));
 };
 
 template <>
@@ -92,30 +92,27 @@ struct RecordInfo<MemoryModule> {
     static constexpr std::string_view name = "MemoryModule";
     using R = MemoryModule;
     static constexpr auto fields = std::make_tuple(
-        VELMAR_F(R, slot), VELMAR_F(R, manufacturer), VELMAR_F(R, partNumber),
-        VELMAR_F(R, serial), VELMAR_F(R, capacityBytes), VELMAR_F(R, ratedMhz),
-        VELMAR_F(R, speedMhz), VELMAR_F(R, type), VELMAR_F(R, formFactor),
-        VELMAR_F(R, voltageMv));
+        VELMAR_F(R, slot), VELMAR_F(R, manufacturer), VELMAR_F(R, partNumber), VELMAR_F(R, serial),
+        VELMAR_F(R, capacityBytes), VELMAR_F(R, ratedMhz), VELMAR_F(R, speedMhz), VELMAR_F(R, type),
+        VELMAR_F(R, formFactor), VELMAR_F(R, voltageMv));
 };
 
 template <>
 struct RecordInfo<MemoryInfo> {
     static constexpr std::string_view name = "MemoryInfo";
     using R = MemoryInfo;
-    static constexpr auto fields =
-        std::make_tuple(VELMAR_F(R, totalBytes), VELMAR_F(R, availableBytes),
-                        VELMAR_F(R, usedBytes), VELMAR_F(R, usedPct), VELMAR_F(R, modules),
-                        VELMAR_F(R, dualChannelHint));
+    static constexpr auto fields = std::make_tuple(
+        VELMAR_F(R, totalBytes), VELMAR_F(R, availableBytes), VELMAR_F(R, usedBytes),
+        VELMAR_F(R, usedPct), VELMAR_F(R, modules), VELMAR_F(R, dualChannelHint));
 };
 
 template <>
 struct RecordInfo<GpuInfo> {
     static constexpr std::string_view name = "GpuInfo";
     using R = GpuInfo;
-    static constexpr auto fields =
-        std::make_tuple(VELMAR_F(R, name), VELMAR_F(R, vendor), VELMAR_F(R, vramBytes),
-                        VELMAR_F(R, driverVersion), VELMAR_F(R, driverDate),
-                        VELMAR_F(R, discrete), VELMAR_F(R, status));
+    static constexpr auto fields = std::make_tuple(
+        VELMAR_F(R, name), VELMAR_F(R, vendor), VELMAR_F(R, vramBytes), VELMAR_F(R, driverVersion),
+        VELMAR_F(R, driverDate), VELMAR_F(R, discrete), VELMAR_F(R, status));
 };
 
 template <>
@@ -169,11 +166,11 @@ template <>
 struct RecordInfo<RuntimeInfo> {
     static constexpr std::string_view name = "RuntimeInfo";
     using R = RuntimeInfo;
-    static constexpr auto fields = std::make_tuple(
-        VELMAR_F(R, dotnetFramework), VELMAR_F(R, dotnetRuntimes), VELMAR_F(R, vcpp),
-        VELMAR_F(R, directx), VELMAR_F(R, webview2), VELMAR_F(R, java), VELMAR_F(R, node),
-        VELMAR_F(R, python), VELMAR_F(R, git), VELMAR_F(R, wsl), VELMAR_F(R, powershellVersion),
-        VELMAR_F(R, software));
+    static constexpr auto fields =
+        std::make_tuple(VELMAR_F(R, dotnetFramework), VELMAR_F(R, dotnetRuntimes),
+                        VELMAR_F(R, vcpp), VELMAR_F(R, directx), VELMAR_F(R, webview2),
+                        VELMAR_F(R, java), VELMAR_F(R, node), VELMAR_F(R, python), VELMAR_F(R, git),
+                        VELMAR_F(R, wsl), VELMAR_F(R, powershellVersion), VELMAR_F(R, software));
 };
 
 template <>
@@ -235,20 +232,18 @@ template <>
 struct RecordInfo<SoftwareItem> {
     static constexpr std::string_view name = "SoftwareItem";
     using R = SoftwareItem;
-    static constexpr auto fields =
-        std::make_tuple(VELMAR_F(R, name), VELMAR_F(R, version), VELMAR_F(R, path),
-                        VELMAR_F(R, category), VELMAR_F(R, source), VELMAR_F(R, running),
-                        VELMAR_F(R, detail));
+    static constexpr auto fields = std::make_tuple(
+        VELMAR_F(R, name), VELMAR_F(R, version), VELMAR_F(R, path), VELMAR_F(R, category),
+        VELMAR_F(R, source), VELMAR_F(R, running), VELMAR_F(R, detail));
 };
 
 template <>
 struct RecordInfo<SecurityInfo> {
     static constexpr std::string_view name = "SecurityInfo";
     using R = SecurityInfo;
-    static constexpr auto fields =
-        std::make_tuple(VELMAR_F(R, defenderRealtime), VELMAR_F(R, antivirus),
-                        VELMAR_F(R, firewall), VELMAR_F(R, secureBoot), VELMAR_F(R, tpm),
-                        VELMAR_F(R, uac));
+    static constexpr auto fields = std::make_tuple(
+        VELMAR_F(R, defenderRealtime), VELMAR_F(R, antivirus), VELMAR_F(R, firewall),
+        VELMAR_F(R, secureBoot), VELMAR_F(R, tpm), VELMAR_F(R, uac));
 };
 
 template <>
@@ -264,10 +259,9 @@ template <>
 struct RecordInfo<CompatItem> {
     static constexpr std::string_view name = "CompatItem";
     using R = CompatItem;
-    static constexpr auto fields =
-        std::make_tuple(VELMAR_F(R, id), VELMAR_F(R, name), VELMAR_F(R, status),
-                        VELMAR_F(R, actual), VELMAR_F(R, requirement), VELMAR_F(R, reason),
-                        VELMAR_F(R, detail));
+    static constexpr auto fields = std::make_tuple(
+        VELMAR_F(R, id), VELMAR_F(R, name), VELMAR_F(R, status), VELMAR_F(R, actual),
+        VELMAR_F(R, requirement), VELMAR_F(R, reason), VELMAR_F(R, detail));
 };
 
 template <>

@@ -22,7 +22,7 @@ std::string format_number(double value);
 void append_json_string(std::string& out, std::string_view text);
 
 class JsonValue {
-public:
+  public:
     using Array = std::vector<JsonValue>;
     using Object = std::vector<std::pair<std::string, JsonValue>>;  // keeps key order
 
@@ -60,7 +60,7 @@ public:
 
     bool operator==(const JsonValue&) const = default;
 
-private:
+  private:
     std::variant<std::nullptr_t, bool, double, std::string, Array, Object> v_{nullptr};
 };
 

@@ -91,12 +91,18 @@ JsonValue parse_value(Lexer& lx) {
     Scalar v;
     lx.read_scalar(v);
     switch (v.kind) {
-        case Scalar::Kind::Null: return JsonValue();
-        case Scalar::Kind::Bool: return JsonValue(v.boolean);
-        case Scalar::Kind::Unsigned: return JsonValue(static_cast<double>(v.unsigned_value));
-        case Scalar::Kind::Signed: return JsonValue(static_cast<double>(v.signed_value));
-        case Scalar::Kind::Float: return JsonValue(v.float_value);
-        default: return JsonValue(std::string(v.text));
+        case Scalar::Kind::Null:
+            return JsonValue();
+        case Scalar::Kind::Bool:
+            return JsonValue(v.boolean);
+        case Scalar::Kind::Unsigned:
+            return JsonValue(static_cast<double>(v.unsigned_value));
+        case Scalar::Kind::Signed:
+            return JsonValue(static_cast<double>(v.signed_value));
+        case Scalar::Kind::Float:
+            return JsonValue(v.float_value);
+        default:
+            return JsonValue(std::string(v.text));
     }
 }
 

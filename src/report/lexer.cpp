@@ -31,7 +31,9 @@ constexpr int hex_value(char c) {
     return -1;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 const char* const kControlMessage =
     "control character (\\u0000-\\u001F) found while parsing a string";
@@ -42,12 +44,24 @@ std::string quote_for_message(std::string_view s) {
     for (char ch : s) {
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\0': out += "\\0"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\0':
+                out += "\\0";
+                break;
             default:
                 if (c < 0x20 || c == 0x7f) {
                     static constexpr char hex[] = "0123456789abcdef";
@@ -130,8 +144,7 @@ std::string Lexer::describe(const SyntaxError& error) const {
     }
     // The column counts the faulty byte itself; at the end of the text there is none.
     const std::size_t column = static_cast<std::size_t>(at - line_start) + (at < end_ ? 1 : 0);
-    return error.message + " at line " + std::to_string(line) + " column " +
-           std::to_string(column);
+    return error.message + " at line " + std::to_string(line) + " column " + std::to_string(column);
 }
 
 void Lexer::read_ident(const char* word) {
@@ -209,14 +222,30 @@ void Lexer::scan_string() {
             if (p_ == end_) fail_eof("EOF while parsing a string");
             char decoded;
             switch (*p_) {
-                case '"': decoded = '"'; break;
-                case '\\': decoded = '\\'; break;
-                case '/': decoded = '/'; break;
-                case 'b': decoded = '\b'; break;
-                case 'f': decoded = '\f'; break;
-                case 'n': decoded = '\n'; break;
-                case 'r': decoded = '\r'; break;
-                case 't': decoded = '\t'; break;
+                case '"':
+                    decoded = '"';
+                    break;
+                case '\\':
+                    decoded = '\\';
+                    break;
+                case '/':
+                    decoded = '/';
+                    break;
+                case 'b':
+                    decoded = '\b';
+                    break;
+                case 'f':
+                    decoded = '\f';
+                    break;
+                case 'n':
+                    decoded = '\n';
+                    break;
+                case 'r':
+                    decoded = '\r';
+                    break;
+                case 't':
+                    decoded = '\t';
+                    break;
                 case 'u': {
                     ++p_;
                     std::uint32_t cp = read_hex4();
@@ -241,7 +270,8 @@ void Lexer::scan_string() {
                     run = p_;
                     continue;
                 }
-                default: fail_here("invalid escape");
+                default:
+                    fail_here("invalid escape");
             }
             if constexpr (Build) scratch_ += decoded;
             ++p_;
@@ -284,7 +314,9 @@ std::string_view Lexer::read_string() {
     return last_string_;
 }
 
-void Lexer::skip_string() { scan_string<false>(); }
+void Lexer::skip_string() {
+    scan_string<false>();
+}
 
 void Lexer::read_number(Scalar& out) {
     const char* start = p_;
@@ -380,7 +412,8 @@ void Lexer::skip_number() {
 void Lexer::read_scalar(Scalar& out) {
     const int c = peek_ws();
     switch (c) {
-        case kEnd: fail_eof("EOF while parsing a value");
+        case kEnd:
+            fail_eof("EOF while parsing a value");
         case 'n':
             read_ident("null");
             out.kind = Scalar::Kind::Null;
@@ -422,10 +455,17 @@ void Lexer::skip_value(bool counted) {
         // A value starts here.
         const int c = peek_ws();
         switch (c) {
-            case kEnd: fail_eof("EOF while parsing a value");
-            case 'n': read_ident("null"); break;
-            case 't': read_ident("true"); break;
-            case 'f': read_ident("false"); break;
+            case kEnd:
+                fail_eof("EOF while parsing a value");
+            case 'n':
+                read_ident("null");
+                break;
+            case 't':
+                read_ident("true");
+                break;
+            case 'f':
+                read_ident("false");
+                break;
             case '"':
                 // A value that is built (counted) gets the full checks of a built string.
                 if (counted) {
@@ -569,22 +609,36 @@ void Lexer::end_fixed_array() {
 std::string Lexer::describe_unexpected() {
     const int c = peek_ws();
     switch (c) {
-        case kEnd: fail_eof("EOF while parsing a value");
-        case 'n': read_ident("null"); return "null";
-        case 't': read_ident("true"); return "boolean `true`";
-        case 'f': read_ident("false"); return "boolean `false`";
-        case '"': return "string " + quote_for_message(read_string());
-        case '[': return "sequence";
-        case '{': return "map";
-        default: break;
+        case kEnd:
+            fail_eof("EOF while parsing a value");
+        case 'n':
+            read_ident("null");
+            return "null";
+        case 't':
+            read_ident("true");
+            return "boolean `true`";
+        case 'f':
+            read_ident("false");
+            return "boolean `false`";
+        case '"':
+            return "string " + quote_for_message(read_string());
+        case '[':
+            return "sequence";
+        case '{':
+            return "map";
+        default:
+            break;
     }
     if (c != '-' && !is_digit(static_cast<char>(c))) fail_here("expected value");
     Scalar n;
     read_number(n);
     switch (n.kind) {
-        case Scalar::Kind::Unsigned: return "integer `" + std::to_string(n.unsigned_value) + "`";
-        case Scalar::Kind::Signed: return "integer `" + std::to_string(n.signed_value) + "`";
-        default: return "floating point `" + format_number(n.float_value) + "`";
+        case Scalar::Kind::Unsigned:
+            return "integer `" + std::to_string(n.unsigned_value) + "`";
+        case Scalar::Kind::Signed:
+            return "integer `" + std::to_string(n.signed_value) + "`";
+        default:
+            return "floating point `" + format_number(n.float_value) + "`";
     }
 }
 

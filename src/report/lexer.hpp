@@ -28,7 +28,7 @@ struct Scalar {
 };
 
 class Lexer {
-public:
+  public:
     explicit Lexer(std::string_view text)
         : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
 
@@ -92,7 +92,7 @@ public:
     std::string describe_unexpected();
     [[noreturn]] void fail_invalid_type(std::string_view expected);
 
-private:
+  private:
     void skip_number();
     template <bool Build>
     void scan_string();

@@ -60,7 +60,8 @@ void append_number(std::string& out, double value) {
     }
     out += negative_exponent ? "e-" : "e+";
     char exp_text[8];
-    auto er = std::to_chars(exp_text, exp_text + sizeof exp_text, negative_exponent ? -exponent : exponent);
+    auto er = std::to_chars(exp_text, exp_text + sizeof exp_text,
+                            negative_exponent ? -exponent : exponent);
     out.append(exp_text, er.ptr);
 }
 

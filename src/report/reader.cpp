@@ -21,9 +21,9 @@ using Kind = Scalar::Kind;
 // ---- Converters: a JSON value to a field's kind, or nothing -------------------------------
 
 bool is_white_space(std::uint32_t cp) {
-    return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 ||
-           cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 ||
-           cp == 0x202F || cp == 0x205F || cp == 0x3000;
+    return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
+           (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F ||
+           cp == 0x205F || cp == 0x3000;
 }
 
 // Decodes the UTF-8 character starting at s[i] (the reader only builds valid UTF-8).
@@ -79,7 +79,9 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view lower) {
     return true;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Float grammar of texts: [+-] (digits [. digits] | . digits) [e [+-] digits], or inf,
 // infinity, nan in any case. Beyond the float range gives infinity, below it zero.
@@ -118,35 +120,54 @@ std::optional<double> parse_float_text(std::string_view s) {
 void lenient_text(const Scalar& v, std::string& out, bool& has) {
     has = true;
     switch (v.kind) {
-        case Kind::String: out.assign(v.text); return;
-        case Kind::Bool: out = v.boolean ? "true" : "false"; return;
-        case Kind::Unsigned: out = std::to_string(v.unsigned_value); return;
-        case Kind::Signed: out = std::to_string(v.signed_value); return;
+        case Kind::String:
+            out.assign(v.text);
+            return;
+        case Kind::Bool:
+            out = v.boolean ? "true" : "false";
+            return;
+        case Kind::Unsigned:
+            out = std::to_string(v.unsigned_value);
+            return;
+        case Kind::Signed:
+            out = std::to_string(v.signed_value);
+            return;
         case Kind::Float:
             out.clear();
             append_number(out, v.float_value);
             return;
-        default: has = false;
+        default:
+            has = false;
     }
 }
 
 std::optional<double> lenient_number(const Scalar& v) {
     switch (v.kind) {
-        case Kind::Unsigned: return static_cast<double>(v.unsigned_value);
-        case Kind::Signed: return static_cast<double>(v.signed_value);
-        case Kind::Float: return v.float_value;
-        case Kind::Bool: return v.boolean ? 1.0 : 0.0;
-        case Kind::String: return parse_float_text(trim_white_space(v.text));
-        default: return std::nullopt;
+        case Kind::Unsigned:
+            return static_cast<double>(v.unsigned_value);
+        case Kind::Signed:
+            return static_cast<double>(v.signed_value);
+        case Kind::Float:
+            return v.float_value;
+        case Kind::Bool:
+            return v.boolean ? 1.0 : 0.0;
+        case Kind::String:
+            return parse_float_text(trim_white_space(v.text));
+        default:
+            return std::nullopt;
     }
 }
 
 std::optional<bool> lenient_truth(const Scalar& v) {
     switch (v.kind) {
-        case Kind::Bool: return v.boolean;
-        case Kind::Unsigned: return v.unsigned_value != 0;
-        case Kind::Signed: return v.signed_value != 0;
-        case Kind::Float: return v.float_value != 0;
+        case Kind::Bool:
+            return v.boolean;
+        case Kind::Unsigned:
+            return v.unsigned_value != 0;
+        case Kind::Signed:
+            return v.signed_value != 0;
+        case Kind::Float:
+            return v.float_value != 0;
         case Kind::String: {
             const std::string_view t = trim_white_space(v.text);
             if (t == "1" || t == "是" || equals_ignoring_ascii_case(t, "true") ||
@@ -159,7 +180,8 @@ std::optional<bool> lenient_truth(const Scalar& v) {
             }
             return std::nullopt;
         }
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -174,10 +196,14 @@ std::uint64_t count_from_float(double d) {
 
 std::optional<std::uint64_t> lenient_count(const Scalar& v) {
     switch (v.kind) {
-        case Kind::Bool: return v.boolean ? 1 : 0;
-        case Kind::Unsigned: return v.unsigned_value;
-        case Kind::Signed: return 0;
-        case Kind::Float: return count_from_float(v.float_value);
+        case Kind::Bool:
+            return v.boolean ? 1 : 0;
+        case Kind::Unsigned:
+            return v.unsigned_value;
+        case Kind::Signed:
+            return 0;
+        case Kind::Float:
+            return count_from_float(v.float_value);
         case Kind::String: {
             std::string_view t = trim_white_space(v.text);
             if (t == "+" || t == "-") return std::nullopt;
@@ -191,7 +217,8 @@ std::optional<std::uint64_t> lenient_count(const Scalar& v) {
             if (auto d = parse_float_text(t)) return count_from_float(*d);
             return std::nullopt;
         }
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -286,7 +313,7 @@ void read_required_record(Lexer& lx, R& out) {
 
 // Record-valued field (section_or_default): null gives the default record.
 template <class R>
-    requires is_record<R>
+requires is_record<R>
 void read_field(Lexer& lx, R& out) {
     if (lx.peek_ws() == 'n') {
         lx.read_ident("null");
@@ -298,7 +325,7 @@ void read_field(Lexer& lx, R& out) {
 
 // Optional tool (read_optional_tool): null gives absent.
 template <class R>
-    requires is_record<R>
+requires is_record<R>
 void read_field(Lexer& lx, std::optional<R>& out) {
     if (lx.peek_ws() == 'n') {
         lx.read_ident("null");
@@ -311,7 +338,7 @@ void read_field(Lexer& lx, std::optional<R>& out) {
 
 // List of records: null gives an empty list; each element must be an object or an array.
 template <class R>
-    requires is_record<R>
+requires is_record<R>
 void read_field(Lexer& lx, std::vector<R>& out) {
     out.clear();
     const int c = lx.peek_ws();
@@ -345,12 +372,14 @@ struct RecordReader {
 
     static constexpr std::array<std::string_view, N> keys =
         []<std::size_t... I>(std::index_sequence<I...>) {
-            return std::array<std::string_view, N>{std::get<I>(RecordInfo<R>::fields).key...};
-        }(std::make_index_sequence<N>{});
+        return std::array<std::string_view, N>{std::get<I>(RecordInfo<R>::fields).key...};
+    }
+    (std::make_index_sequence<N>{});
 
     static constexpr std::array<Fn, N> readers = []<std::size_t... I>(std::index_sequence<I...>) {
         return std::array<Fn, N>{&read_member<R, I>...};
-    }(std::make_index_sequence<N>{});
+    }
+    (std::make_index_sequence<N>{});
 
     // Keys usually come in declaration order: try the one after the last match first.
     static int find(std::string_view key, std::size_t hint) {

@@ -72,7 +72,9 @@ void write_record(std::string& out, const R& record) {
 
 }  // namespace
 
-void append_report(std::string& out, const ScanResult& report) { write_record(out, report); }
+void append_report(std::string& out, const ScanResult& report) {
+    write_record(out, report);
+}
 
 std::string write_report(const ScanResult& report) {
     std::string out;

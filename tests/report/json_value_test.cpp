@@ -21,9 +21,8 @@ TEST(JsonValue, ParsesAndKeepsKeyOrder) {
     EXPECT_EQ(args.as_object()[0].first, "z");
     EXPECT_TRUE(args.find("z")->is_null());
     EXPECT_EQ(args.find("a")->as_array()[3].as_string(), "中\n");
-    EXPECT_EQ(write_json(msg),
-              R"({"key":"k1","id":7.0,"cmd":"write_text_file",)"
-              R"("args":{"z":null,"a":[true,false,-1.5,"中\n"],"m":{}}})");
+    EXPECT_EQ(write_json(msg), R"({"key":"k1","id":7.0,"cmd":"write_text_file",)"
+                               R"("args":{"z":null,"a":[true,false,-1.5,"中\n"],"m":{}}})");
 }
 
 TEST(JsonValue, ScalarsAtTheTopLevel) {

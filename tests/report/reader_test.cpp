@@ -21,9 +21,8 @@ ScanResult read_ok(std::string_view text) {
 // Reads {"<section>":{"<field>":<value>}} and answers how that field is written back.
 std::string field_after_read(std::string_view section, std::string_view field,
                              std::string_view value) {
-    const std::string text =
-        "{\"" + std::string(section) + "\":{\"" + std::string(field) + "\":" + std::string(value) +
-        "}}";
+    const std::string text = "{\"" + std::string(section) + "\":{\"" + std::string(field) +
+                             "\":" + std::string(value) + "}}";
     auto report = read_report(text);
     if (!report) return "error: " + report.error();
     auto written = parse_json(write_report(report.value()));

@@ -23,7 +23,7 @@ constexpr bool is_vector<std::vector<T>> = true;
 
 // Fills any record with random values by walking its field table.
 class RandomReport {
-public:
+  public:
     explicit RandomReport(std::uint32_t seed) : rng_(seed) {}
 
     template <class T>
@@ -50,13 +50,13 @@ public:
         }
     }
 
-private:
+  private:
     std::size_t pick(std::size_t n) { return static_cast<std::size_t>(rng_() % n); }
 
     std::string text() {
-        static const char* const pieces[] = {"a", "Z", " ", "\"", "\\", "/", "\n", "\t",
-                                             "\x01", "\x1f", "\x7f", "中", "。", "\u2028",
-                                             "😀", "\u00a0", "null", "1.5", "é"};
+        static const char* const pieces[] = {"a",  "Z",      " ",    "\"",   "\\", "/",  "\n",
+                                             "\t", "\x01",   "\x1f", "\x7f", "中", "。", "\u2028",
+                                             "😀",  "\u00a0", "null", "1.5",  "é"};
         std::string s;
         for (std::size_t n = pick(6); n > 0; --n) s += pieces[pick(std::size(pieces))];
         return s;
@@ -64,8 +64,10 @@ private:
 
     double number() {
         switch (pick(4)) {
-            case 0: return static_cast<double>(static_cast<std::int64_t>(rng_()) >> pick(60));
-            case 1: return static_cast<double>(pick(1000)) / 8;
+            case 0:
+                return static_cast<double>(static_cast<std::int64_t>(rng_()) >> pick(60));
+            case 1:
+                return static_cast<double>(pick(1000)) / 8;
             default: {
                 double d;
                 do {

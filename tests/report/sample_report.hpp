@@ -6,7 +6,8 @@ namespace velmar::report::testing {
 
 inline ScanResult full_report() {
     ScanResult r;
-    r.meta = {1234.5, "2024-05-01T10:20:30+08:00", false, {"读取 TPM 详情"}, {"section slow"}, "1.2.0"};
+    r.meta = {1234.5, "2024-05-01T10:20:30+08:00", false, {"读取 TPM 详情"}, {"section slow"},
+              "1.2.0"};
 
     auto& s = r.system;
     s.caption = "Windows 11 专业版";
@@ -35,8 +36,17 @@ inline ScanResult full_report() {
     s.resolution = "2560x1440";
     s.refreshHz = 165;
 
-    r.motherboard = {"LENOVO", "20XW", "SDK0J40697", "L1HF", "LENOVO", "N32ET86W (1.62 )",
-                     "2023-06-01T00:00:00+00:00", "UEFI", true, "2.0", true};
+    r.motherboard = {"LENOVO",
+                     "20XW",
+                     "SDK0J40697",
+                     "L1HF",
+                     "LENOVO",
+                     "N32ET86W (1.62 )",
+                     "2023-06-01T00:00:00+00:00",
+                     "UEFI",
+                     true,
+                     "2.0",
+                     true};
 
     auto& c = r.cpu;
     c.brand = "Intel(R) Core(TM) i7-1185G7 @ 3.00GHz";
@@ -55,8 +65,8 @@ inline ScanResult full_report() {
     c.usagePct = 12.25;
 
     r.memory = {17179869184.0, 8589934592.0, 8589934592.0, 50, {}, true};
-    r.memory.modules.push_back({"DIMM 0", "Samsung", "M471A1K43DB1", "12345678", 8589934592.0,
-                                3200, 3200, "DDR4", "SODIMM", 1200});
+    r.memory.modules.push_back({"DIMM 0", "Samsung", "M471A1K43DB1", "12345678", 8589934592.0, 3200,
+                                3200, "DDR4", "SODIMM", 1200});
 
     r.gpus.push_back({"Intel(R) Iris(R) Xe Graphics", "Intel", 134217728.0, "31.0.101.4032",
                       "2023-01-10T00:00:00+00:00", false, "OK"});
@@ -78,8 +88,16 @@ inline ScanResult full_report() {
     d.volumes.push_back({"C:", "系统", "NTFS", 999653638144.0, 412316860416.0});
     r.disks.push_back(d);
 
-    r.network.adapters.push_back({"Wi-Fi", "无线", "AA-BB-CC-DD-EE-FF", "192.168.1.20",
-                                  "fe80::1", "192.168.1.1", {"192.168.1.1"}, 866.7, true, "home",
+    r.network.adapters.push_back({"Wi-Fi",
+                                  "无线",
+                                  "AA-BB-CC-DD-EE-FF",
+                                  "192.168.1.20",
+                                  "fe80::1",
+                                  "192.168.1.1",
+                                  {"192.168.1.1"},
+                                  866.7,
+                                  true,
+                                  "home",
                                   88});
     r.network.internet = true;
     r.network.latencyMs = 23;
