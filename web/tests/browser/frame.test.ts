@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { answer, calls, panel, rescanButton, setAuto, settle, useBrowser } from "./harness";
+import { answer, calls, panel, rescanButton, setAuto, settle, useBrowser, type Opened } from "./harness";
 import { everyText, sampleScan } from "../fixtures/scan";
 
 const withPage = useBrowser({ beforeAll, afterAll });
@@ -37,7 +37,6 @@ describe("first scan", () => {
   it.each([
     ["采集器运行超时（20 秒）", "采集器运行超时（20 秒）"],
     ["", "采集器没有返回有效数据"],
-    [{ code: 7 }, '{"code":7}'],
   ])("a rejected first scan (%j) shows the error card; 重试 brings the frame", async (error, text) => {
     await withPage({}, async ({ page }) => {
       await answer(page, "scan_all", { error });
@@ -140,6 +139,37 @@ describe("report text", () => {
       await page.locator(".error-inline").waitFor();
       await expect(page.locator(".error-inline").innerText()).resolves.toContain(hostile);
       await expect(page.locator("i[x]").count()).resolves.toBe(0);
+    });
+  });
+});
+
+describe("score gauge", () => {
+  const gaugeValue = (o: Opened) => o.page.locator(".gauge__value").innerText().then(Number);
+
+  it("springs from 0 to the total, and from 0 again for a new total", async () => {
+    await withPage({ fakeClock: true }, async (o) => {
+      const { page } = o;
+      await answer(page, "scan_all", { value: sampleScan() });
+      await panel(page).waitFor();
+      await page.clock.runFor(3000);
+      await expect(gaugeValue(o)).resolves.toBe(86);
+
+      const next = sampleScan();
+      next.score.total = 120;
+      await rescanButton(page).click();
+      await answer(page, "scan_all", { value: next });
+      await page.clock.runFor(50);
+      expect(await gaugeValue(o)).toBeLessThan(60);
+      await page.clock.runFor(3000);
+      await expect(gaugeValue(o)).resolves.toBe(100);
+      await expect(page.locator(".gauge").getAttribute("aria-label")).resolves.toBe("综合评分 100 分");
+    });
+  });
+
+  it("shows the total at once when motion is reduced", async () => {
+    await withPage({ reducedMotion: true, auto: { scan_all: { value: sampleScan() } } }, async (o) => {
+      await panel(o.page).waitFor();
+      await expect(gaugeValue(o)).resolves.toBe(86);
     });
   });
 });

@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { answer, panel, useBrowser } from "./harness";
+import { answer, calls, panel, settle, useBrowser } from "./harness";
 import { COLLECTOR_GAINS, sampleScan } from "../fixtures/scan";
 
 const withPage = useBrowser({ beforeAll, afterAll });
@@ -117,6 +117,38 @@ describe("toasts", () => {
       await expect(toast.count()).resolves.toBe(1);
       await page.clock.runFor(300);
       await toast.waitFor({ state: "detached" });
+    });
+  });
+});
+
+describe("title bar", () => {
+  it("window buttons run their window action; the drag strip is left to the shell", async () => {
+    await withPage({ auto: { scan_all: { value: sampleScan() } } }, async ({ page }) => {
+      await panel(page).waitFor();
+      const windowCalls = async () => (await calls(page)).map((c) => c.cmd).filter((c) => c.startsWith("plugin:window|"));
+      const drag = page.locator(".titlebar__drag");
+      await expect(drag.getAttribute("data-drag-region")).resolves.toBe("");
+      await drag.dblclick();
+      await page.locator(".titlebar__title").dblclick();
+      await settle(page);
+      expect(await windowCalls()).toEqual([]);
+
+      await page.getByRole("button", { name: "最小化" }).click();
+      await page.getByRole("button", { name: "最大化或还原窗口" }).click();
+      await page.getByRole("button", { name: "关闭窗口" }).click();
+      await settle(page);
+      expect(await windowCalls()).toEqual(["plugin:window|minimize", "plugin:window|toggle_maximize", "plugin:window|close"]);
+      await expect(page.getByRole("button", { name: "最大化或还原窗口" }).getAttribute("title")).resolves.toBe("最大化 / 还原");
+    });
+  });
+
+  it("a failing window action changes nothing on the page", async () => {
+    await withPage({ auto: { scan_all: { value: sampleScan() }, "plugin:window|close": { error: "not granted" } } }, async ({ page }) => {
+      await panel(page).waitFor();
+      await page.getByRole("button", { name: "关闭窗口" }).click();
+      await settle(page);
+      await expect(page.locator(".toast").count()).resolves.toBe(0);
+      await expect(panel(page).count()).resolves.toBe(1);
     });
   });
 });
