@@ -91,6 +91,9 @@ test('Windows PowerShell 5.1 lint', async (t) => {
       '    [void][System.IO.Directory]::CreateDirectory($p)',
       '}',
       "$text = 'a ?? b ?. c ? d'",
+      'if (-not $?) {',
+      '    $failed = $true',
+      '}',
       '# a comment may say $x ?? $y or Write-Host',
     ].join('\n'), null],
     ['an unused .Add at the top', '$list.Add(1)\n', /method call \$list\.Add\(\.\.\.\) is not used/],
@@ -132,12 +135,14 @@ test('text pack', async (t) => {
     return Buffer.from(JSON.stringify(copy), 'utf8');
   };
   const rows = [
-    ['known keys with a fresh block pass', withBlock("$a = Get-Text 'warnings.sectionSlow'\n$b = (Get-Text 'fmt.gb') -f '8'\nStop-Timer 'gpu' $t\nStop-Timer 'cim' $t\n"), null],
+    ['known keys with a fresh block pass', withBlock("$a = Get-Text 'warnings.sectionSlow'\n$b = (Get-Text 'fmt.gb') -f '8'\nStop-Timer 'gpu' $timer\nStop-Timer 'cim' $timer\n"), null],
     ['a key the pack lacks', withBlock("$a = Get-Text 'warnings.noSuchWarning'\n"), /text key warnings\.noSuchWarning is not in the pack/],
     ['a key that names a group', withBlock("$a = Get-Text 'compat.cpu64'\n"), /names a group/],
     ['a key that is not a literal', withBlock('$a = Get-Text $key\n'), /one literal key in single quotes/],
     ['a key in double quotes', withBlock('$a = Get-Text "fmt.$k"\n'), /one literal key in single quotes/],
-    ['a section name without a label', withBlock("Stop-Timer 'gpus' $t\n"), /section name gpus has no label/],
+    ['the pack read around Get-Text', withBlock('$a = $script:T.fmt.gb\n'), /read texts through Get-Text/],
+    ['a variable that is the pack under another case', withBlock('$t = Start-Timer\n'), /\$t is the text pack/],
+    ['a section name without a label', withBlock("Stop-Timer 'gpus' $timer\n"), /section name gpus has no label/],
     ['a stale block', regenerate(Buffer.from(FRAME, 'latin1'), mutated((p) => { p.status.on = 'x'; })), /stale: run dev\/gen-texts/],
     ['a missing marker', Buffer.from(FRAME.replace('# <<< TEXT-BLOCK-END\n', ''), 'latin1'), /expected one line starting with "# <<< TEXT-BLOCK-END"/],
   ];

@@ -184,7 +184,7 @@ function check({ source, tree }) {
   const scans = [
     [/\?\?=?/g, 'null-coalescing operator ?? is not in Windows PowerShell 5.1'],
     [/\?\.|\?\[/g, 'null-conditional member access is not in Windows PowerShell 5.1'],
-    [/(?<!\?)\?(?![?.[])/g, "'?' outside a string: the ternary operator is not in Windows PowerShell 5.1 (write Where-Object for the alias)"],
+    [/(?<![?$])\?(?![?.[])/g, "'?' outside a string: the ternary operator is not in Windows PowerShell 5.1 (write Where-Object for the alias)"],
     [/^[ \t]*clean[ \t]*\{/gim, 'the clean {} block is not in Windows PowerShell 5.1'],
     [/\[\s*(?:system\.)?console\s*\]::(?:write|writeline|out)\b/gi, '[Console] output goes to standard output, which must stay empty'],
   ];

@@ -2,7 +2,7 @@
 // The text pack: its source file, its generated block in the script, and every key the script
 // looks up.
 const path = require('path');
-const { at, commands, verbatimText } = require('./powershell');
+const { at, commands, verbatimText, nodesOfType } = require('./powershell');
 const { regenerate, GenTextsError } = require('../../gen-texts');
 
 // Group order and sizes: [group, kind, entries, texts].
@@ -130,6 +130,19 @@ function check({ bytes, packBytes, tree, scriptPath, textsPath }) {
   } catch (e) {
     if (!(e instanceof GenTextsError)) throw e;
     problems.push({ line: 0, column: 0, message: e.message });
+  }
+
+  // Only the text-pack region (from the block to its #endregion) may touch $script:T itself;
+  // everything else goes through Get-Text, so that every key the script reads is seen here.
+  const lines = bytes.toString('latin1').split('\n');
+  const begin = lines.findIndex((l) => l.startsWith('# >>> TEXT-BLOCK-BEGIN'));
+  let regionEnd = begin < 0 ? -1 : lines.findIndex((l, i) => i > begin && /^\s*#endregion\b/.test(l));
+  if (regionEnd < 0) regionEnd = lines.findIndex((l) => l.startsWith('# <<< TEXT-BLOCK-END'));
+  for (const v of nodesOfType(tree.rootNode, 'variable')) {
+    if (!/^\$(script:)?T$/i.test(v.text)) continue;
+    const row = v.startPosition.row;
+    if (begin >= 0 && row > begin && row < regionEnd) continue;
+    problems.push({ ...at(v), message: `${v.text} is the text pack $script:T (names ignore case): read texts through Get-Text 'dotted.key'` });
   }
 
   for (const cmd of commands(tree)) {
