@@ -1,0 +1,81 @@
+#include "lib/run.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "commands/handler.hpp"
+#include "lib/context.hpp"
+#include "shell/app.hpp"
+#include "shell/stack_thread.hpp"
+
+namespace velmar::lib {
+namespace {
+
+constexpr std::size_t context_stack_bytes = 8 * 1024 * 1024;
+
+[[noreturn]] void fail_start(const std::string& text) {
+    std::fputs(text.c_str(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+// What the commands may ask of the shell; opening goes through the shell's opener, so a build
+// with test doubles replaces it there too.
+class Port final : public commands::ShellPort {
+public:
+    void exit_app(int code) override {
+        if (app) app->host().exit(code);
+    }
+    std::optional<std::string> open_url(std::string_view url) override {
+        return cause(app->host().open_url(std::string(url)));
+    }
+    std::optional<std::string> open_path(std::string_view path) override {
+        return cause(app->host().open_path(std::string(path)));
+    }
+    shell::App* app = nullptr;  // set before the event loop runs, when commands can arrive
+
+private:
+    static std::optional<std::string> cause(const Outcome<Done>& done) {
+        return done ? std::nullopt : std::optional<std::string>(done.error());
+    }
+};
+
+}  // namespace
+
+void run() {
+    static Port port;
+    shell::Builder builder;
+    builder.plugin(shell::opener_plugin())
+        .plugin(shell::dialog_plugin())
+        .plugin(shell::clipboard_manager_plugin())
+        .invoke_handler([](std::string_view cmd, const report::JsonValue& args,
+                           shell::Responder respond) {
+            return commands::invoke_handler(
+                cmd, args,
+                [respond = std::move(respond)](commands::Reply r) {
+                    respond(shell::Reply{r.ok, std::move(r.text)});
+                },
+                port);
+        });
+
+    std::optional<Outcome<shell::AppContext>> context;
+    auto thread = shell::run_on_thread_with_stack(context_stack_bytes,
+                                                  [&] { context.emplace(build_app_context()); });
+    if (!thread) fail_start("unable to create thread with 8MiB stack: " + thread.error());
+    if (!context || !context->has_value()) {
+        // The compiled-in context is broken: an internal fault.
+        std::fprintf(stderr, "internal fault while building the application context: %s\n",
+                     context ? context->error().c_str() : "no result");
+        std::abort();
+    }
+
+    auto app = builder.build(std::move(*context).value());
+    if (!app) fail_start("启动 Velmar · 环境检测 失败: " + app.error());
+    port.app = app.value().get();
+    app.value()->run();
+}
+
+}  // namespace velmar::lib

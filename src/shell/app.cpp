@@ -1,0 +1,46 @@
+#include "shell/app.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace velmar::shell {
+
+void App::run() {
+    const int code = backend_->run();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
+}
+
+Builder& Builder::plugin(std::unique_ptr<Plugin> plugin) {
+    plugins_.push_back(std::move(plugin));
+    return *this;
+}
+
+Builder& Builder::invoke_handler(CommandHandler handler) {
+    handler_ = std::move(handler);
+    return *this;
+}
+
+Outcome<std::unique_ptr<App>> Builder::build(AppContext context) {
+    std::unique_ptr<App> app(new App());
+    app->context_ = std::move(context);
+    app->backend_ = make_backend();
+    app->host_ = app->backend_.get();
+#ifdef VELMAR_AUTOMATION
+    app->doubles_ = with_test_doubles(*app->backend_);
+    app->host_ = app->doubles_.get();
+#endif
+    std::vector<std::unique_ptr<Plugin>> plugins;
+    plugins.push_back(window_plugin());
+    for (auto& p : plugins_) plugins.push_back(std::move(p));
+    plugins_.clear();
+    app->bridge_ = std::make_unique<Bridge>(make_process_key(), app->context_.permissions,
+                                            std::move(plugins), std::move(handler_), *app->host_);
+    if (auto built = app->backend_->build(app->context_, *app->bridge_); !built) {
+        return Outcome<std::unique_ptr<App>>::fail(built.error());
+    }
+    return Outcome<std::unique_ptr<App>>::ok(std::move(app));
+}
+
+}  // namespace velmar::shell

@@ -1,0 +1,64 @@
+#pragma once
+// Assembling the application: plug-ins, the command handler and the context go in; out comes
+// an application with its event loop, window main and webview, or the reason it could not be.
+#include <memory>
+#include <vector>
+
+#include "shell/bridge.hpp"
+#include "shell/context.hpp"
+#include "shell/host.hpp"
+#include "shell/plugin.hpp"
+
+namespace velmar::shell {
+
+// One webview backend (GTK + WebKitGTK here; a WebView2 one would implement the same).
+class Backend : public WindowHost {
+public:
+    // Creates the event loop and window main with its webview, which injects the bridge's page
+    // scripts, sends the page's messages to `bridge` and loads the start page from the context's
+    // page files.
+    virtual Outcome<Done> build(const AppContext& context, Bridge& bridge) = 0;
+    // Runs the event loop on the calling thread until the application exits; the exit code.
+    virtual int run() = 0;
+};
+
+// The backend this build carries.
+std::unique_ptr<Backend> make_backend();
+
+class App {
+public:
+    WindowHost& host() { return *host_; }
+    // Runs the event loop, then ends the process with the exit code without running any more
+    // application code (a scan still under way is not waited for).
+    [[noreturn]] void run();
+
+private:
+    friend class Builder;
+    App() = default;
+    std::unique_ptr<Backend> backend_;
+    std::unique_ptr<WindowHost> doubles_;  // test doubles in automation builds
+    WindowHost* host_ = nullptr;
+    std::unique_ptr<Bridge> bridge_;
+    AppContext context_;
+};
+
+class Builder {
+public:
+    // Plug-ins are set up in the order added, after the window's own actions.
+    Builder& plugin(std::unique_ptr<Plugin> plugin);
+    Builder& invoke_handler(CommandHandler handler);
+    Outcome<std::unique_ptr<App>> build(AppContext context);
+
+private:
+    std::vector<std::unique_ptr<Plugin>> plugins_;
+    CommandHandler handler_;
+};
+
+#ifdef VELMAR_AUTOMATION
+// Replaces the save dialog and the opener, which WebDriver cannot drive: the dialog answers the
+// path in VELMAR_TEST_SAVE_PATH (cancel when unset or empty); opened addresses and paths are
+// appended as lines to the file VELMAR_TEST_OPENED when it is set.
+std::unique_ptr<WindowHost> with_test_doubles(WindowHost& real);
+#endif
+
+}  // namespace velmar::shell
