@@ -25,7 +25,7 @@ constexpr std::size_t context_stack_bytes = 8 * 1024 * 1024;
 // What the commands may ask of the shell; opening goes through the shell's opener, so a build
 // with test doubles replaces it there too.
 class Port final : public commands::ShellPort {
-public:
+  public:
     void exit_app(int code) override {
         if (app) app->host().exit(code);
     }
@@ -37,7 +37,7 @@ public:
     }
     shell::App* app = nullptr;  // set before the event loop runs, when commands can arrive
 
-private:
+  private:
     static std::optional<std::string> cause(const Outcome<Done>& done) {
         return done ? std::nullopt : std::optional<std::string>(done.error());
     }
@@ -51,15 +51,15 @@ void run() {
     builder.plugin(shell::opener_plugin())
         .plugin(shell::dialog_plugin())
         .plugin(shell::clipboard_manager_plugin())
-        .invoke_handler([](std::string_view cmd, const report::JsonValue& args,
-                           shell::Responder respond) {
-            return commands::invoke_handler(
-                cmd, args,
-                [respond = std::move(respond)](commands::Reply r) {
-                    respond(shell::Reply{r.ok, std::move(r.text)});
-                },
-                port);
-        });
+        .invoke_handler(
+            [](std::string_view cmd, const report::JsonValue& args, shell::Responder respond) {
+                return commands::invoke_handler(
+                    cmd, args,
+                    [respond = std::move(respond)](commands::Reply r) {
+                        respond(shell::Reply{r.ok, std::move(r.text)});
+                    },
+                    port);
+            });
 
     std::optional<Outcome<shell::AppContext>> context;
     auto thread = shell::run_on_thread_with_stack(context_stack_bytes,

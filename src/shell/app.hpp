@@ -13,7 +13,7 @@ namespace velmar::shell {
 
 // One webview backend (GTK + WebKitGTK here; a WebView2 one would implement the same).
 class Backend : public WindowHost {
-public:
+  public:
     // Creates the event loop and window main with its webview, which injects the bridge's page
     // scripts, sends the page's messages to `bridge` and loads the start page from the context's
     // page files.
@@ -26,13 +26,13 @@ public:
 std::unique_ptr<Backend> make_backend();
 
 class App {
-public:
+  public:
     WindowHost& host() { return *host_; }
     // Runs the event loop, then ends the process with the exit code without running any more
     // application code (a scan still under way is not waited for).
     [[noreturn]] void run();
 
-private:
+  private:
     friend class Builder;
     App() = default;
     std::unique_ptr<Backend> backend_;
@@ -43,13 +43,13 @@ private:
 };
 
 class Builder {
-public:
+  public:
     // Plug-ins are set up in the order added, after the window's own actions.
     Builder& plugin(std::unique_ptr<Plugin> plugin);
     Builder& invoke_handler(CommandHandler handler);
     Outcome<std::unique_ptr<App>> build(AppContext context);
 
-private:
+  private:
     std::vector<std::unique_ptr<Plugin>> plugins_;
     CommandHandler handler_;
 };

@@ -24,7 +24,7 @@ struct Asset {
 std::string_view content_type_for(std::string_view path);
 
 class AssetTable {
-public:
+  public:
     AssetTable() = default;
     explicit AssetTable(std::span<const PackedAsset> entries) : entries_(entries) {}
 
@@ -35,7 +35,7 @@ public:
     // recorded for it.
     std::optional<Asset> lookup(std::string_view path) const;
 
-private:
+  private:
     std::span<const PackedAsset> entries_;
 };
 

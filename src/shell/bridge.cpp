@@ -73,8 +73,10 @@ std::string Bridge::page_script(std::string_view transport) const {
     // origins never see it.
     std::string script = R"JS((() => {
   if (window.__velmarBridge) return;
-  const key = )JS" + key_literal + R"JS(;
-  const send = )JS" + std::string(transport) + R"JS(;
+  const key = )JS" + key_literal +
+                         R"JS(;
+  const send = )JS" + std::string(transport) +
+                         R"JS(;
   let next = 0;
   const invoke = (cmd, args) => {
     next += 1;
@@ -115,7 +117,8 @@ void Bridge::handle(std::string_view message, const MessageSource& source, Respo
     static const JsonValue no_args{JsonValue::Object{}};
     const JsonValue* args = m.find("args");
     if (!args || args->is_null()) args = &no_args;
-    if (!args->is_object()) return respond(reply_error("command " + *cmd + ": args is not an object"));
+    if (!args->is_object())
+        return respond(reply_error("command " + *cmd + ": args is not an object"));
 
     if (cmd->starts_with("plugin:")) return dispatch_plugin(*cmd, *args, std::move(respond));
     if (!handler_ || !handler_(*cmd, *args, respond)) {

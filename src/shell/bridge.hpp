@@ -40,7 +40,7 @@ bool is_page_url(std::string_view url);
 Responder answer_once(Responder respond, WindowHost& host);
 
 class Bridge {
-public:
+  public:
     Bridge(std::string key, PermissionSet permissions, std::vector<std::unique_ptr<Plugin>> plugins,
            CommandHandler handler, WindowHost& host);
 
@@ -54,7 +54,7 @@ public:
     // Handles one message. Called on the main thread.
     void handle(std::string_view message, const MessageSource& source, Responder respond);
 
-private:
+  private:
     void dispatch_plugin(std::string_view cmd, const report::JsonValue& args, Responder respond);
 
     std::string key_;

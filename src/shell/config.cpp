@@ -27,8 +27,8 @@ struct Reader {
     void integer(std::string_view key, int& out) {
         const JsonValue* v = object.find(key);
         if (!v) return;
-        if (!v->is_number() || v->as_number() != std::floor(v->as_number()) ||
-            v->as_number() < 0 || v->as_number() > 100000) {
+        if (!v->is_number() || v->as_number() != std::floor(v->as_number()) || v->as_number() < 0 ||
+            v->as_number() > 100000) {
             fail(key, "is not a size in pixels");
         } else {
             out = static_cast<int>(v->as_number());
@@ -78,7 +78,8 @@ Outcome<AppConfig> parse_app_config(std::string_view json_text) {
         return Outcome<AppConfig>::fail("app configuration: windows is not a list");
     }
     for (const JsonValue& w : windows->as_array()) {
-        if (!w.is_object()) return Outcome<AppConfig>::fail("app configuration: a window is not an object");
+        if (!w.is_object())
+            return Outcome<AppConfig>::fail("app configuration: a window is not an object");
         WindowConfig window;
         Reader r{w, "app configuration: window ", {}};
         r.text("label", window.label);

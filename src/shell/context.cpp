@@ -11,7 +11,8 @@ Outcome<AppContext> make_context(std::string_view app_json, std::string_view per
     bool start_page = false;
     for (const auto& entry : assets.entries()) start_page |= entry.path == "/" + main->url;
     if (!start_page) {
-        return Outcome<AppContext>::fail("page files: the start page /" + main->url + " is missing");
+        return Outcome<AppContext>::fail("page files: the start page /" + main->url +
+                                         " is missing");
     }
     auto permissions = PermissionSet::parse(permissions_json, "main");
     if (!permissions) return Outcome<AppContext>::fail(permissions.error());

@@ -28,7 +28,7 @@ struct MessageOptions {
 };
 
 class WindowHost {
-public:
+  public:
     virtual ~WindowHost() = default;
 
     // Runs `task` on the main thread, soon; callable from any thread.
@@ -47,7 +47,8 @@ public:
     using SaveAnswer = std::function<void(Outcome<std::optional<std::string>>)>;
     virtual void save_dialog(const SaveDialogOptions& options, SaveAnswer answer) = 0;
     // Answers true for OK; a box with OK alone answers when it is closed.
-    virtual void message_dialog(const MessageOptions& options, std::function<void(bool)> answer) = 0;
+    virtual void message_dialog(const MessageOptions& options,
+                                std::function<void(bool)> answer) = 0;
 
     virtual Outcome<Done> open_url(const std::string& url) = 0;
     virtual Outcome<Done> open_path(const std::string& path) = 0;

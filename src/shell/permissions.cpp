@@ -52,8 +52,8 @@ Outcome<PermissionSet> PermissionSet::parse(std::string_view json_text,
         Grant grant;
         if (entry.is_string()) {
             grant.identifier = entry.as_string();
-        } else if (const std::string* id = entry.is_object() ? entry.find_string("identifier")
-                                                             : nullptr) {
+        } else if (const std::string* id =
+                       entry.is_object() ? entry.find_string("identifier") : nullptr) {
             grant.identifier = *id;
             const JsonValue* allow = entry.find("allow");
             if (!allow || !allow->is_array() || allow->as_array().empty()) {

@@ -14,10 +14,10 @@ namespace velmar::shell {
 bool matches_pattern(std::string_view pattern, std::string_view text);
 
 class PermissionSet {
-public:
+  public:
     struct Grant {
-        std::string identifier;               // "<plugin>:allow-<operation with dashes>"
-        std::vector<std::string> url_scope;   // patterns; empty: no scope
+        std::string identifier;              // "<plugin>:allow-<operation with dashes>"
+        std::vector<std::string> url_scope;  // patterns; empty: no scope
     };
 
     // The grants that the file gives to `window_label`; a file that is malformed is refused.
@@ -30,7 +30,7 @@ public:
     const std::string& window_label() const { return window_; }
     const std::vector<Grant>& grants() const { return grants_; }
 
-private:
+  private:
     std::string window_;
     std::vector<Grant> grants_;
 };

@@ -14,7 +14,7 @@ namespace velmar::shell {
 struct AppConfig;
 
 class Plugin {
-public:
+  public:
     virtual ~Plugin() = default;
     virtual std::string_view name() const = 0;
     // Script text run at document start; it may call window.__velmarBridge.invoke.

@@ -23,7 +23,8 @@ struct TextArg {
     std::optional<std::string> value;
     std::optional<std::string> error;
 };
-TextArg text_arg(const JsonValue& args, std::string_view call, std::string_view key, bool required) {
+TextArg text_arg(const JsonValue& args, std::string_view call, std::string_view key,
+                 bool required) {
     const JsonValue* v = args.is_object() ? args.find(key) : nullptr;
     if (v && v->is_string()) return {v->as_string(), std::nullopt};
     if ((!v || v->is_null()) && !required) return {};
@@ -39,7 +40,7 @@ TextArg text_arg(const JsonValue& args, std::string_view call, std::string_view 
 constexpr std::string_view window_script = R"JS((() => {
   const bridge = window.__velmarBridge;
   if (!bridge) return;
-  const marker = "data-velmar-drag-region";
+  const marker = "data-drag-region";
   let last = -1;
   window.addEventListener("mousedown", (e) => {
     if (e.button !== 0 || !(e.target instanceof Element) || !e.target.hasAttribute(marker)) return;
@@ -56,7 +57,7 @@ constexpr std::string_view window_script = R"JS((() => {
 })();)JS";
 
 class WindowPlugin final : public Plugin {
-public:
+  public:
     std::string_view name() const override { return "window"; }
     std::string page_script() const override { return std::string(window_script); }
     bool handle(std::string_view op, const JsonValue&, Responder respond,
@@ -99,7 +100,7 @@ constexpr std::string_view opener_script = R"JS((() => {
 })();)JS";
 
 class OpenerPlugin final : public Plugin {
-public:
+  public:
     std::string_view name() const override { return "opener"; }
     std::string page_script() const override { return std::string(opener_script); }
     bool handle(std::string_view op, const JsonValue& args, Responder respond,
@@ -135,7 +136,7 @@ constexpr std::string_view dialog_script = R"JS((() => {
 })();)JS";
 
 class DialogPlugin final : public Plugin {
-public:
+  public:
     std::string_view name() const override { return "dialog"; }
     std::string page_script() const override { return std::string(dialog_script); }
     bool handle(std::string_view op, const JsonValue& args, Responder respond,
@@ -150,7 +151,7 @@ public:
         return true;
     }
 
-private:
+  private:
     static void save(const JsonValue& args, Responder respond, WindowHost& host) {
         constexpr std::string_view call = "dialog.save";
         SaveDialogOptions options;
@@ -163,7 +164,8 @@ private:
         options.default_path = path.value.value_or("");
         if (const JsonValue* filters = args.is_object() ? args.find("filters") : nullptr;
             filters && !filters->is_null()) {
-            const std::string bad = std::string(call) + ": argument filters is not a list of {name, extensions}";
+            const std::string bad =
+                std::string(call) + ": argument filters is not a list of {name, extensions}";
             if (!filters->is_array()) return respond(reply_error(bad));
             for (const JsonValue& f : filters->as_array()) {
                 const std::string* name = f.is_object() ? f.find_string("name") : nullptr;
@@ -189,23 +191,24 @@ private:
         auto title = text_arg(args, call, "title", false);
         auto buttons = text_arg(args, call, "buttons", false);
         if (text.error || title.error || buttons.error) {
-            return respond(reply_error(*(text.error ? text.error : title.error ? title.error : buttons.error)));
+            return respond(reply_error(*(text.error    ? text.error
+                                         : title.error ? title.error
+                                                       : buttons.error)));
         }
         const std::string kind = buttons.value.value_or("ok");
         if (kind != "ok" && kind != "ok_cancel") {
             return respond(reply_error(std::string(call) + ": buttons must be ok or ok_cancel"));
         }
         MessageOptions options{title.value.value_or(""), *text.value, kind == "ok_cancel"};
-        host.message_dialog(options, [respond](bool ok) {
-            respond(reply_value(ok ? "true" : "false"));
-        });
+        host.message_dialog(options,
+                            [respond](bool ok) { respond(reply_value(ok ? "true" : "false")); });
     }
 };
 
 // ---- clipboard-manager --------------------------------------------------------------------
 
 class ClipboardPlugin final : public Plugin {
-public:
+  public:
     std::string_view name() const override { return "clipboard-manager"; }
     bool handle(std::string_view op, const JsonValue& args, Responder respond,
                 WindowHost& host) override {
@@ -219,9 +222,17 @@ public:
 
 }  // namespace
 
-std::unique_ptr<Plugin> window_plugin() { return std::make_unique<WindowPlugin>(); }
-std::unique_ptr<Plugin> opener_plugin() { return std::make_unique<OpenerPlugin>(); }
-std::unique_ptr<Plugin> dialog_plugin() { return std::make_unique<DialogPlugin>(); }
-std::unique_ptr<Plugin> clipboard_manager_plugin() { return std::make_unique<ClipboardPlugin>(); }
+std::unique_ptr<Plugin> window_plugin() {
+    return std::make_unique<WindowPlugin>();
+}
+std::unique_ptr<Plugin> opener_plugin() {
+    return std::make_unique<OpenerPlugin>();
+}
+std::unique_ptr<Plugin> dialog_plugin() {
+    return std::make_unique<DialogPlugin>();
+}
+std::unique_ptr<Plugin> clipboard_manager_plugin() {
+    return std::make_unique<ClipboardPlugin>();
+}
 
 }  // namespace velmar::shell

@@ -14,7 +14,11 @@ struct Reply {
 // Called exactly once per call; may be called from any thread.
 using Responder = std::function<void(Reply)>;
 
-inline Reply reply_value(std::string json_text) { return {true, std::move(json_text)}; }
-inline Reply reply_error(std::string message) { return {false, std::move(message)}; }
+inline Reply reply_value(std::string json_text) {
+    return {true, std::move(json_text)};
+}
+inline Reply reply_error(std::string message) {
+    return {false, std::move(message)};
+}
 
 }  // namespace velmar::shell

@@ -9,7 +9,7 @@ namespace velmar::shell {
 namespace {
 
 class TestDoubles final : public WindowHost {
-public:
+  public:
     explicit TestDoubles(WindowHost& real) : real_(real) {}
 
     void post(std::function<void()> task) override { real_.post(std::move(task)); }
@@ -35,7 +35,7 @@ public:
     Outcome<Done> open_path(const std::string& path) override { return record(path); }
     Outcome<Done> reveal_item(const std::string& path) override { return record(path); }
 
-private:
+  private:
     static Outcome<Done> record(const std::string& line) {
         if (auto file = platform::get_env("VELMAR_TEST_OPENED")) {
             std::ofstream(*file, std::ios::app) << line << '\n';

@@ -16,7 +16,7 @@ using report::JsonValue;
 
 // Records what the plug-ins ask; posted tasks wait until the test runs them on this thread.
 class FakeHost final : public WindowHost {
-public:
+  public:
     std::thread::id main = std::this_thread::get_id();
     std::mutex mutex;
     std::deque<std::function<void()>> posted;
@@ -58,9 +58,11 @@ public:
     Outcome<Done> open_url(const std::string& url) override { return note("open_url " + url); }
     Outcome<Done> open_path(const std::string& p) override { return note("open_path " + p); }
     Outcome<Done> reveal_item(const std::string& p) override { return note("reveal " + p); }
-    Outcome<Done> write_clipboard_text(const std::string& t) override { return note("clipboard " + t); }
+    Outcome<Done> write_clipboard_text(const std::string& t) override {
+        return note("clipboard " + t);
+    }
 
-private:
+  private:
     Outcome<Done> note(std::string what) {
         calls.push_back(std::move(what));
         return Outcome<Done>::ok({});
@@ -81,7 +83,7 @@ struct Answers {
 const MessageSource page{"velmar://localhost/index.html#/runtime", true};
 
 class BridgeTest : public ::testing::Test {
-protected:
+  protected:
     BridgeTest() {
         std::vector<std::unique_ptr<Plugin>> plugins;
         plugins.push_back(window_plugin());
@@ -200,7 +202,8 @@ TEST_F(BridgeTest, PluginCallsAreCheckedAgainstTheGrants) {
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(host.calls.empty()) << host.calls[0];
 
-    EXPECT_EQ(call(msg("plugin:opener|open_url", R"({"url":"https://tarnwell.example/"})")).text, "null");
+    EXPECT_EQ(call(msg("plugin:opener|open_url", R"({"url":"https://tarnwell.example/"})")).text,
+              "null");
     EXPECT_EQ(call(msg("plugin:window|minimize")).text, "null");
     EXPECT_EQ(call(msg("plugin:window|internal_toggle_maximize")).text, "null");
     r = call(msg("plugin:opener|reveal_item_in_dir", R"({"path":5})"));
@@ -215,8 +218,9 @@ TEST_F(BridgeTest, PluginCallsAreCheckedAgainstTheGrants) {
 
 TEST_F(BridgeTest, SaveDialogAndMessageBoxes) {
     host.save_answer = R"(C:\Users\李\报告 "1".html)";
-    Reply r = call(msg("plugin:dialog|save",
-                       R"({"defaultPath":"velmar-report.html","filters":[{"name":"HTML 报告","extensions":["html","htm"]}]})"));
+    Reply r = call(msg(
+        "plugin:dialog|save",
+        R"({"defaultPath":"velmar-report.html","filters":[{"name":"HTML 报告","extensions":["html","htm"]}]})"));
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(report::parse_json(r.text).value().as_string(), *host.save_answer);
     EXPECT_EQ(host.last_save.default_path, "velmar-report.html");
@@ -228,7 +232,8 @@ TEST_F(BridgeTest, SaveDialogAndMessageBoxes) {
     r = call(msg("plugin:dialog|save", R"({"filters":[{"name":"x"}]})"));
     EXPECT_FALSE(r.ok);
 
-    EXPECT_EQ(call(msg("plugin:dialog|message", R"({"message":"ok?","buttons":"ok_cancel"})")).text, "true");
+    EXPECT_EQ(call(msg("plugin:dialog|message", R"({"message":"ok?","buttons":"ok_cancel"})")).text,
+              "true");
     EXPECT_EQ(call(msg("plugin:dialog|message", R"({"message":"hi"})")).text, "false");
     EXPECT_FALSE(call(msg("plugin:dialog|message", R"({"message":"hi","buttons":"yes_no"})")).ok);
 }

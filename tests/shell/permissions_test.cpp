@@ -11,7 +11,9 @@ namespace {
 
 using report::JsonValue;
 
-JsonValue url_args(const char* url) { return JsonValue::Object{{"url", JsonValue(url)}}; }
+JsonValue url_args(const char* url) {
+    return JsonValue::Object{{"url", JsonValue(url)}};
+}
 
 TEST(Permissions, GrantsOfWindowMain) {
     auto set = PermissionSet::parse(embedded::permissions_json, "main");
@@ -52,7 +54,8 @@ TEST(Permissions, GrantsOfWindowMain) {
     };
     for (const Case& c : cases) {
         auto r = set.value().check(c.plugin, c.op, c.args);
-        EXPECT_EQ(r.has_value(), c.allowed) << c.plugin << "." << c.op << " " << report::write_json(c.args);
+        EXPECT_EQ(r.has_value(), c.allowed)
+            << c.plugin << "." << c.op << " " << report::write_json(c.args);
     }
     EXPECT_EQ(set.value().check("clipboard-manager", "write_text", none).error(),
               "clipboard-manager.write_text not allowed on window main");
@@ -63,14 +66,15 @@ TEST(Permissions, OtherWindowsGetNothingAndMalformedFilesAreRefused) {
     ASSERT_TRUE(other);
     EXPECT_FALSE(other.value().check("window", "minimize", JsonValue::Object{}));
 
-    for (const char* text : {
-             "[]",
-             R"({"windows":["main"]})",
-             R"({"windows":["main"],"permissions":[3]})",
-             R"({"windows":["main"],"permissions":["window:minimize"]})",
-             R"({"windows":["main"],"permissions":[{"identifier":"opener:allow-open-url"}]})",
-             R"({"windows":["main"],"permissions":[{"identifier":"opener:allow-open-url","allow":[{"path":"x"}]}]})",
-         }) {
+    for (
+        const char* text : {
+            "[]",
+            R"({"windows":["main"]})",
+            R"({"windows":["main"],"permissions":[3]})",
+            R"({"windows":["main"],"permissions":["window:minimize"]})",
+            R"({"windows":["main"],"permissions":[{"identifier":"opener:allow-open-url"}]})",
+            R"({"windows":["main"],"permissions":[{"identifier":"opener:allow-open-url","allow":[{"path":"x"}]}]})",
+        }) {
         EXPECT_FALSE(PermissionSet::parse(text, "main")) << text;
     }
 }

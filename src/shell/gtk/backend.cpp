@@ -10,6 +10,8 @@
 #include "shell/app.hpp"
 
 #ifdef VELMAR_AUTOMATION
+#include <fstream>
+
 #include "platform/environment.hpp"
 #endif
 
@@ -28,7 +30,7 @@ struct GDeleter {
 };
 
 class GtkBackend final : public Backend {
-public:
+  public:
     ~GtkBackend() override {
         if (last_press_) gdk_event_free(last_press_);
     }
@@ -82,7 +84,8 @@ public:
         if (!last_press_ || !pressed_) return Outcome<Done>::ok({});
         const GdkEventButton& b = last_press_->button;
         gtk_window_begin_move_drag(GTK_WINDOW(window_), static_cast<gint>(b.button),
-                                   static_cast<gint>(b.x_root), static_cast<gint>(b.y_root), b.time);
+                                   static_cast<gint>(b.x_root), static_cast<gint>(b.y_root),
+                                   b.time);
         return Outcome<Done>::ok({});
     }
 
@@ -111,7 +114,7 @@ public:
         return Outcome<Done>::ok({});
     }
 
-private:
+  private:
     static void serve(WebKitURISchemeRequest* request, gpointer self);
     static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
                                WebKitScriptMessageReply* reply, gpointer self);
@@ -152,10 +155,18 @@ void GtkBackend::serve(WebKitURISchemeRequest* request, gpointer self) {
     } else {
         stream = g_memory_input_stream_new();
     }
+#ifdef VELMAR_AUTOMATION
+    // Tests check that the page asks for nothing outside its files.
+    if (auto log = platform::get_env("VELMAR_TEST_REQUEST_LOG")) {
+        std::ofstream(*log, std::ios::app)
+            << (asset ? "200 " : "404 ") << (path ? path : "") << '\n';
+    }
+#endif
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
     if (asset) {
         webkit_uri_scheme_response_set_status(response, 200, "OK");
-        webkit_uri_scheme_response_set_content_type(response, std::string(asset->content_type).c_str());
+        webkit_uri_scheme_response_set_content_type(response,
+                                                    std::string(asset->content_type).c_str());
     } else {
         webkit_uri_scheme_response_set_status(response, 404, "Not Found");
         webkit_uri_scheme_response_set_content_type(response, "text/plain");
@@ -240,10 +251,14 @@ void GtkBackend::add_edge_zones(GtkWidget* overlay) {
         {GDK_WINDOW_EDGE_SOUTH, GTK_ALIGN_FILL, GTK_ALIGN_END, -1, edge_thickness, "s-resize"},
         {GDK_WINDOW_EDGE_WEST, GTK_ALIGN_START, GTK_ALIGN_FILL, edge_thickness, -1, "w-resize"},
         {GDK_WINDOW_EDGE_EAST, GTK_ALIGN_END, GTK_ALIGN_FILL, edge_thickness, -1, "e-resize"},
-        {GDK_WINDOW_EDGE_NORTH_WEST, GTK_ALIGN_START, GTK_ALIGN_START, corner_size, corner_size, "nw-resize"},
-        {GDK_WINDOW_EDGE_NORTH_EAST, GTK_ALIGN_END, GTK_ALIGN_START, corner_size, corner_size, "ne-resize"},
-        {GDK_WINDOW_EDGE_SOUTH_WEST, GTK_ALIGN_START, GTK_ALIGN_END, corner_size, corner_size, "sw-resize"},
-        {GDK_WINDOW_EDGE_SOUTH_EAST, GTK_ALIGN_END, GTK_ALIGN_END, corner_size, corner_size, "se-resize"},
+        {GDK_WINDOW_EDGE_NORTH_WEST, GTK_ALIGN_START, GTK_ALIGN_START, corner_size, corner_size,
+         "nw-resize"},
+        {GDK_WINDOW_EDGE_NORTH_EAST, GTK_ALIGN_END, GTK_ALIGN_START, corner_size, corner_size,
+         "ne-resize"},
+        {GDK_WINDOW_EDGE_SOUTH_WEST, GTK_ALIGN_START, GTK_ALIGN_END, corner_size, corner_size,
+         "sw-resize"},
+        {GDK_WINDOW_EDGE_SOUTH_EAST, GTK_ALIGN_END, GTK_ALIGN_END, corner_size, corner_size,
+         "se-resize"},
     };
     for (const Zone& zone : zones) {
         GtkWidget* box = gtk_event_box_new();
@@ -257,8 +272,10 @@ void GtkBackend::add_edge_zones(GtkWidget* overlay) {
         g_object_set_data(G_OBJECT(box), "velmar-cursor", const_cast<char*>(zone.cursor));
         g_signal_connect(box, "enter-notify-event",
                          G_CALLBACK(+[](GtkWidget* w, GdkEventCrossing* e, gpointer) -> gboolean {
-                             auto* name = static_cast<const char*>(g_object_get_data(G_OBJECT(w), "velmar-cursor"));
-                             GdkCursor* cursor = gdk_cursor_new_from_name(gdk_window_get_display(e->window), name);
+                             auto* name = static_cast<const char*>(
+                                 g_object_get_data(G_OBJECT(w), "velmar-cursor"));
+                             GdkCursor* cursor =
+                                 gdk_cursor_new_from_name(gdk_window_get_display(e->window), name);
                              gdk_window_set_cursor(e->window, cursor);
                              if (cursor) g_object_unref(cursor);
                              return FALSE;
@@ -266,11 +283,12 @@ void GtkBackend::add_edge_zones(GtkWidget* overlay) {
                          nullptr);
         g_signal_connect(box, "button-press-event",
                          G_CALLBACK(+[](GtkWidget* w, GdkEventButton* e, gpointer) -> gboolean {
-                             if (e->button != GDK_BUTTON_PRIMARY || e->type != GDK_BUTTON_PRESS) return FALSE;
+                             if (e->button != GDK_BUTTON_PRIMARY || e->type != GDK_BUTTON_PRESS)
+                                 return FALSE;
                              auto edge = static_cast<GdkWindowEdge>(
                                  GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w), "velmar-edge")));
-                             gtk_window_begin_resize_drag(GTK_WINDOW(gtk_widget_get_toplevel(w)), edge,
-                                                          static_cast<gint>(e->button),
+                             gtk_window_begin_resize_drag(GTK_WINDOW(gtk_widget_get_toplevel(w)),
+                                                          edge, static_cast<gint>(e->button),
                                                           static_cast<gint>(e->x_root),
                                                           static_cast<gint>(e->y_root), e->time);
                              return TRUE;
@@ -282,8 +300,8 @@ void GtkBackend::add_edge_zones(GtkWidget* overlay) {
     // A maximised window has no edges to drag.
     g_signal_connect(window_, "window-state-event",
                      G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* e, gpointer self) -> gboolean {
-                         const bool fixed = e->new_window_state &
-                                            (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN);
+                         const bool fixed = e->new_window_state & (GDK_WINDOW_STATE_MAXIMIZED |
+                                                                   GDK_WINDOW_STATE_FULLSCREEN);
                          for (GtkWidget* box : static_cast<GtkBackend*>(self)->edges_) {
                              gtk_widget_set_visible(box, !fixed);
                          }
@@ -295,9 +313,9 @@ void GtkBackend::add_edge_zones(GtkWidget* overlay) {
 void GtkBackend::set_icon(std::string_view png) {
     if (png.empty()) return;
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-    const bool ok =
-        gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(), nullptr) &&
-        gdk_pixbuf_loader_close(loader, nullptr);
+    const bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()),
+                                            png.size(), nullptr) &&
+                    gdk_pixbuf_loader_close(loader, nullptr);
     if (GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr) {
         gtk_window_set_icon(GTK_WINDOW(window_), pixbuf);
     }
@@ -334,24 +352,27 @@ Outcome<Done> GtkBackend::build(const AppContext& context, Bridge& bridge) {
             G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
                 auto* backend = static_cast<GtkBackend*>(self);
                 WebKitApplicationInfo* info = webkit_application_info_new();
-                webkit_application_info_set_name(info, backend->context_->config.short_name.c_str());
+                webkit_application_info_set_name(info,
+                                                 backend->context_->config.short_name.c_str());
                 webkit_application_info_set_version(info, 1, 2, 0);
                 webkit_automation_session_set_application_info(session, info);
                 webkit_application_info_unref(info);
-                g_signal_connect(session, "create-web-view",
-                                 G_CALLBACK(+[](WebKitAutomationSession*, gpointer self) -> WebKitWebView* {
-                                     return static_cast<GtkBackend*>(self)->view_;
-                                 }),
-                                 self);
+                g_signal_connect(
+                    session, "create-web-view",
+                    G_CALLBACK(+[](WebKitAutomationSession*, gpointer self) -> WebKitWebView* {
+                        return static_cast<GtkBackend*>(self)->view_;
+                    }),
+                    self);
             }),
             this);
     }
 #endif
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    g_signal_connect(content, "script-message-with-reply-received::ipc", G_CALLBACK(&GtkBackend::on_message),
-                     this);
-    webkit_user_content_manager_register_script_message_handler_with_reply(content, handler_name, nullptr);
+    g_signal_connect(content, "script-message-with-reply-received::ipc",
+                     G_CALLBACK(&GtkBackend::on_message), this);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, handler_name,
+                                                                           nullptr);
     const std::string script = bridge.page_script(
         "((handler) => (text) => handler.postMessage(text))(window.webkit.messageHandlers.ipc)");
     const char* allow[] = {"velmar://localhost/*", nullptr};
@@ -432,11 +453,13 @@ void GtkBackend::save_dialog(const SaveDialogOptions& options, SaveAnswer answer
     for (const FileFilter& f : options.filters) {
         GtkFileFilter* filter = gtk_file_filter_new();
         gtk_file_filter_set_name(filter, f.name.c_str());
-        for (const auto& ext : f.extensions) gtk_file_filter_add_pattern(filter, ("*." + ext).c_str());
+        for (const auto& ext : f.extensions)
+            gtk_file_filter_add_pattern(filter, ("*." + ext).c_str());
         gtk_file_chooser_add_filter(chooser, filter);
     }
     auto* pending = new SaveAnswer(std::move(answer));
-    g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog* d, gint response, gpointer data) {
+    g_signal_connect(dialog, "response",
+                     G_CALLBACK(+[](GtkNativeDialog* d, gint response, gpointer data) {
                          std::unique_ptr<SaveAnswer> answer(static_cast<SaveAnswer*>(data));
                          std::optional<std::string> path;
                          if (response == GTK_RESPONSE_ACCEPT) {
@@ -471,13 +494,16 @@ void GtkBackend::message_dialog(const MessageOptions& options, std::function<voi
             }
             gtk_widget_destroy(GTK_WIDGET(d));
         }),
-        pending, [](gpointer data, GClosure*) { delete static_cast<std::function<void(bool)>*>(data); },
+        pending,
+        [](gpointer data, GClosure*) { delete static_cast<std::function<void(bool)>*>(data); },
         GConnectFlags(0));
     gtk_widget_show(box);
 }
 
 }  // namespace
 
-std::unique_ptr<Backend> make_backend() { return std::make_unique<GtkBackend>(); }
+std::unique_ptr<Backend> make_backend() {
+    return std::make_unique<GtkBackend>();
+}
 
 }  // namespace velmar::shell

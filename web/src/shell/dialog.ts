@@ -1,4 +1,4 @@
-// Stand-in for the shell's dialog interface until the shell's module lands.
+// The native save dialog: the chosen path, or null when the user cancelled.
 import { invoke } from "./core";
 
 export interface SaveOptions {
@@ -7,5 +7,8 @@ export interface SaveOptions {
 }
 
 export function save(options: SaveOptions): Promise<string | null> {
-  return invoke<string | null>("plugin:dialog|save", { options });
+  return invoke<string | null>("plugin:dialog|save", {
+    defaultPath: options.defaultPath,
+    filters: options.filters,
+  });
 }

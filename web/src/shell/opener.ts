@@ -1,6 +1,6 @@
-// Stand-in for the shell's URL opener interface until the shell's module lands.
+// Opens an address with the system's default handler (mailto:, tel:, http: and https: only).
 import { invoke } from "./core";
 
-export function openUrl(url: string): Promise<void> {
-  return invoke<void>("plugin:opener|open_url", { url });
+export async function openUrl(url: string): Promise<void> {
+  await invoke<null>("plugin:opener|open_url", { url });
 }
