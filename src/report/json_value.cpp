@@ -89,7 +89,7 @@ JsonValue parse_value(Lexer& lx) {
         return JsonValue(std::move(members));
     }
     Scalar v;
-    lx.read_scalar(v);
+    lx.read_any_value(v);
     switch (v.kind) {
         case Scalar::Kind::Null:
             return JsonValue();

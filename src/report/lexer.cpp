@@ -409,7 +409,7 @@ void Lexer::skip_number() {
     }
 }
 
-void Lexer::read_scalar(Scalar& out) {
+void Lexer::read_any_value(Scalar& out) {
     const int c = peek_ws();
     switch (c) {
         case kEnd:

@@ -71,7 +71,7 @@ class Lexer {
     // At '-' or a digit: reads a JSON number into `out` (Unsigned, Signed or Float).
     void read_number(Scalar& out);
     // Reads one complete value into a Scalar; arrays and objects take the nesting allowance.
-    void read_scalar(Scalar& out);
+    void read_any_value(Scalar& out);
     // Skips one complete value, iteratively. `counted`: the value of a field, held to the rules
     // of a built value (nesting allowance, number range, code points); otherwise the value of an
     // unknown key, checked for syntax only.

@@ -234,7 +234,7 @@ void read_record(Lexer& lx, R& record);
 
 void read_field(Lexer& lx, std::string& out) {
     Scalar v;
-    lx.read_scalar(v);
+    lx.read_any_value(v);
     bool has;
     lenient_text(v, out, has);
     if (!has) out.clear();
@@ -242,7 +242,7 @@ void read_field(Lexer& lx, std::string& out) {
 
 void read_field(Lexer& lx, std::optional<std::string>& out) {
     Scalar v;
-    lx.read_scalar(v);
+    lx.read_any_value(v);
     if (!out) out.emplace();
     bool has;
     lenient_text(v, *out, has);
@@ -251,36 +251,35 @@ void read_field(Lexer& lx, std::optional<std::string>& out) {
 
 void read_field(Lexer& lx, double& out) {
     Scalar v;
-    lx.read_scalar(v);
+    lx.read_any_value(v);
     out = lenient_number(v).value_or(0.0);
 }
 
 void read_field(Lexer& lx, std::optional<double>& out) {
     Scalar v;
-    lx.read_scalar(v);
+    lx.read_any_value(v);
     out = lenient_number(v);
 }
 
 void read_field(Lexer& lx, std::uint64_t& out) {
     Scalar v;
-    lx.read_scalar(v);
+    lx.read_any_value(v);
     out = lenient_count(v).value_or(0);
 }
 
 void read_field(Lexer& lx, bool& out) {
     Scalar v;
-    lx.read_scalar(v);
+    lx.read_any_value(v);
     out = lenient_truth(v).value_or(false);
 }
 
 void read_field(Lexer& lx, std::optional<bool>& out) {
     Scalar v;
-    lx.read_scalar(v);
+    lx.read_any_value(v);
     out = lenient_truth(v);
 }
 
-// text_list_or_empty
-void read_field(Lexer& lx, std::vector<std::string>& out) {
+void text_list_or_empty(Lexer& lx, std::vector<std::string>& out) {
     out.clear();
     const int c = lx.peek_ws();
     if (c == 'n') {
@@ -303,7 +302,7 @@ std::string expecting_struct() {
     return "struct " + std::string(RecordInfo<R>::name);
 }
 
-// A record where one is required: an object or an array, nothing else.
+// A record where one is required: an object or an array, nothing else (null included).
 template <class R>
 void read_required_record(Lexer& lx, R& out) {
     const int c = lx.peek_ws();
@@ -311,10 +310,9 @@ void read_required_record(Lexer& lx, R& out) {
     read_record(lx, out);
 }
 
-// Record-valued field (section_or_default): null gives the default record.
+// A record-valued field: null gives the default record.
 template <class R>
-requires is_record<R>
-void read_field(Lexer& lx, R& out) {
+void section_or_default(Lexer& lx, R& out) {
     if (lx.peek_ws() == 'n') {
         lx.read_ident("null");
         out = R{};
@@ -323,10 +321,8 @@ void read_field(Lexer& lx, R& out) {
     read_required_record(lx, out);
 }
 
-// Optional tool (read_optional_tool): null gives absent.
-template <class R>
-requires is_record<R>
-void read_field(Lexer& lx, std::optional<R>& out) {
+// `node`, `python` and `git`: null gives absent.
+void read_optional_tool(Lexer& lx, std::optional<ToolInfo>& out) {
     if (lx.peek_ws() == 'n') {
         lx.read_ident("null");
         out.reset();
@@ -336,10 +332,9 @@ void read_field(Lexer& lx, std::optional<R>& out) {
     read_required_record(lx, *out);
 }
 
-// List of records: null gives an empty list; each element must be an object or an array.
+// A list of records: null gives an empty list; each element must be an object or an array.
 template <class R>
-requires is_record<R>
-void read_field(Lexer& lx, std::vector<R>& out) {
+void read_record_list(Lexer& lx, std::vector<R>& out) {
     out.clear();
     const int c = lx.peek_ws();
     if (c == 'n') {
@@ -354,6 +349,25 @@ void read_field(Lexer& lx, std::vector<R>& out) {
         read_required_record(lx, out.emplace_back());
     }
     lx.leave();
+}
+
+void read_field(Lexer& lx, std::vector<std::string>& out) {
+    text_list_or_empty(lx, out);
+}
+void read_field(Lexer& lx, std::optional<ToolInfo>& out) {
+    read_optional_tool(lx, out);
+}
+
+template <class R>
+requires is_record<R>
+void read_field(Lexer& lx, R& out) {
+    section_or_default(lx, out);
+}
+
+template <class R>
+requires is_record<R>
+void read_field(Lexer& lx, std::vector<R>& out) {
+    read_record_list(lx, out);
 }
 
 // ---- Records -------------------------------------------------------------------------------
@@ -416,7 +430,7 @@ void read_object_members(Lexer& lx, R& record) {
 }
 
 template <class R>
-void read_array_members(Lexer& lx, R& record) {
+void read_positional_fields(Lexer& lx, R& record) {
     using Table = RecordReader<R>;
     bool first = true;
     for (std::size_t i = 0; i < Table::N; ++i) {
@@ -435,9 +449,16 @@ void read_record(Lexer& lx, R& record) {
     if (c == '{') {
         read_object_members(lx, record);
     } else {
-        read_array_members(lx, record);
+        read_positional_fields(lx, record);
     }
     lx.leave();
+}
+
+// The top level: an object or an array; null has no default here.
+ScanResult read_scan_result(Lexer& lx) {
+    ScanResult report;
+    read_required_record(lx, report);
+    return report;
 }
 
 }  // namespace
@@ -445,8 +466,7 @@ void read_record(Lexer& lx, R& record) {
 Outcome<ScanResult> read_report(std::string_view text) {
     Lexer lx(text);
     try {
-        ScanResult report;
-        read_required_record(lx, report);
+        ScanResult report = read_scan_result(lx);
         if (lx.peek_ws() != Lexer::kEnd) lx.fail_here("trailing characters");
         return Outcome<ScanResult>::ok(std::move(report));
     } catch (const detail::SyntaxError& e) {
