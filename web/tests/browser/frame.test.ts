@@ -68,6 +68,44 @@ describe("first scan", () => {
   });
 });
 
+describe("loading skeleton", () => {
+  it("turns its messages every 1500 ms, wrapping, and pauses its animations while the page is hidden", async () => {
+    await withPage({ fakeClock: true }, async ({ page }) => {
+      const copy = page.locator(".skel-copy");
+      await copy.waitFor();
+      const seen = [await copy.innerText()];
+      for (let i = 0; i < 6; i++) {
+        await page.clock.runFor(1500);
+        seen.push(await copy.innerText());
+      }
+      expect(seen).toEqual([
+        "正在读取你的电脑…",
+        "正在读取主板信息…",
+        "正在核对运行环境…",
+        "正在读取显卡与显示器…",
+        "正在检查硬盘健康度…",
+        "正在比对升级兼容性…",
+        "正在读取你的电脑…",
+      ]);
+
+      const hide = (hidden: boolean) =>
+        page.evaluate((h) => {
+          Object.defineProperty(document, "hidden", { value: h, configurable: true });
+          document.dispatchEvent(new Event("visibilitychange"));
+        }, hidden);
+      const state = () =>
+        page.evaluate(() => ({
+          qhidden: document.documentElement.classList.contains("qhidden"),
+          play: getComputedStyle(document.querySelector(".skel-ring")!).animationPlayState,
+        }));
+      await hide(true);
+      await expect(state()).resolves.toEqual({ qhidden: true, play: "paused" });
+      await hide(false);
+      await expect(state()).resolves.toEqual({ qhidden: false, play: "running" });
+    });
+  });
+});
+
 describe("rescans", () => {
   it("a failed rescan keeps the report with the error line above it; the next scan clears the line", async () => {
     await withPage({}, async ({ page }) => {

@@ -114,7 +114,12 @@ export async function openPage(browser: Browser, options: OpenOptions = {}): Pro
 
   const page = await context.newPage();
   page.on("pageerror", (e) => pageErrors.push(String(e)));
-  if (options.fakeClock) await page.clock.install();
+  if (options.fakeClock) {
+    // A paused clock: page time moves only when a test runs it forward.
+    const start = Date.UTC(2026, 0, 5, 9, 0, 0);
+    await page.clock.install({ time: start });
+    await page.clock.pauseAt(start + 1000);
+  }
   await page.goto(`${ORIGIN}/index.html${options.hash ?? ""}`);
   return { page, context, outside, missing, pageErrors, close: () => context.close() };
 }

@@ -152,3 +152,23 @@ describe("title bar", () => {
     });
   });
 });
+
+describe("links", () => {
+  it("the footer link and the about panel's links open through the shell's opener; failures are ignored", async () => {
+    await withPage({ auto: { scan_all: { value: sampleScan() }, "plugin:opener|open_url": { error: "denied" } } }, async ({ page }) => {
+      await panel(page).waitFor();
+      const opened = async () => (await calls(page, "plugin:opener|open_url")).map((c) => (c.args as { url: string }).url);
+      const before = page.url();
+      await page.locator(".app-footer__link").click();
+      await expect(page.locator(".app-footer__link").innerText()).resolves.toBe("tarnwell.dev");
+      await page.locator(".app-footer__about").click();
+      const dialog = page.getByRole("dialog");
+      await dialog.getByRole("button", { name: /Tarnwell · tarnwell\.dev/ }).click();
+      await dialog.getByRole("button", { name: "github.com/tarnwell/velmar" }).click();
+      await settle(page);
+      expect(await opened()).toEqual(["https://tarnwell.dev/", "https://tarnwell.dev/", "https://github.com/tarnwell/velmar"]);
+      expect(page.url()).toBe(before);
+      await expect(page.locator(".toast").count()).resolves.toBe(0);
+    });
+  });
+});
