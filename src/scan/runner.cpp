@@ -124,6 +124,7 @@ Outcome<report::ScanResult> run_collector(const RunnerConfig& config) {
         auto written =
             write_script_file(paths.script, config.script.value_or(embedded::scan_script));
         if (!written) return Outcome<report::ScanResult>::fail(written.error());
+        // Held until PowerShell and everything it started have ended; let go before removal.
         return run_powershell(config, paths);
     }();
 

@@ -46,12 +46,12 @@ TempPaths make_temp_paths(const std::string& folder, std::uint32_t pid, std::int
     return paths;
 }
 
-Outcome<Done> write_script_file(const std::string& path, std::string_view script) {
+Outcome<platform::HeldFile> write_script_file(const std::string& path, std::string_view script) {
     // The mark makes Windows PowerShell 5.1 read the file as UTF-8, not in the ANSI code page.
     std::string bytes = "\xEF\xBB\xBF";
     bytes += script;
-    auto written = platform::create_file_exclusive(path, bytes);
-    if (!written) return Outcome<Done>::fail("无法写入临时采集脚本：" + written.error());
+    auto written = platform::create_held_file(path, bytes);
+    if (!written) return Outcome<platform::HeldFile>::fail("无法写入临时采集脚本：" + written.error());
     return written;
 }
 

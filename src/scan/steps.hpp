@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.hpp"
 #include "platform/process.hpp"
 #include "report/model.hpp"
 #include "util/outcome.hpp"
@@ -30,8 +31,11 @@ struct TempPaths {
 };
 TempPaths make_temp_paths(const std::string& folder, std::uint32_t pid, std::int64_t wall_ns);
 
-// The UTF-8 mark and the script, written to a file that must not exist yet.
-Outcome<Done> write_script_file(const std::string& path, std::string_view script);
+// The UTF-8 mark and the script, written to a file that must not exist yet. The file stays held
+// (readable, but no other process may change, rename or delete it) until the answer is let go:
+// the temporary folder is writable by every unelevated process of the user, and an elevated
+// PowerShell must run exactly what we wrote.
+Outcome<platform::HeldFile> write_script_file(const std::string& path, std::string_view script);
 
 // The PowerShell under %SystemRoot% when it is there, else the bare name "powershell".
 std::string resolve_powershell_path();

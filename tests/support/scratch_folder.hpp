@@ -8,6 +8,10 @@
 
 #include "platform/temp_folder.hpp"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace velmar::testing {
 
 inline std::filesystem::path fs_path(const std::string& utf8) {
@@ -42,7 +46,30 @@ class ScratchFolder {
     std::filesystem::path path_;
 };
 
-#ifndef _WIN32
+#ifdef _WIN32
+// Sets an environment variable (or removes it, given nothing) for one scope. The process's own
+// block, which children inherit and GetEnvironmentVariableW reads.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : name_(wide(name)) {
+        std::wstring buffer(32768, L'\0');
+        const DWORD n = GetEnvironmentVariableW(name_.c_str(), buffer.data(), 32768);
+        if (n > 0 && n < 32768) old_ = buffer.substr(0, n);
+        set(value ? std::optional<std::wstring>(wide(*value)) : std::nullopt);
+    }
+    ~ScopedEnv() { set(old_); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    static std::wstring wide(const std::string& utf8) { return fs_path(utf8).wstring(); }
+    void set(const std::optional<std::wstring>& value) {
+        SetEnvironmentVariableW(name_.c_str(), value ? value->c_str() : nullptr);
+    }
+    std::wstring name_;
+    std::optional<std::wstring> old_;
+};
+#else
 // Sets an environment variable (or removes it, given nothing) for one scope.
 class ScopedEnv {
   public:

@@ -6,6 +6,7 @@
 
 #include "platform/win32/figures_rules.hpp"
 #include "platform/win32/icon_pixels.hpp"
+#include "platform/win32/wide.hpp"
 
 namespace velmar::platform::win32 {
 namespace {
@@ -46,6 +47,30 @@ TEST(IconPixels, SwapsBlueAndRedAndTakesAlphaFromTheMaskOnlyWhenNoneIsSet) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(icon_pixels_to_rgba(c.color, c.mask), c.rgba) << c.name;
+    }
+}
+
+TEST(Wide, Utf8AndUtf16BothWaysStrictAndFlaggingUnpairedSurrogates) {
+    EXPECT_EQ(to_wide("O'Brien 临时 \U0001F600"), L"O'Brien \u4E34\u65F6 \xD83D\xDE00");
+    EXPECT_EQ(to_wide(""), L"");
+    EXPECT_FALSE(to_wide("\xff").has_value());
+    EXPECT_FALSE(to_wide("\xED\xA0\x80").has_value()) << "an encoded surrogate";
+
+    bool faithful = false;
+    EXPECT_EQ(to_utf8(L"\u4E34\xD83D\xDE00", &faithful), "临\U0001F600");
+    EXPECT_TRUE(faithful);
+    const struct {
+        std::wstring text;
+        std::string utf8;
+    } unpaired[] = {
+        {L"a\xD800", "a\uFFFD"},
+        {L"\xDC00" L"b", "\uFFFDb"},
+        {L"\xD800\xD800\xDC00", "\uFFFD\U00010000"},
+    };
+    for (const auto& c : unpaired) {
+        faithful = true;
+        EXPECT_EQ(to_utf8(c.text, &faithful), c.utf8);
+        EXPECT_FALSE(faithful);
     }
 }
 

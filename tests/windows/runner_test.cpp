@@ -1,0 +1,263 @@
+// The collector run end to end under Windows, against the stand-in PowerShell (a program of ours
+// that checks the runner's contract and then behaves as its mode asks).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <thread>
+#include <vector>
+
+#include "../support/scratch_folder.hpp"
+#include "platform/files.hpp"
+#include "platform/process.hpp"
+#include "platform/system_error.hpp"
+#include "scan/runner.hpp"
+#include "scan/steps.hpp"
+
+namespace velmar::scan {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ScopedEnv;
+using testing::ScratchFolder;
+using Clock = std::chrono::steady_clock;
+
+const std::string kFixtures = FIXTURES;
+
+std::string quote_regex(std::string_view text) {
+    static const std::string special = R"(\^$.|?*+()[]{})";
+    std::string out;
+    for (char c : text) {
+        if (special.find(c) != std::string::npos) out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::vector<std::string> leftovers(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(testing::fs_path(folder)))
+        names.push_back(testing::utf8_of(e.path().filename()));
+    return names;
+}
+
+bool running(DWORD pid) {
+    HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (h == nullptr) return false;
+    const bool alive = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+    CloseHandle(h);
+    return alive;
+}
+
+bool gone_soon(DWORD pid) {
+    for (int i = 0; i < 300 && running(pid); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return !running(pid);
+}
+
+fs::path own_folder() {
+    wchar_t self[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    return fs::path(std::wstring(self, n)).parent_path();
+}
+
+class WindowsRunnerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const fs::path stand_in = own_folder() / STAND_IN;
+        const fs::path v1 = root_.path() / "Windows" / "System32" / "WindowsPowerShell" / "v1.0";
+        fs::create_directories(v1);
+        fs::copy_file(stand_in, v1 / "powershell.exe");
+        fs::create_directories(root_.path() / "bin");
+        fs::copy_file(stand_in, root_.path() / "bin" / "powershell.exe");
+        fs::create_directories(root_.path() / "temp");
+        env("SystemRoot", root_.file("Windows"));
+        env("STAND_IN_MODE", "ok");
+        env("STAND_IN_SCRIPT", SCRIPT_SOURCE);
+        env("STAND_IN_FIXTURE", kFixtures + "/report.json");
+        env("STAND_IN_PIDS", root_.file("pids"));
+        config_.time_limit = std::chrono::seconds(15);  // roomy: the machine may be busy
+        config_.reader_grace = std::chrono::milliseconds(500);
+        config_.temp_folder = temp();
+    }
+
+    void env(const char* name, std::optional<std::string> value) {
+        envs_.push_back(std::make_unique<ScopedEnv>(name, std::move(value)));
+    }
+    std::string temp() const { return root_.file("temp"); }
+    std::pair<DWORD, DWORD> pids() const {
+        std::ifstream in(root_.path() / "pids");
+        DWORD a = 0, b = 0;
+        in >> a >> b;
+        return {a, b};
+    }
+    static std::string result_pattern(const std::string& folder) {
+        return quote_regex(platform::join_path(folder, kFilePrefix)) +
+               std::to_string(platform::current_process_id()) + "-[0-9]+\\.json";
+    }
+
+    ScratchFolder root_{"runner"};
+    std::vector<std::unique_ptr<ScopedEnv>> envs_;
+    RunnerConfig config_;
+};
+
+TEST_F(WindowsRunnerTest, EachModeGivesItsReportOrMessageAndLeavesNoFile) {
+    struct Row {
+        std::string mode;
+        std::string fixture;      // report file for the modes that write one
+        std::string folder;       // sub-folder of the temporary folder to run in, if any
+        std::string error_regex;  // empty: a report is expected
+        std::string version;      // its collectorVersion
+    };
+    const std::string failed = quote_regex("采集脚本执行失败（退出码 1）：");
+    const std::string garbage_snippet = [] {
+        std::ifstream in(kFixtures + "/report.json", std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        return text.substr(0, 200) + "\u2026";
+    }();
+    const std::string quirky = "O'Brien \u2019\u4E34\u65F6\u2018 \u201A\u201B";
+    const Row rows[] = {
+        {"ok", "report.json", "", "", " 1.2.0 "},
+        {"ok", "blank_version.json", "", "", "unknown"},
+        {"ok", "report.json", quirky, "", " 1.2.0 "},
+        // Nobody can change, rename or delete the script while PowerShell runs it.
+        {"tamper", "report.json", "", "", " 1.2.0 "},
+        {"gbk", "", "", failed + quote_regex("错误: WMI"), ""},
+        {"stdout-only", "", "", failed + "only on stdout", ""},
+        {"silent-fail", "", "", failed + quote_regex("（脚本没有输出错误详情）"), ""},
+        {"crash", "", "", quote_regex("采集脚本执行失败（退出码 -1073741819）：（脚本没有输出错误详情）"), ""},
+        {"bad-bytes", "", "", failed + quote_regex("（错误输出编码无法识别，已省略原始内容）"), ""},
+        {"flood", "", "", failed + std::string(500, 'e') + "\u2026", ""},
+        {"no-result", "", "",
+         quote_regex("采集脚本没有生成结果文件（" + platform::system_error_text(2) + "）：") +
+             "<result>",
+         ""},
+        {"not-utf8", "", "",
+         quote_regex("采集脚本没有生成结果文件（stream did not contain valid UTF-8）：") + "<result>",
+         ""},
+        {"bom-only", "", "", quote_regex("采集脚本输出为空：没有采到任何数据"), ""},
+        {"garbage", "report.json", "",
+         quote_regex("返回的 JSON 无法解析：" + garbage_snippet + "（JSON 读取器：trailing characters") +
+             ".*）",
+         ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.mode + " " + row.fixture + " " + row.folder);
+        std::string folder = temp();
+        if (!row.folder.empty()) {
+            folder = platform::join_path(temp(), row.folder);
+            fs::create_directory(testing::fs_path(folder));
+        }
+        ScopedEnv mode("STAND_IN_MODE", row.mode);
+        ScopedEnv fixture("STAND_IN_FIXTURE", kFixtures + "/" + row.fixture);
+        RunnerConfig config = config_;
+        config.temp_folder = folder;
+        auto outcome = run_collector(config);
+
+        if (row.error_regex.empty()) {
+            ASSERT_TRUE(outcome.has_value()) << outcome.error();
+            EXPECT_EQ(outcome.value().meta.collectorVersion, row.version);
+        } else {
+            ASSERT_FALSE(outcome.has_value());
+            std::string pattern = row.error_regex;
+            if (auto at = pattern.find("<result>"); at != std::string::npos)
+                pattern.replace(at, 8, result_pattern(folder));
+            EXPECT_TRUE(std::regex_match(outcome.error(), std::regex(pattern))) << outcome.error();
+        }
+        const auto left = leftovers(folder);
+        EXPECT_TRUE(left.empty()) << left.front();
+        if (!row.folder.empty()) fs::remove(testing::fs_path(folder));
+    }
+}
+
+TEST_F(WindowsRunnerTest, HangIsEndedAtTheLimitWithEverythingItStarted) {
+    ScopedEnv mode("STAND_IN_MODE", "hang");
+    config_.time_limit = std::chrono::milliseconds(3000);
+    const auto start = Clock::now();
+    auto outcome = run_collector(config_);
+    const auto elapsed = Clock::now() - start;
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error(), kTimeoutMessage);
+    EXPECT_GE(elapsed, std::chrono::milliseconds(3000));
+    EXPECT_LT(elapsed, std::chrono::milliseconds(3000) + std::chrono::seconds(10));
+    const auto [child, grandchild] = pids();
+    ASSERT_GT(grandchild, 0u);
+    EXPECT_TRUE(gone_soon(child));
+    EXPECT_TRUE(gone_soon(grandchild));
+    EXPECT_TRUE(leftovers(temp()).empty());
+}
+
+TEST_F(WindowsRunnerTest, ProcessLeftHoldingThePipesDoesNotHoldTheAnswer) {
+    ScopedEnv mode("STAND_IN_MODE", "grandchild");
+    const auto start = Clock::now();
+    auto outcome = run_collector(config_);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));  // it would sleep 300 s
+    ASSERT_TRUE(outcome.has_value()) << outcome.error();
+    EXPECT_EQ(outcome.value().meta.collectorVersion, " 1.2.0 ");
+    EXPECT_TRUE(gone_soon(pids().second));
+    EXPECT_TRUE(leftovers(temp()).empty());
+}
+
+TEST_F(WindowsRunnerTest, ProgramUnderSystemRootElseOurOwnPathSearch) {
+    const std::string not_found = "无法启动 PowerShell（powershell）：program not found";
+    fs::create_directories(root_.path() / "Folder" / "System32" / "WindowsPowerShell" / "v1.0" /
+                           "powershell.exe");
+    const std::string with_bin = root_.file("bin") + ";C:\\windows\\system32";
+    struct Row {
+        std::optional<std::string> system_root;
+        std::string path;
+        std::string error;  // empty: the stand-in runs
+    };
+    const Row rows[] = {
+        {std::nullopt, with_bin, ""},           // bare name, found on PATH
+        {root_.file("Nowhere"), with_bin, ""},  // SystemRoot without PowerShell
+        {root_.file("Folder"), with_bin, ""},   // powershell.exe is a folder
+        {std::nullopt, "C:\\windows\\system32", not_found},
+        {std::nullopt, "bin;.", not_found},  // relative entries never count
+    };
+    // From here the relative entry "bin" would name the folder that holds a stand-in.
+    const fs::path old_cwd = fs::current_path();
+    fs::current_path(root_.path());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.system_root.value_or("(unset)") + " PATH=" + row.path);
+        ScopedEnv root("SystemRoot", row.system_root);
+        ScopedEnv path("PATH", row.path);
+        auto outcome = run_collector(config_);
+        if (row.error.empty()) {
+            EXPECT_TRUE(outcome.has_value()) << outcome.error();
+        } else {
+            ASSERT_FALSE(outcome.has_value());
+            EXPECT_EQ(outcome.error(), row.error);
+        }
+        EXPECT_TRUE(leftovers(temp()).empty());
+    }
+    fs::current_path(old_cwd);
+}
+
+TEST_F(WindowsRunnerTest, OverlappingRunsEachGetTheirOwnReport) {
+    ScopedEnv mode("STAND_IN_MODE", "tagged");
+    Outcome<report::ScanResult> a = Outcome<report::ScanResult>::fail("not run");
+    Outcome<report::ScanResult> b = a;
+    std::thread first([&] { a = run_collector(config_); });
+    std::thread second([&] { b = run_collector(config_); });
+    first.join();
+    second.join();
+    ASSERT_TRUE(a.has_value()) << a.error();
+    ASSERT_TRUE(b.has_value()) << b.error();
+    EXPECT_NE(a.value().meta.collectorVersion, b.value().meta.collectorVersion);
+    EXPECT_TRUE(leftovers(temp()).empty());
+}
+
+TEST_F(WindowsRunnerTest, UnwritableTemporaryFolder) {
+    config_.temp_folder = root_.file("missing");
+    auto outcome = run_collector(config_);
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error(), "无法写入临时采集脚本：" + platform::system_error_text(3));
+}
+
+}  // namespace
+}  // namespace velmar::scan

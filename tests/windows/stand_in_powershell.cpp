@@ -1,0 +1,255 @@
+// Stand-in for Windows PowerShell in the runner's tests under Windows. It checks what the runner
+// hands over exactly as PowerShell would receive it (decoding -EncodedCommand with its own Base64
+// and UTF-16LE reading, independent of the runner's encoder), then behaves as STAND_IN_MODE asks.
+//   STAND_IN_MODE     what to do (see run_mode)
+//   STAND_IN_SCRIPT   the script source the runner embeds (the file must be the UTF-8 mark + it)
+//   STAND_IN_FIXTURE  the report to write in the modes that write one
+//   STAND_IN_PIDS     file that receives "own-pid grandchild-pid" in the modes that leave one
+// A broken contract exits with 97 and a line on standard error saying what was wrong.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string utf8(std::wstring_view text) {
+    if (text.empty()) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                      nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
+                        nullptr, nullptr);
+    return out;
+}
+
+void write_std(DWORD which, std::string_view bytes) {
+    DWORD written = 0;
+    while (!bytes.empty() && WriteFile(GetStdHandle(which), bytes.data(),
+                                       static_cast<DWORD>(bytes.size()), &written, nullptr)) {
+        bytes.remove_prefix(written);
+    }
+}
+
+[[noreturn]] void fail(const std::string& why) {
+    write_std(STD_ERROR_HANDLE, "stand-in: " + why + "\n");
+    ExitProcess(97);
+}
+
+std::wstring env(const wchar_t* name) {
+    wchar_t buffer[32768];
+    const DWORD n = GetEnvironmentVariableW(name, buffer, 32768);
+    return n == 0 || n >= 32768 ? std::wstring() : std::wstring(buffer, n);
+}
+
+std::optional<std::string> read_file(const std::wstring& path) {
+    // Read sharing only, as PowerShell opens a script.
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::string out;
+    char buffer[65536];
+    DWORD n = 0;
+    while (ReadFile(h, buffer, sizeof buffer, &n, nullptr) && n > 0) out.append(buffer, n);
+    CloseHandle(h);
+    return out;
+}
+
+void write_file(const std::wstring& path, std::string_view bytes) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) fail("cannot write " + utf8(path));
+    DWORD written = 0;
+    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(h);
+}
+
+std::string fixture() {
+    auto text = read_file(env(L"STAND_IN_FIXTURE"));
+    if (!text) fail("fixture missing");
+    return *text;
+}
+
+// Standard Base64, strict about its alphabet and padding.
+std::optional<std::string> base64_decode(std::wstring_view text) {
+    static const std::wstring_view alphabet =
+        L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    if (text.size() % 4 != 0) return std::nullopt;
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        unsigned value = 0;
+        int pad = 0;
+        for (std::size_t j = 0; j < 4; ++j) {
+            const wchar_t c = text[i + j];
+            unsigned digit = 0;
+            if (c == L'=' && i + 4 == text.size() && j >= 2) {
+                ++pad;
+            } else {
+                const auto at = alphabet.find(c);
+                if (at == std::wstring_view::npos || pad > 0) return std::nullopt;
+                digit = static_cast<unsigned>(at);
+            }
+            value = value << 6 | digit;
+        }
+        out += static_cast<char>(value >> 16 & 0xFF);
+        if (pad < 2) out += static_cast<char>(value >> 8 & 0xFF);
+        if (pad < 1) out += static_cast<char>(value & 0xFF);
+    }
+    return out;
+}
+
+bool is_quote(wchar_t c) { return c == L'\'' || (c >= 0x2018 && c <= 0x201B); }
+
+// A single-quoted literal whose opening quote was consumed, read as PowerShell reads it: any of
+// the quote marks ends it, two in a row stand for the second.
+std::wstring read_literal(std::wstring_view& rest) {
+    std::wstring literal;
+    std::size_t i = 0;
+    while (i < rest.size()) {
+        if (is_quote(rest[i])) {
+            if (i + 1 < rest.size() && is_quote(rest[i + 1])) {
+                literal += rest[i + 1];
+                i += 2;
+                continue;
+            }
+            rest.remove_prefix(i + 1);
+            return literal;
+        }
+        literal += rest[i++];
+    }
+    fail("unterminated literal");
+}
+
+// Starts this program again as "sleep" with our standard handles; answers its process id.
+DWORD start_grandchild() {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring line = L"\"" + std::wstring(self) + L"\" sleep";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(self, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                        nullptr, &startup, &info))
+        fail("cannot start the grandchild");
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return info.dwProcessId;
+}
+
+void note_pids(DWORD grandchild) {
+    write_file(env(L"STAND_IN_PIDS"),
+               std::to_string(GetCurrentProcessId()) + " " + std::to_string(grandchild) + "\n");
+}
+
+int run_mode(const std::wstring& mode, const std::wstring& script, const std::wstring& result) {
+    if (mode == L"ok") return write_file(result, fixture()), 0;
+    if (mode == L"gbk") {
+        write_std(STD_OUTPUT_HANDLE, "warning on stdout\n");
+        write_std(STD_ERROR_HANDLE, "\xb4\xed\xce\xf3: WMI\r\n");
+        return 1;
+    }
+    if (mode == L"stdout-only") return write_std(STD_OUTPUT_HANDLE, "  only on stdout  \n"), 1;
+    if (mode == L"no-result") return 0;
+    if (mode == L"silent-fail") return 1;
+    if (mode == L"crash") ExitProcess(0xC0000005);  // what an access violation ends with
+    if (mode == L"bad-bytes") return write_std(STD_ERROR_HANDLE, "\xff\xfe\xfd"), 1;
+    if (mode == L"not-utf8") return write_file(result, "{\"meta\": {\"collectorVersion\": \"\xff\"}}"), 0;
+    if (mode == L"bom-only") return write_file(result, "\xef\xbb\xbf\xef\xbb\xbf \r\n\t"), 0;
+    if (mode == L"garbage") return write_file(result, fixture() + "trailing garbage\n"), 0;
+    if (mode == L"hang") {
+        note_pids(start_grandchild());
+        Sleep(300000);
+        return 0;
+    }
+    if (mode == L"grandchild") {
+        note_pids(start_grandchild());
+        write_file(result, fixture());
+        return 0;
+    }
+    if (mode == L"flood") {
+        write_std(STD_OUTPUT_HANDLE, std::string(2097152, 'o'));
+        write_std(STD_ERROR_HANDLE, std::string(2097152, 'e'));
+        return 1;
+    }
+    if (mode == L"tagged") {
+        // A report naming its own result file, so overlapping runs can tell theirs apart.
+        Sleep(300);
+        const std::wstring name = result.substr(result.find_last_of(L"\\/") + 1);
+        write_file(result, "{\"meta\": {\"collectorVersion\": \"" + utf8(name) + "\"}}\n");
+        return 0;
+    }
+    if (mode == L"tamper") {
+        // What another process of the user might try while the elevated script runs.
+        HANDLE h = CreateFileW(script.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            CloseHandle(h);
+            fail("the script could be opened for writing");
+        }
+        if (DeleteFileW(script.c_str())) fail("the script could be deleted");
+        const std::wstring moved = script + L".moved";
+        if (MoveFileW(script.c_str(), moved.c_str())) fail("the script could be renamed");
+        write_file(result, fixture());
+        return 0;
+    }
+    fail("unknown mode " + utf8(mode));
+}
+
+}  // namespace
+
+int main() {
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (argv == nullptr) fail("no command line");
+    if (argc == 2 && std::wstring_view(argv[1]) == L"sleep") {
+        Sleep(300000);
+        return 0;
+    }
+    if (argc != 7) fail("expected 6 arguments, got " + std::to_string(argc - 1));
+    const wchar_t* fixed[] = {L"-NoProfile", L"-NonInteractive", L"-ExecutionPolicy", L"Bypass",
+                              L"-EncodedCommand"};
+    for (int i = 0; i < 5; ++i) {
+        if (std::wstring_view(argv[i + 1]) != fixed[i]) fail("fixed arguments differ");
+    }
+    const auto bytes = base64_decode(argv[6]);
+    if (!bytes || bytes->size() % 2 != 0) fail("-EncodedCommand is not Base64 of UTF-16LE");
+    std::wstring command;
+    for (std::size_t i = 0; i < bytes->size(); i += 2) {
+        command += static_cast<wchar_t>(static_cast<unsigned char>((*bytes)[i]) |
+                                        static_cast<unsigned char>((*bytes)[i + 1]) << 8);
+    }
+
+    const std::wstring_view head =
+        L"$ErrorActionPreference='Continue'; try { [Console]::OutputEncoding=[System.Text.Encoding]"
+        L"::UTF8 } catch { }; $code=0; try { & '";
+    const std::wstring_view middle = L" -OutFile '";
+    const std::wstring_view tail =
+        L"; if (-not $?) { $code=1 } } catch { try { [Console]::Error.WriteLine($_.Exception."
+        L"Message) } catch { }; $code=1 }; exit $code";
+    std::wstring_view rest = command;
+    if (!rest.starts_with(head)) fail("bootstrap head differs: " + utf8(command));
+    rest.remove_prefix(head.size());
+    const std::wstring script = read_literal(rest);
+    if (!rest.starts_with(middle)) fail("no -OutFile after the script path");
+    rest.remove_prefix(middle.size());
+    const std::wstring result = read_literal(rest);
+    if (rest != tail) fail("bootstrap tail differs: " + utf8(rest));
+
+    const auto written = read_file(script);
+    if (!written) fail("script file missing or not readable: " + utf8(script));
+    const auto source = read_file(env(L"STAND_IN_SCRIPT"));
+    if (!source || *written != "\xef\xbb\xbf" + *source)
+        fail("script file is not the UTF-8 mark and the embedded script");
+    if (!script.ends_with(L".ps1") ||
+        result != script.substr(0, script.size() - 4) + L".json")
+        fail("result path does not match the script path");
+
+    const std::wstring mode = env(L"STAND_IN_MODE");
+    return run_mode(mode.empty() ? L"ok" : mode, script, result);
+}
