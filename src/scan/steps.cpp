@@ -59,8 +59,8 @@ std::string resolve_powershell_path() {
     const auto root = platform::get_env("SystemRoot");
     if (!root) return std::string(kBarePowershell);
     std::string path = *root;
-    for (const char* part : {"System32", "WindowsPowerShell", "v1.0", "powershell.exe"}) {
-        path = platform::join_path(path, part);
+    for (const char* component : {"System32", "WindowsPowerShell", "v1.0", "powershell.exe"}) {
+        path = platform::join_path(path, component);
     }
     return platform::is_regular_file(path) ? path : std::string(kBarePowershell);
 }

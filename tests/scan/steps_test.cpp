@@ -8,9 +8,9 @@
 namespace velmar::scan {
 namespace {
 
-std::string repeat(std::string_view piece, int n) {
+std::string repeat(std::string_view unit, int n) {
     std::string out;
-    for (int i = 0; i < n; ++i) out += piece;
+    for (int i = 0; i < n; ++i) out += unit;
     return out;
 }
 
