@@ -16,7 +16,10 @@ const BANNED_COMMANDS = new Map([
 ]);
 
 // Cmdlet verbs whose commands always produce output.
-const OUTPUT_VERBS = /^(get|new|select|convertto|convertfrom|test|measure|sort|where|group|compare|resolve|join|split|read|import|format|invoke|foreach)-/;
+const OUTPUT_VERBS = /^(get|new|select|convertto|convertfrom|test|measure|sort|where|group|compare|resolve|join|split|read|format|invoke|foreach)-/;
+// ... except these, which stay silent without -PassThru; and these others, which always speak.
+const SILENT = new Set(['new-variable', 'new-alias']);
+const ALWAYS_OUTPUT = new Set(['start-job', 'wait-job', 'receive-job', 'start-transcript']);
 
 const STATEMENT_BLOCK_STOP = new Set(['pipeline', 'script_block_expression', 'sub_expression', 'array_expression', 'function_statement', 'hash_literal_expression']);
 
@@ -119,8 +122,14 @@ function discardingLists(tree) {
   return lists;
 }
 
+function definedFunctions(tree) {
+  return new Set(nodesOfType(tree.rootNode, 'function_name').map((n) => n.text.toLowerCase()));
+}
+
 function unusedValues(tree, problems) {
   const returning = valueFunctions(tree);
+  const defined = definedFunctions(tree);
+  const speaks = (name) => ALWAYS_OUTPUT.has(name) || (OUTPUT_VERBS.test(name) && !SILENT.has(name) && !defined.has(name)) || returning.has(name);
   const add = (node, message) => problems.push({ ...at(node), message });
   for (const list of discardingLists(tree)) {
     for (const stmt of list.namedChildren) {
@@ -138,14 +147,16 @@ function unusedValues(tree, problems) {
         const params = nodesOfType(last, 'command_parameter').map((p) => p.text.toLowerCase());
         if (params.some((p) => p === '-passthru' || p === '-passthru:$true')) {
           add(last, `the output of ${nameNode.text} -PassThru is not used; assign it or cast it to [void]`);
-        } else if (returning.has(name)) {
+        } else if (returning.has(name) && elements.length === 1) {
           add(last, `the value of ${nameNode.text} is not used and goes to standard output; assign it or cast it to [void]`);
-        } else if (OUTPUT_VERBS.test(name) && elements.length === 1) {
+        } else if (speaks(name) && elements.length === 1) {
           add(last, `the output of ${nameNode.text} is not used and goes to standard output; assign it or pipe it to Out-Null`);
-        } else if (elements.length > 1 && (OUTPUT_VERBS.test(name) || returning.has(name))) {
+        } else if (speaks(name)) {
           add(last, `the output of this pipeline is not used and goes to standard output`);
         } else if (/^[&.]/.test(last.text) || /\.(exe|cmd|bat|com)$/.test(name)) {
           add(last, 'the output of this external program is not used and goes to standard output; capture it');
+        } else if (!name.includes('-') && !defined.has(name)) {
+          add(last, `${nameNode.text} is an external program or an alias: capture its output (and write cmdlets by their full names)`);
         }
         continue;
       }
