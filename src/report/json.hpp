@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -29,8 +30,10 @@ class JsonValue {
     JsonValue() = default;
     JsonValue(std::nullptr_t) {}
     JsonValue(bool b) : v_(b) {}
-    JsonValue(double d) : v_(d) {}
-    JsonValue(int i) : v_(static_cast<double>(i)) {}
+    // Any arithmetic value but bool is held as a 64-bit float.
+    template <class T>
+        requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
+    JsonValue(T n) : v_(static_cast<double>(n)) {}
     JsonValue(const char* s) : v_(std::string(s)) {}
     JsonValue(std::string s) : v_(std::move(s)) {}
     JsonValue(std::string_view s) : v_(std::string(s)) {}

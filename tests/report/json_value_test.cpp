@@ -30,6 +30,8 @@ TEST(JsonValue, ScalarsAtTheTopLevel) {
     EXPECT_EQ(parse_json(" 12 ").value(), JsonValue(12.0));
     EXPECT_EQ(parse_json(R"("\ud83d\ude00")").value(), JsonValue("😀"));
     EXPECT_EQ(parse_json("[]").value(), JsonValue(JsonValue::Array{}));
+    EXPECT_EQ(write_json(JsonValue::Array{std::size_t{3}, -2, 0.5f, true, "t", nullptr}),
+              R"([3.0,-2.0,0.5,true,"t",null])");
 }
 
 TEST(JsonValue, StrictErrors) {
