@@ -92,7 +92,7 @@ TEST(Process, ExitCodesComeBackUnsignedAsWindowsKeepsThem) {
 
 TEST(Process, ArgumentsArriveExactlyAsGiven) {
     const std::vector<std::string> args = {"",       "two words", "quote\"inside", "trail\\",
-                                           "a\\\"b", "\\\\share", "中文 路径",      "O'Brien"};
+                                           "a\\\"b", "\\\\share", "中文 路径",     "O'Brien"};
     std::vector<std::string> full = {"args"};
     full.insert(full.end(), args.begin(), args.end());
     const auto r = run(full);

@@ -108,7 +108,8 @@ std::vector<std::uint8_t> file_image_rgba(std::string_view ico, int size) {
         std::vector<std::uint8_t> rgba(static_cast<std::size_t>(size) * size * 4);
         for (int y = 0; y < size; ++y) {
             for (int x = 0; x < size; ++x) {
-                const std::size_t src = 40 + (static_cast<std::size_t>(size - 1 - y) * size + x) * 4;
+                const std::size_t src =
+                    40 + (static_cast<std::size_t>(size - 1 - y) * size + x) * 4;
                 const std::size_t dst = (static_cast<std::size_t>(y) * size + x) * 4;
                 rgba[dst + 0] = static_cast<std::uint8_t>(image[src + 2]);
                 rgba[dst + 1] = static_cast<std::uint8_t>(image[src + 1]);

@@ -29,20 +29,19 @@ TEST(IconPixels, SwapsBlueAndRedAndTakesAlphaFromTheMaskOnlyWhenNoneIsSet) {
     };
     const Case cases[] = {
         {"own alpha wins, the mask is ignored",
-         {1, 2, 3, 0, 4, 5, 6, 128}, {0, 0, 0, 0, 255, 255, 255, 0},
+         {1, 2, 3, 0, 4, 5, 6, 128},
+         {0, 0, 0, 0, 255, 255, 255, 0},
          {3, 2, 1, 0, 6, 5, 4, 128}},
         {"no alpha: black mask pixel is opaque, a set one clear",
-         {1, 2, 3, 0, 4, 5, 6, 0}, {0, 0, 0, 0, 255, 255, 255, 0},
+         {1, 2, 3, 0, 4, 5, 6, 0},
+         {0, 0, 0, 0, 255, 255, 255, 0},
          {3, 2, 1, 255, 6, 5, 4, 0}},
         {"no alpha and a short mask: unmasked pixels stay opaque",
-         {1, 2, 3, 0, 4, 5, 6, 0}, {255, 255, 255, 0},
+         {1, 2, 3, 0, 4, 5, 6, 0},
+         {255, 255, 255, 0},
          {3, 2, 1, 0, 6, 5, 4, 255}},
-        {"any set mask byte counts as set",
-         {9, 8, 7, 0}, {0, 0, 0, 1},
-         {7, 8, 9, 0}},
-        {"trailing bytes that make no pixel are dropped",
-         {1, 2, 3, 255, 9, 9}, {},
-         {3, 2, 1, 255}},
+        {"any set mask byte counts as set", {9, 8, 7, 0}, {0, 0, 0, 1}, {7, 8, 9, 0}},
+        {"trailing bytes that make no pixel are dropped", {1, 2, 3, 255, 9, 9}, {}, {3, 2, 1, 255}},
         {"empty", {}, {}, {}},
     };
     for (const auto& c : cases) {
@@ -64,7 +63,9 @@ TEST(Wide, Utf8AndUtf16BothWaysStrictAndFlaggingUnpairedSurrogates) {
         std::string utf8;
     } unpaired[] = {
         {L"a\xD800", "a\uFFFD"},
-        {L"\xDC00" L"b", "\uFFFDb"},
+        {L"\xDC00"
+         L"b",
+         "\uFFFDb"},
         {L"\xD800\xD800\xDC00", "\uFFFD\U00010000"},
     };
     for (const auto& c : unpaired) {

@@ -129,7 +129,8 @@ TEST_F(WindowsRunnerTest, EachModeGivesItsReportOrMessageAndLeavesNoFile) {
         {"gbk", "", "", failed + quote_regex("错误: WMI"), ""},
         {"stdout-only", "", "", failed + "only on stdout", ""},
         {"silent-fail", "", "", failed + quote_regex("（脚本没有输出错误详情）"), ""},
-        {"crash", "", "", quote_regex("采集脚本执行失败（退出码 -1073741819）：（脚本没有输出错误详情）"), ""},
+        {"crash", "", "",
+         quote_regex("采集脚本执行失败（退出码 -1073741819）：（脚本没有输出错误详情）"), ""},
         {"bad-bytes", "", "", failed + quote_regex("（错误输出编码无法识别，已省略原始内容）"), ""},
         {"flood", "", "", failed + std::string(500, 'e') + "\u2026", ""},
         {"no-result", "", "",
@@ -137,11 +138,13 @@ TEST_F(WindowsRunnerTest, EachModeGivesItsReportOrMessageAndLeavesNoFile) {
              "<result>",
          ""},
         {"not-utf8", "", "",
-         quote_regex("采集脚本没有生成结果文件（stream did not contain valid UTF-8）：") + "<result>",
+         quote_regex("采集脚本没有生成结果文件（stream did not contain valid UTF-8）：") +
+             "<result>",
          ""},
         {"bom-only", "", "", quote_regex("采集脚本输出为空：没有采到任何数据"), ""},
         {"garbage", "report.json", "",
-         quote_regex("返回的 JSON 无法解析：" + garbage_snippet + "（JSON 读取器：trailing characters") +
+         quote_regex("返回的 JSON 无法解析：" + garbage_snippet +
+                     "（JSON 读取器：trailing characters") +
              ".*）",
          ""},
     };

@@ -27,7 +27,9 @@ namespace fs = std::filesystem;
 using testing::ScopedEnv;
 using testing::ScratchFolder;
 
-std::wstring wide(const std::string& utf8) { return testing::fs_path(utf8).wstring(); }
+std::wstring wide(const std::string& utf8) {
+    return testing::fs_path(utf8).wstring();
+}
 
 TEST(SystemError, SystemTextWithoutLineEndAndTheCode) {
     const std::string text = system_error_text(ERROR_FILE_NOT_FOUND);
@@ -83,7 +85,8 @@ TEST(Files, ListingNamesTimesAndFolders) {
     EXPECT_EQ(entries[1].name, name);
     EXPECT_TRUE(entries[1].name_is_unicode);
     EXPECT_FALSE(entries[1].is_folder);
-    EXPECT_NEAR(static_cast<double>(entries[1].modified), static_cast<double>(wall_clock_file_time()),
+    EXPECT_NEAR(static_cast<double>(entries[1].modified),
+                static_cast<double>(wall_clock_file_time()),
                 600e7);  // written just now (ten minutes' room for a coarse file system)
     EXPECT_EQ(entries[0].name, "sub");
     EXPECT_TRUE(entries[0].is_folder);
@@ -117,13 +120,15 @@ TEST(Files, ExclusiveCreateReadRemoveAndRegularFile) {
 TEST(Files, HeldFileCanBeReadButNotChangedRenamedOrDeletedUntilReleased) {
     ScratchFolder dir("held");
     const std::string path = join_path(dir.str(), "script.ps1");
-    auto held = create_held_file(path, "\xEF\xBB\xBF" "exit 0\n");
+    auto held = create_held_file(path,
+                                 "\xEF\xBB\xBF"
+                                 "exit 0\n");
     ASSERT_TRUE(held.has_value()) << held.error();
     EXPECT_TRUE(held.value().is_held());
     const std::wstring w = wide(path);
 
-    HANDLE reader = CreateFileW(w.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                                nullptr);
+    HANDLE reader =
+        CreateFileW(w.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_NE(reader, INVALID_HANDLE_VALUE) << "a reader sharing only reading gets in";
     CloseHandle(reader);
     HANDLE writer = CreateFileW(w.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -212,8 +217,8 @@ TEST(Relaunch, OwnPathAndShellExecuteCodes) {
     ScratchFolder dir("relaunch");
     EXPECT_EQ(start_elevated(join_path(dir.str(), "missing.exe")), 2);
     // The test child started with no arguments ends at once.
-    const std::string child = join_path(fs::path(wide(self.value())).parent_path().string(),
-                                        TEST_CHILD);
+    const std::string child =
+        join_path(fs::path(wide(self.value())).parent_path().string(), TEST_CHILD);
     EXPECT_GE(start_elevated(child), 33);
 }
 

@@ -7,6 +7,7 @@
 //   STAND_IN_PIDS     file that receives "own-pid grandchild-pid" in the modes that leave one
 // A broken contract exits with 97 and a line on standard error saying what was wrong.
 #include <windows.h>
+// After windows.h, which it builds on.
 #include <shellapi.h>
 
 #include <cstdlib>
@@ -100,7 +101,9 @@ std::optional<std::string> base64_decode(std::wstring_view text) {
     return out;
 }
 
-bool is_quote(wchar_t c) { return c == L'\'' || (c >= 0x2018 && c <= 0x201B); }
+bool is_quote(wchar_t c) {
+    return c == L'\'' || (c >= 0x2018 && c <= 0x201B);
+}
 
 // A single-quoted literal whose opening quote was consumed, read as PowerShell reads it: any of
 // the quote marks ends it, two in a row stand for the second.
@@ -159,7 +162,8 @@ int run_mode(const std::wstring& mode, const std::wstring& script, const std::ws
     if (mode == L"silent-fail") return 1;
     if (mode == L"crash") ExitProcess(0xC0000005);  // what an access violation ends with
     if (mode == L"bad-bytes") return write_std(STD_ERROR_HANDLE, "\xff\xfe\xfd"), 1;
-    if (mode == L"not-utf8") return write_file(result, "{\"meta\": {\"collectorVersion\": \"\xff\"}}"), 0;
+    if (mode == L"not-utf8")
+        return write_file(result, "{\"meta\": {\"collectorVersion\": \"\xff\"}}"), 0;
     if (mode == L"bom-only") return write_file(result, "\xef\xbb\xbf\xef\xbb\xbf \r\n\t"), 0;
     if (mode == L"garbage") return write_file(result, fixture() + "trailing garbage\n"), 0;
     if (mode == L"hang") {
@@ -246,8 +250,7 @@ int main() {
     const auto source = read_file(env(L"STAND_IN_SCRIPT"));
     if (!source || *written != "\xef\xbb\xbf" + *source)
         fail("script file is not the UTF-8 mark and the embedded script");
-    if (!script.ends_with(L".ps1") ||
-        result != script.substr(0, script.size() - 4) + L".json")
+    if (!script.ends_with(L".ps1") || result != script.substr(0, script.size() - 4) + L".json")
         fail("result path does not match the script path");
 
     const std::wstring mode = env(L"STAND_IN_MODE");

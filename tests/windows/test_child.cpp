@@ -7,6 +7,7 @@
 //   grandchild MS     starts "sleep MS" of itself with our standard handles, writes its process
 //                     id to standard output and ends at once with 0
 #include <windows.h>
+// After windows.h, which it builds on.
 #include <shellapi.h>
 
 #include <cstdlib>
@@ -41,7 +42,8 @@ int main() {
     if (mode == L"stdin") {
         char buffer[4096];
         DWORD n = 0, total = 0;
-        while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &n, nullptr) && n > 0)
+        while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &n, nullptr) &&
+               n > 0)
             total += n;
         write_to(STD_OUTPUT_HANDLE, std::to_string(total));
         return 0;

@@ -3,15 +3,11 @@
 #include <windows.h>
 
 #include "platform/files.hpp"
+#include "platform/win32/io.hpp"
 
 namespace velmar::platform {
 
 namespace {
-
-std::int64_t file_time_value(const FILETIME& ft) {
-    return static_cast<std::int64_t>((static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) |
-                                     ft.dwLowDateTime);
-}
 
 FILETIME to_file_time(std::int64_t value) {
     FILETIME ft;
@@ -38,10 +34,12 @@ std::int64_t monotonic_ns() {
 std::int64_t wall_clock_file_time() {
     FILETIME ft;
     GetSystemTimePreciseAsFileTime(&ft);
-    return file_time_value(ft);
+    return win32::file_time_value(ft);
 }
 
-std::int64_t wall_clock_ns() { return (wall_clock_file_time() - kFileTimeUnixEpoch) * 100; }
+std::int64_t wall_clock_ns() {
+    return (wall_clock_file_time() - kFileTimeUnixEpoch) * 100;
+}
 
 std::optional<std::int64_t> local_utc_offset_seconds(std::int64_t unix_seconds) {
     const FILETIME utc_ft = to_file_time(unix_seconds * 10000000 + kFileTimeUnixEpoch);
@@ -50,7 +48,7 @@ std::optional<std::int64_t> local_utc_offset_seconds(std::int64_t unix_seconds) 
     if (!SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) return std::nullopt;
     FILETIME a, b;
     if (!SystemTimeToFileTime(&utc, &a) || !SystemTimeToFileTime(&local, &b)) return std::nullopt;
-    return (file_time_value(b) - file_time_value(a)) / 10000000;
+    return (win32::file_time_value(b) - win32::file_time_value(a)) / 10000000;
 }
 
 }  // namespace velmar::platform

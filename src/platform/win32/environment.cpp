@@ -15,8 +15,8 @@ std::optional<std::wstring> read_env(const std::wstring& name) {
     std::wstring value(256, L'\0');
     while (true) {
         SetLastError(ERROR_SUCCESS);
-        const DWORD n = GetEnvironmentVariableW(name.c_str(), value.data(),
-                                                static_cast<DWORD>(value.size()));
+        const DWORD n =
+            GetEnvironmentVariableW(name.c_str(), value.data(), static_cast<DWORD>(value.size()));
         if (n == 0) {
             // 0 is both "unset" and "set to the empty text": only the error tells them apart.
             if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
@@ -54,8 +54,7 @@ std::optional<std::string> get_env(const std::string& name) {
 
 std::optional<std::string> find_program_on_path(const std::string& name) {
     auto wide_name = win32::to_wide(name);
-    if (!wide_name || wide_name->empty() ||
-        wide_name->find_first_of(L"\\/:") != std::wstring::npos)
+    if (!wide_name || wide_name->empty() || wide_name->find_first_of(L"\\/:") != std::wstring::npos)
         return std::nullopt;
     if (wide_name->find(L'.') == std::wstring::npos) *wide_name += L".exe";
     const auto path = read_env(L"PATH");

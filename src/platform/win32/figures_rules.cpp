@@ -12,7 +12,9 @@ std::uint64_t saturating_product(std::uint64_t a, std::uint64_t b) {
     return a * b;
 }
 
-std::uint64_t floored_difference(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }
+std::uint64_t floored_difference(std::uint64_t a, std::uint64_t b) {
+    return a > b ? a - b : 0;
+}
 
 bool same_but_first_field(const InterfaceGuid& a, const InterfaceGuid& b) {
     return a.data2 == b.data2 && a.data3 == b.data3 && a.data4 == b.data4;
@@ -35,8 +37,10 @@ std::optional<double> load_between(const CpuTimes& before, const CpuTimes& after
 SwapFigures swap_from_performance(std::uint64_t page_size, std::uint64_t commit_limit,
                                   std::uint64_t commit_total, std::uint64_t physical_total) {
     SwapFigures swap;
-    swap.total_bytes = saturating_product(page_size, floored_difference(commit_limit, physical_total));
-    swap.used_bytes = saturating_product(page_size, floored_difference(commit_total, physical_total));
+    swap.total_bytes =
+        saturating_product(page_size, floored_difference(commit_limit, physical_total));
+    swap.used_bytes =
+        saturating_product(page_size, floored_difference(commit_total, physical_total));
     return swap;
 }
 

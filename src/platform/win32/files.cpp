@@ -4,16 +4,12 @@
 
 #include "platform/system_error.hpp"
 #include "platform/win32/handle.hpp"
+#include "platform/win32/io.hpp"
 #include "platform/win32/wide.hpp"
 
 namespace velmar::platform {
 
 namespace {
-
-std::int64_t file_time_value(const FILETIME& ft) {
-    return static_cast<std::int64_t>((static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) |
-                                     ft.dwLowDateTime);
-}
 
 // A UTF-8 path as the wide text the W APIs take; the error text when it is not UTF-8.
 Outcome<std::wstring> wide_path(std::string_view path) {
@@ -25,17 +21,6 @@ Outcome<std::wstring> wide_path(std::string_view path) {
 template <class T>
 Outcome<T> last_error() {
     return Outcome<T>::fail(last_system_error_text());
-}
-
-// Writes all of `bytes`; false with the thread's last error set on failure.
-bool write_all(HANDLE file, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
-        DWORD written = 0;
-        if (!WriteFile(file, bytes.data(), chunk, &written, nullptr)) return false;
-        bytes.remove_prefix(written);
-    }
-    return true;
 }
 
 Outcome<std::string> read_all(HANDLE file) {
@@ -75,12 +60,13 @@ Outcome<std::vector<FolderEntry>> list_folder(const std::string& folder) {
         FolderEntry entry;
         entry.name = win32::to_utf8(name, &entry.name_is_unicode);
         entry.is_folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        entry.modified = file_time_value(data.ftLastWriteTime);
+        entry.modified = win32::file_time_value(data.ftLastWriteTime);
         entries.push_back(std::move(entry));
     } while (FindNextFileW(find, &data));
     const DWORD error = GetLastError();
     FindClose(find);
-    if (error != ERROR_NO_MORE_FILES) return Result::fail(system_error_text(static_cast<int>(error)));
+    if (error != ERROR_NO_MORE_FILES)
+        return Result::fail(system_error_text(static_cast<int>(error)));
     return Result::ok(std::move(entries));
 }
 
@@ -99,7 +85,7 @@ Outcome<Done> create_file_exclusive(const std::string& path, std::string_view by
     win32::Handle file(CreateFileW(wide.value().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                    FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return last_error<Done>();
-    if (!write_all(file.get(), bytes) || !FlushFileBuffers(file.get())) {
+    if (!win32::write_all(file.get(), bytes) || !FlushFileBuffers(file.get())) {
         const DWORD error = GetLastError();
         file.reset();
         DeleteFileW(wide.value().c_str());
@@ -122,8 +108,12 @@ HeldFile::HeldFile(std::unique_ptr<Native> native) : native_(std::move(native)) 
 HeldFile::HeldFile(HeldFile&&) noexcept = default;
 HeldFile& HeldFile::operator=(HeldFile&&) noexcept = default;
 HeldFile::~HeldFile() = default;
-bool HeldFile::is_held() const { return native_ && native_->file; }
-void HeldFile::release() { native_.reset(); }
+bool HeldFile::is_held() const {
+    return native_ && native_->file;
+}
+void HeldFile::release() {
+    native_.reset();
+}
 
 Outcome<HeldFile> create_held_file(const std::string& path, std::string_view bytes) {
     using Result = Outcome<HeldFile>;

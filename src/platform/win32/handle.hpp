@@ -7,7 +7,7 @@
 namespace velmar::platform::win32 {
 
 class Handle {
-public:
+  public:
     Handle() = default;
     // Both null and INVALID_HANDLE_VALUE count as no handle.
     explicit Handle(HANDLE h) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
@@ -32,7 +32,7 @@ public:
     // Closes now and tells whether that worked (last error set otherwise).
     bool close() { return h_ == nullptr || CloseHandle(std::exchange(h_, nullptr)) != FALSE; }
 
-private:
+  private:
     HANDLE h_ = nullptr;
 };
 

@@ -8,7 +8,9 @@
 
 namespace velmar::platform::win32 {
 
-int icon_size_or_default(int metric) { return metric < 1 ? 32 : metric; }
+int icon_size_or_default(int metric) {
+    return metric < 1 ? 32 : metric;
+}
 
 std::vector<std::uint8_t> icon_pixels_to_rgba(std::span<const std::uint8_t> color_bgra,
                                               std::span<const std::uint8_t> mask_bgra) {

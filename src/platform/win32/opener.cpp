@@ -3,6 +3,7 @@
 #include "platform/opener.hpp"
 
 #include <windows.h>
+// After windows.h, which they build on.
 #include <objbase.h>
 #include <shellapi.h>
 
@@ -31,8 +32,12 @@ std::optional<std::string> shell_open(std::string_view target) {
 
 }  // namespace
 
-std::optional<std::string> open_url_with_default(std::string_view url) { return shell_open(url); }
+std::optional<std::string> open_url_with_default(std::string_view url) {
+    return shell_open(url);
+}
 
-std::optional<std::string> open_path_with_default(std::string_view path) { return shell_open(path); }
+std::optional<std::string> open_path_with_default(std::string_view path) {
+    return shell_open(path);
+}
 
 }  // namespace velmar::platform

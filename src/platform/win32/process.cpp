@@ -26,9 +26,13 @@ PipeReader& PipeReader::operator=(PipeReader&& other) noexcept {
     }
     return *this;
 }
-PipeReader::~PipeReader() { close(); }
+PipeReader::~PipeReader() {
+    close();
+}
 
-bool PipeReader::is_open() const { return native_ && native_->pipe; }
+bool PipeReader::is_open() const {
+    return native_ && native_->pipe;
+}
 
 Outcome<std::size_t> PipeReader::read(std::span<char> buffer) {
     if (!is_open()) return Outcome<std::size_t>::fail(system_error_text(ERROR_INVALID_HANDLE));
@@ -77,8 +81,12 @@ ChildProcess::~ChildProcess() {
     if (native_) native_->end_tree();
 }
 
-PipeReader ChildProcess::take_stdout() { return native_ ? std::move(native_->out) : PipeReader(); }
-PipeReader ChildProcess::take_stderr() { return native_ ? std::move(native_->err) : PipeReader(); }
+PipeReader ChildProcess::take_stdout() {
+    return native_ ? std::move(native_->out) : PipeReader();
+}
+PipeReader ChildProcess::take_stderr() {
+    return native_ ? std::move(native_->err) : PipeReader();
+}
 
 Outcome<std::optional<std::uint32_t>> ChildProcess::poll() {
     using Result = Outcome<std::optional<std::uint32_t>>;
@@ -107,7 +115,9 @@ void ChildProcess::wait() {
     if (native_ && native_->process) WaitForSingleObject(native_->process.get(), INFINITE);
 }
 
-std::uint32_t current_process_id() { return GetCurrentProcessId(); }
+std::uint32_t current_process_id() {
+    return GetCurrentProcessId();
+}
 
 namespace {
 
@@ -177,7 +187,8 @@ Outcome<ChildProcess> spawn_process(const SpawnRequest& request) {
     InitializeProcThreadAttributeList(nullptr, 1, 0, &attr_size);
     std::vector<unsigned char> attr_buffer(attr_size);
     auto attrs = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attr_buffer.data());
-    if (!InitializeProcThreadAttributeList(attrs, 1, 0, &attr_size)) return fail_with(GetLastError());
+    if (!InitializeProcThreadAttributeList(attrs, 1, 0, &attr_size))
+        return fail_with(GetLastError());
     struct AttrGuard {
         LPPROC_THREAD_ATTRIBUTE_LIST list;
         ~AttrGuard() { DeleteProcThreadAttributeList(list); }
@@ -226,8 +237,10 @@ Outcome<ChildProcess> spawn_process(const SpawnRequest& request) {
         return fail_with(error);
     }
     native->process = std::move(process);
-    native->out = PipeReader(std::make_unique<PipeReader::Native>(PipeReader::Native{std::move(out_read)}));
-    native->err = PipeReader(std::make_unique<PipeReader::Native>(PipeReader::Native{std::move(err_read)}));
+    native->out =
+        PipeReader(std::make_unique<PipeReader::Native>(PipeReader::Native{std::move(out_read)}));
+    native->err =
+        PipeReader(std::make_unique<PipeReader::Native>(PipeReader::Native{std::move(err_read)}));
     return Result::ok(ChildProcess(std::move(native)));
 }
 

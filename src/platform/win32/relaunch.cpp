@@ -1,6 +1,7 @@
 #include "platform/relaunch.hpp"
 
 #include <windows.h>
+// After windows.h, which they build on.
 #include <objbase.h>
 #include <shellapi.h>
 
@@ -12,14 +13,16 @@ namespace velmar::platform {
 Outcome<std::string> current_executable_path() {
     std::wstring buffer(MAX_PATH, L'\0');
     while (true) {
-        const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        const DWORD n =
+            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (n == 0) return Outcome<std::string>::fail(last_system_error_text());
         // A full buffer means the path was cut: try again with more room.
         if (n < buffer.size()) {
             buffer.resize(n);
             return Outcome<std::string>::ok(win32::to_utf8(buffer));
         }
-        if (buffer.size() >= 32768) return Outcome<std::string>::fail(system_error_text(ERROR_INSUFFICIENT_BUFFER));
+        if (buffer.size() >= 32768)
+            return Outcome<std::string>::fail(system_error_text(ERROR_INSUFFICIENT_BUFFER));
         buffer.resize(buffer.size() * 2);
     }
 }

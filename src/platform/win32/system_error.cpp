@@ -15,7 +15,8 @@ std::string system_error_text(int code) {
     if (length > 0 && buffer != nullptr) {
         std::wstring_view text(buffer, length);
         // System messages end in CR LF.
-        while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n')) text.remove_suffix(1);
+        while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n'))
+            text.remove_suffix(1);
         message = win32::to_utf8(text);
     } else {
         message = "unknown system error";
@@ -24,6 +25,8 @@ std::string system_error_text(int code) {
     return message + " (os error " + std::to_string(code) + ")";
 }
 
-std::string last_system_error_text() { return system_error_text(static_cast<int>(GetLastError())); }
+std::string last_system_error_text() {
+    return system_error_text(static_cast<int>(GetLastError()));
+}
 
 }  // namespace velmar::platform

@@ -1,8 +1,11 @@
 // Live monitor figures on Windows: processor times, power information, memory status,
 // performance information and the IP Helper interface table.
+// Order matters: the socket headers before windows.h, and both before the IP Helper ones.
 #include <winsock2.h>
 #include <ws2tcpip.h>
+//
 #include <windows.h>
+//
 #include <iphlpapi.h>
 #include <netioapi.h>
 #include <powrprof.h>
@@ -12,6 +15,7 @@
 #include "platform/clock.hpp"
 #include "platform/system_figures.hpp"
 #include "platform/win32/figures_rules.hpp"
+#include "platform/win32/io.hpp"
 #include "platform/win32/wide.hpp"
 
 namespace velmar::platform {
@@ -40,7 +44,7 @@ struct ProcessorTimes {
 constexpr auto kProcessorPerformanceClass = static_cast<SYSTEM_INFORMATION_CLASS>(8);
 
 std::uint64_t file_time_units(const FILETIME& ft) {
-    return (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+    return static_cast<std::uint64_t>(win32::file_time_value(ft));
 }
 
 std::uint64_t counter(const LARGE_INTEGER& v) {
@@ -57,7 +61,7 @@ win32::InterfaceGuid guid_of(const GUID& g) {
 }
 
 class WinFigures final : public SystemFigures {
-public:
+  public:
     WinFigures() {
         SYSTEM_INFO info{};
         GetSystemInfo(&info);
@@ -139,18 +143,18 @@ public:
     }
 
     std::uint64_t wall_clock_100ns() override {
-        FILETIME ft;
-        GetSystemTimePreciseAsFileTime(&ft);
-        return file_time_units(ft);
+        const std::int64_t now = platform::wall_clock_file_time();
+        return now < 0 ? 0 : static_cast<std::uint64_t>(now);
     }
 
     std::uint64_t uptime_ms() override { return GetTickCount64(); }
 
-private:
+  private:
     static std::optional<win32::CpuTimes> read_total() {
         FILETIME idle, kernel, user;
         if (!GetSystemTimes(&idle, &kernel, &user)) return std::nullopt;
-        return win32::CpuTimes{file_time_units(idle), file_time_units(kernel), file_time_units(user)};
+        return win32::CpuTimes{file_time_units(idle), file_time_units(kernel),
+                               file_time_units(user)};
     }
 
     std::vector<std::optional<win32::CpuTimes>> read_per_processor() const {
@@ -177,6 +181,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SystemFigures> open_system_figures() { return std::make_unique<WinFigures>(); }
+std::unique_ptr<SystemFigures> open_system_figures() {
+    return std::make_unique<WinFigures>();
+}
 
 }  // namespace velmar::platform

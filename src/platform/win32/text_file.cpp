@@ -8,6 +8,7 @@
 
 #include "platform/system_error.hpp"
 #include "platform/win32/handle.hpp"
+#include "platform/win32/io.hpp"
 #include "platform/win32/wide.hpp"
 
 namespace velmar::platform {
@@ -15,15 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> last_error() { return last_system_error_text(); }
+std::optional<std::string> last_error() {
+    return last_system_error_text();
+}
 
 std::optional<std::string> write_all(HANDLE file, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
-        DWORD written = 0;
-        if (!WriteFile(file, bytes.data(), chunk, &written, nullptr)) return last_error();
-        bytes.remove_prefix(written);
-    }
+    if (!win32::write_all(file, bytes)) return last_error();
     return std::nullopt;
 }
 
@@ -47,7 +45,8 @@ std::wstring temp_name_beside(const fs::path& target) {
 
 }  // namespace
 
-std::optional<std::string> write_file_replacing(std::string_view path_text, std::string_view bytes) {
+std::optional<std::string> write_file_replacing(std::string_view path_text,
+                                                std::string_view bytes) {
     const auto wide = win32::to_wide(path_text);
     if (!wide) return system_error_text(ERROR_NO_UNICODE_TRANSLATION);
     const fs::path target(*wide);
@@ -58,8 +57,9 @@ std::optional<std::string> write_file_replacing(std::string_view path_text, std:
     }
 
     const DWORD attributes = GetFileAttributesW(wide->c_str());
-    const bool is_file = attributes != INVALID_FILE_ATTRIBUTES &&
-                         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+    const bool is_file =
+        attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
         (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         // A link is written through, as opening the path would, rather than replaced by a file.

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/window_icon.hpp"
 #include "platform/win32/icon_pixels.hpp"
+#include "platform/window_icon.hpp"
 
 namespace velmar::platform {
 namespace {
@@ -54,7 +54,8 @@ Outcome<RgbaImage> default_window_icon() {
         }
     } release{icon, info};
 
-    if (info.hbmColor == nullptr) return Outcome<RgbaImage>::fail("monochrome icons are not supported");
+    if (info.hbmColor == nullptr)
+        return Outcome<RgbaImage>::fail("monochrome icons are not supported");
 
     BITMAP bm{};
     if (GetObjectW(info.hbmColor, sizeof bm, &bm) == 0 || bm.bmWidth < 1 || bm.bmHeight < 1)
