@@ -90,6 +90,57 @@ test("started with arguments it behaves the same, and the page's close button en
   }
 });
 
+test("links meant for outside go to the default handler; the page itself never leaves", async () => {
+  const app = await startApp({ env: { VELMAR_TEST_SAVE_PATH: "/tmp/velmar-report.html" } });
+  try {
+    await app.waitForPage();
+    // Links added to the page, clicked as a user would.
+    const links = [
+      ["outside", "https://tarnwell.example/velmar", "_blank"],
+      ["mail", "mailto:hi@tarnwell.example", "_blank"],
+      ["file", "file:///etc/passwd", "_blank"],
+      ["same-window", "https://tarnwell.example/same", ""],
+    ];
+    await app.run(
+      `for (const [id, href, target] of arguments[0]) {
+         const a = document.createElement("a");
+         a.id = id; a.href = href; a.target = target; a.textContent = id;
+         a.style = "position:fixed;left:300px;top:" + (200 + 40 * document.querySelectorAll("a[id]").length) + "px";
+         document.body.append(a);
+       }`,
+      links,
+    );
+    for (const [id] of links) {
+      const el = await app.request("POST", `/session/${app.session}/element`, { using: "css selector", value: `#${id}` });
+      const ref = Object.values(el)[0];
+      await app.request("POST", `/session/${app.session}/element/${ref}/click`, {});
+    }
+    await until("the opener", () => app.opened().length >= 2);
+    await new Promise((r) => setTimeout(r, 300));
+    assert.deepEqual(app.opened(), ["https://tarnwell.example/velmar", "mailto:hi@tarnwell.example"]);
+    assert.equal(await app.run("return location.href"), "velmar://localhost/index.html");
+
+    // The opener's scope holds for the page's own calls too.
+    const opened = await app.runAsync(
+      `const [file, done] = arguments;
+       import(file).then((m) => m.openUrl("javascript:alert(1)")).then(() => done("opened"), (e) => done(e));`,
+      moduleUrl("opener"),
+    );
+    assert.match(opened, /^opener\.open_url not allowed on window main/);
+
+    // The save dialog's stand-in answers the path the test set.
+    const saved = await app.runAsync(
+      `const [file, done] = arguments;
+       import(file).then((m) => m.save({ defaultPath: "r.html", filters: [{ name: "HTML", extensions: ["html"] }] }))
+         .then(done, (e) => done("failed: " + e));`,
+      moduleUrl("dialog"),
+    );
+    assert.equal(saved, "/tmp/velmar-report.html");
+  } finally {
+    await app.stop();
+  }
+});
+
 test("without a display it prints the start-failure text and exits non-zero", async () => {
   for (const args of [[], ["--display=:0", "x"]]) {
     const r = await runWithoutDisplay(args);

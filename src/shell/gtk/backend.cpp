@@ -53,13 +53,17 @@ class GtkBackend final : public Backend {
     }
     bool on_main_thread() const override { return std::this_thread::get_id() == main_thread_; }
 
+    // Deferred to the loop, so that the answer of the call asking for it reaches the page
+    // first, and so that it may be asked from any thread.
     void exit(int code) override {
-        exit_code_ = code;
-        if (window_) {
-            gtk_widget_destroy(window_);
-        } else {
-            gtk_main_quit();
-        }
+        post([this, code] {
+            exit_code_ = code;
+            if (window_) {
+                gtk_widget_destroy(window_);
+            } else {
+                gtk_main_quit();
+            }
+        });
     }
 
     Outcome<Done> minimize() override {
