@@ -27,6 +27,22 @@ test("the page loads from our scheme and talks to the shell only through the bri
     );
     assert.equal(copied, "clipboard-manager.write_text not allowed on window main");
 
+    // The page's fallback: the webview's own copy command, after the refused round trip.
+    const fallback = await app.runAsync(
+      `const [file, done] = arguments;
+       import(file).then((m) => m.writeText("CPU i7")).catch(() => {
+         const area = document.createElement("textarea");
+         area.value = "CPU i7";
+         document.body.append(area);
+         area.select();
+         const copied = document.execCommand("copy");
+         area.remove();
+         done(copied);
+       });`,
+      moduleUrl("clipboard"),
+    );
+    assert.equal(fallback, true);
+
     const unknown = await app.invoke("no_such_command");
     assert.deepEqual(unknown, { ok: false, error: "command no_such_command not found" });
 
