@@ -1,6 +1,6 @@
 // Packs the rendered PNGs of <folder> (named <size>.png) into a Windows .ico and a macOS .icns.
-// The .ico holds 32-bit bitmaps below 256 pixels (what every loader of icon resources reads) and
-// the 256-pixel image as PNG; the .icns takes PNG images as they are.
+// The .ico holds 32-bit bitmaps with alpha, also at 256 pixels (every loader of icon resources
+// reads those; not all read PNG entries); the .icns takes PNG images as they are.
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { inflateSync } from "node:zlib";
@@ -61,6 +61,7 @@ function iconBitmap(pngBytes) {
   const pixels = Buffer.alloc(width * height * 4);
   const maskStride = Math.ceil(width / 32) * 4;
   const mask = Buffer.alloc(maskStride * height);
+  header.writeUInt32LE(pixels.length + mask.length, 20);
   for (let y = 0; y < height; y++) {
     const row = height - 1 - y;
     for (let x = 0; x < width; x++) {
@@ -81,7 +82,7 @@ const png = (size) => readFileSync(join(folder, `${size}.png`));
 
 // ICO: header, one 16-byte directory entry per image, then the images.
 const icoSizes = [16, 24, 32, 48, 64, 256];
-const images = icoSizes.map((size) => (size >= 256 ? png(size) : iconBitmap(png(size))));
+const images = icoSizes.map((size) => iconBitmap(png(size)));
 const header = Buffer.alloc(6 + 16 * images.length);
 header.writeUInt16LE(0, 0);
 header.writeUInt16LE(1, 2); // icon
