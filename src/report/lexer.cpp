@@ -38,11 +38,25 @@ bool is_digit(char c) {
 const char* const kControlMessage =
     "control character (\\u0000-\\u001F) found while parsing a string";
 
-// How the invalid-type message quotes a string: escapes for quotes, backslashes and controls.
+// How the invalid-type message quotes a string: escapes for quotes, backslashes and controls
+// (C0, DEL and the C1 controls U+0080..U+009F, which arrive as the two bytes C2 80..C2 9F).
 std::string quote_for_message(std::string_view s) {
+    static constexpr char hex[] = "0123456789abcdef";
     std::string out = "\"";
-    for (char ch : s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char ch = s[i];
         const auto c = static_cast<unsigned char>(ch);
+        if (c == 0xC2 && i + 1 < s.size()) {
+            const auto next = static_cast<unsigned char>(s[i + 1]);
+            if (next >= 0x80 && next <= 0x9F) {
+                out += "\\u{";
+                out += hex[next >> 4];
+                out += hex[next & 15];
+                out += '}';
+                ++i;
+                continue;
+            }
+        }
         switch (c) {
             case '"':
                 out += "\\\"";
@@ -64,7 +78,6 @@ std::string quote_for_message(std::string_view s) {
                 break;
             default:
                 if (c < 0x20 || c == 0x7f) {
-                    static constexpr char hex[] = "0123456789abcdef";
                     out += "\\u{";
                     if (c >= 0x10) out += hex[c >> 4];
                     out += hex[c & 15];

@@ -55,6 +55,8 @@ TEST(ReaderErrors, MessagesAndPositions) {
          "invalid type: null, expected struct ToolInfo at line 1 column 24"},
         {R"({"runtime":{"node":-5}})",
          "invalid type: integer `-5`, expected struct ToolInfo at line 1 column 21"},
+        {R"({"gpus":["\u001b\u007f\u0085é"]})",
+         R"(invalid type: string "\u{1b}\u{7f}\u{85}é", expected struct GpuInfo at line 1 column 31)"},
         {R"({"system":true})",
          "invalid type: boolean `true`, expected struct SystemInfo at line 1 column 14"},
         {R"({"disks":[{"volumes":[{}, "C:"]}]})",
