@@ -51,13 +51,15 @@ Outcome<platform::HeldFile> write_script_file(const std::string& path, std::stri
     std::string bytes = "\xEF\xBB\xBF";
     bytes += script;
     auto written = platform::create_held_file(path, bytes);
-    if (!written) return Outcome<platform::HeldFile>::fail("无法写入临时采集脚本：" + written.error());
+    if (!written)
+        return Outcome<platform::HeldFile>::fail("无法写入临时采集脚本：" + written.error());
     return written;
 }
 
 std::string resolve_powershell_path() {
     const auto root = platform::get_env("SystemRoot");
-    if (!root) return std::string(kBarePowershell);
+    // An empty value would turn the joined path into one relative to the current folder.
+    if (!root || root->empty()) return std::string(kBarePowershell);
     std::string path = *root;
     for (const char* component : {"System32", "WindowsPowerShell", "v1.0", "powershell.exe"}) {
         path = platform::join_path(path, component);

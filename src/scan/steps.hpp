@@ -37,7 +37,8 @@ TempPaths make_temp_paths(const std::string& folder, std::uint32_t pid, std::int
 // PowerShell must run exactly what we wrote.
 Outcome<platform::HeldFile> write_script_file(const std::string& path, std::string_view script);
 
-// The PowerShell under %SystemRoot% when it is there, else the bare name "powershell".
+// The PowerShell under %SystemRoot% when it is there, else the bare name "powershell" (also
+// when SystemRoot is set but empty).
 std::string resolve_powershell_path();
 
 // Doubles each quote mark that ends a PowerShell single-quoted literal.

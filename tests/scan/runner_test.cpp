@@ -231,6 +231,16 @@ TEST_F(RunnerTest, ProgramChoiceAndStartFailures) {
     fs::create_directories(root_.path() / "Folder" / "System32" / "WindowsPowerShell" / "v1.0" /
                            "powershell.exe");
     const std::string with_bin = root_.file("bin") + ":/usr/bin:/bin";
+    // A PowerShell planted where an empty SystemRoot would point: relative to the current folder.
+    const fs::path here = root_.path() / "Here";
+    fs::create_directories(here / "System32" / "WindowsPowerShell" / "v1.0");
+    fs::create_symlink(STAND_IN,
+                       here / "System32" / "WindowsPowerShell" / "v1.0" / "powershell.exe");
+    struct CurrentFolder {
+        fs::path old = fs::current_path();
+        explicit CurrentFolder(const fs::path& to) { fs::current_path(to); }
+        ~CurrentFolder() { fs::current_path(old); }
+    } in_here(here);
 
     struct Row {
         std::optional<std::string> system_root;
@@ -244,6 +254,8 @@ TEST_F(RunnerTest, ProgramChoiceAndStartFailures) {
         {std::nullopt, "/usr/bin:/bin", not_found},
         {std::nullopt, ".:" + root_.file("bin/.."), not_found},  // relative entries never count
         {root_.file("Folder"), "/usr/bin:/bin", not_found},
+        {"", with_bin, ""},  // empty SystemRoot counts as unset: the bare name, on PATH
+        {"", "/usr/bin:/bin", not_found},
         {root_.file("Plain"), with_bin,
          "无法启动 PowerShell（" + plain_exe + "）：Permission denied (os error 13)"},
     };
