@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,33 @@ TEST_F(WriteTextFile, ReplacementKeepsModeAndLinks) {
     struct stat st {};
     ASSERT_EQ(stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(WriteTextFile, NamesAtTheLengthLimit) {
+    // 255 bytes is as long as a name may be: 85 Chinese characters, as a save dialog may give.
+    std::string name;
+    for (int i = 0; i < 85; ++i) name += "报";
+    ASSERT_EQ(name.size(), 255u);
+    const fs::path target = dir_ / name;
+    for (const char* content : {"first", "second"}) {  // created, then replaced
+        Reply r = write(target, content);
+        EXPECT_TRUE(r.ok) << r.text;
+        EXPECT_EQ(bytes_of(target), content);
+    }
+    EXPECT_EQ(entries(), std::set<std::string>{name});
+}
+
+TEST_F(WriteTextFile, AReadOnlyFileIsNotReplaced) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind a privileged user";
+    const fs::path target = dir_ / "kept.txt";
+    ASSERT_TRUE(write(target, "original").ok);
+    ASSERT_EQ(chmod(target.c_str(), 0444), 0);
+    Reply r = write(target, "replacement");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.text,
+              "写入文件失败：Permission denied (os error 13)（路径：" + target.string() + "）");
+    EXPECT_EQ(bytes_of(target), "original");
+    EXPECT_EQ(entries(), std::set<std::string>{"kept.txt"});
 }
 
 }  // namespace

@@ -38,8 +38,11 @@ std::optional<std::string> write_in_place(const std::string& path, std::string_v
 
 std::string temp_name_beside(const fs::path& target) {
     static std::atomic<unsigned> counter{0};
-    fs::path name = "." + target.filename().string() + ".velmar-" + std::to_string(::getpid()) +
-                    "-" + std::to_string(counter.fetch_add(1)) + ".tmp";
+    // Only the start of the file's name: a name near the folder's length limit must still leave
+    // room for the suffix.
+    const std::string stem = target.filename().string().substr(0, 64);
+    fs::path name = "." + stem + ".velmar-" + std::to_string(::getpid()) + "-" +
+                    std::to_string(counter.fetch_add(1)) + ".tmp";
     return (target.parent_path() / name).string();
 }
 
@@ -68,6 +71,13 @@ std::optional<std::string> write_file_replacing(std::string_view path_text,
 
     // A device or pipe is written to, as opening it would; only regular files are replaced.
     if (exists && !S_ISREG(existing.st_mode)) return write_in_place(target.string(), bytes);
+
+    // A file we may not write to stays protected: replacing it would go around its permissions.
+    if (exists) {
+        int probe = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+        if (probe < 0) return system_error_text(errno);
+        ::close(probe);
+    }
 
     const std::string temp = temp_name_beside(target);
     mode_t mode = exists ? (existing.st_mode & 07777) : 0666;
