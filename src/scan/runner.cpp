@@ -117,20 +117,26 @@ Outcome<report::ScanResult> run_collector(const RunnerConfig& config) {
         return Outcome<report::ScanResult>::fail("无法写入临时采集脚本：" + temp.error());
     }
     sweep_stale_temp_files(folder);
-    const TempPaths paths =
-        make_temp_paths(folder, platform::current_process_id(), platform::wall_clock_ns());
+    const TempPaths paths = make_temp_paths(folder, platform::current_process_id(),
+                                            config.wall_ns.value_or(platform::wall_clock_ns()));
 
+    bool created = false;
     auto outcome = [&]() -> Outcome<report::ScanResult> {
         auto written =
             write_script_file(paths.script, config.script.value_or(embedded::scan_script));
         if (!written) return Outcome<report::ScanResult>::fail(written.error());
+        created = true;
         // Held until PowerShell and everything it started have ended; let go before removal.
         return run_powershell(config, paths);
     }();
 
-    // Both files go on every path; a failed removal is left to a later sweep.
-    platform::remove_file(paths.script);
-    platform::remove_file(paths.result);
+    // Both files go on every path that made them; a failed removal is left to a later sweep.
+    // A script file that could not be created exclusively is not ours (a run that got the same
+    // name), and a failed write has already removed its own half.
+    if (created) {
+        platform::remove_file(paths.script);
+        platform::remove_file(paths.result);
+    }
 
     if (outcome) {
         const std::int64_t elapsed = platform::monotonic_ns() - start;

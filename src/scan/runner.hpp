@@ -1,6 +1,7 @@
 #pragma once
 // One environment scan: the embedded collector script run by Windows PowerShell.
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@ struct RunnerConfig {
     std::chrono::milliseconds reader_grace{2000};
     std::optional<std::string> temp_folder;  // default: the user's temporary folder
     std::optional<std::string_view> script;  // default: the embedded collector script
+    std::optional<std::int64_t> wall_ns;     // default: the wall clock, for the run id
 };
 
 // Writes the script to the temporary folder, runs it hidden under the time limit, reads its

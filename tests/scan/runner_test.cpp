@@ -282,6 +282,22 @@ TEST_F(RunnerTest, UnwritableTemporaryFolder) {
     EXPECT_FALSE(fs::exists(root_.path() / "missing"));
 }
 
+TEST_F(RunnerTest, NameAlreadyTakenLeavesTheOtherRunsFilesAlone) {
+    config_.wall_ns = 1797242360123456789;
+    const std::string stem = temp() + "/" + std::string(kFilePrefix) + std::to_string(::getpid()) +
+                             "-1797242360123456789";
+    std::ofstream(stem + ".ps1") << "theirs";
+    std::ofstream(stem + ".json") << "theirs";
+    auto outcome = run_collector(config_);
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error(), "无法写入临时采集脚本：File exists (os error 17)");
+    for (const char* ext : {".ps1", ".json"}) {
+        std::ifstream in(stem + ext);
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(text, "theirs") << ext;
+    }
+}
+
 TEST_F(RunnerTest, WaitFailureEndsTheRunCleanly) {
     // With SIGCHLD ignored the system reaps the child itself, so asking for its end fails.
     struct sigaction ignore {
