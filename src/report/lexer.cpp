@@ -331,6 +331,15 @@ void Lexer::skip_string() {
     scan_string<false>();
 }
 
+// A key inside a built value is decoded like any of its strings; elsewhere only skipped.
+void Lexer::read_key(bool counted) {
+    if (counted) {
+        scan_string<true>();
+    } else {
+        scan_string<false>();
+    }
+}
+
 void Lexer::read_number(Scalar& out) {
     const char* start = p_;
     bool negative = false;
@@ -505,7 +514,7 @@ void Lexer::skip_value(bool counted) {
                 }
                 if (n == kEnd) fail_eof("EOF while parsing an object");
                 if (n != '"') fail_here("key must be a string");
-                skip_string();
+                read_key(counted);
                 expect_colon();
                 continue;
             }
@@ -540,7 +549,7 @@ void Lexer::skip_value(bool counted) {
                 if (m == kEnd) fail_eof("EOF while parsing a value");
                 if (open == '{') {
                     if (m != '"') fail_here("key must be a string");
-                    skip_string();
+                    read_key(counted);
                     expect_colon();
                 }
                 break;

@@ -94,6 +94,7 @@ class Lexer {
 
   private:
     void skip_number();
+    void read_key(bool counted);
     template <bool Build>
     void scan_string();
     void append_code_point(std::uint32_t cp);

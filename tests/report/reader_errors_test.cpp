@@ -123,6 +123,8 @@ TEST(ReaderErrors, MessagesAndPositions) {
         {R"({"meta":{"scanMs":1e400}})", "number out of range at line 1 column 23"},
         {R"({"meta":{"scanMs":[-1e999]}})", "number out of range at line 1 column 25"},
         {R"({"meta":{"scanMs":{"a":"\uDC00"}}})", "invalid unicode code point at line 1 column 30"},
+        {R"({"system":{"caption":{"a":1,"\uDC00":2}}})",
+         "invalid unicode code point at line 1 column 35"},
         {R"({"x":[-1e999,"\uDC00"]})", ""},
         {R"({"meta":{"scanMs":1.)", "EOF while parsing a value at line 1 column 20"},
         {R"({"meta":{"scanMs":-)", "invalid number at line 1 column 19"},
