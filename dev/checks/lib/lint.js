@@ -19,7 +19,7 @@ const BANNED_COMMANDS = new Map([
 const OUTPUT_VERBS = /^(get|new|select|convertto|convertfrom|test|measure|sort|where|group|compare|resolve|join|split|read|format|invoke|foreach)-/;
 // ... except these, which stay silent without -PassThru; and these others, which always speak.
 const SILENT = new Set(['new-variable', 'new-alias']);
-const ALWAYS_OUTPUT = new Set(['start-job', 'wait-job', 'receive-job', 'start-transcript']);
+const ALWAYS_OUTPUT = new Set(['start-job', 'wait-job', 'receive-job', 'start-transcript', 'out-string', 'tee-object', 'convert-path']);
 
 const STATEMENT_BLOCK_STOP = new Set(['pipeline', 'script_block_expression', 'sub_expression', 'array_expression', 'function_statement', 'hash_literal_expression']);
 
@@ -108,7 +108,11 @@ function discardingLists(tree) {
   queue.push(...top);
   for (const fn of nodesOfType(tree.rootNode, 'function_statement')) {
     for (const list of nodesOfType(fn, 'statement_list')) {
-      const block = list.parent && list.parent.parent;
+      // The body itself, or one of its begin/process/end blocks.
+      let block = list.parent && list.parent.parent;
+      if (list.parent && list.parent.type === 'statement_block' && block && block.type === 'named_block') {
+        block = block.parent && block.parent.parent && block.parent.parent.parent;
+      }
       if (block && block.type === 'script_block' && same(block.parent, fn)) queue.push(list);
     }
   }
@@ -176,6 +180,32 @@ function unusedValues(tree, problems) {
   }
 }
 
+// A script block's statements are its output: one whose value is a dropped method call
+// (anything but the last, which is the block's result) joins what the block hands back.
+function scriptBlockCalls(tree, problems) {
+  for (const expr of nodesOfType(tree.rootNode, 'script_block_expression')) {
+    const lists = nodesOfType(expr, 'statement_list').filter((list) => {
+      let up = list.parent;
+      while (up && !same(up, expr) && (up.type === 'script_block_body' || up.type === 'script_block' || up.type === 'statement_block' || up.type === 'named_block' || up.type === 'named_block_list')) up = up.parent;
+      return up && same(up, expr);
+    });
+    for (const list of lists) {
+      const stmts = list.namedChildren.filter((c) => c.type !== 'comment');
+      for (const stmt of stmts.slice(0, -1)) {
+        if (stmt.type !== 'pipeline' || stmt.namedChildren.some((c) => c.type === 'assignment_expression')) continue;
+        const chain = stmt.namedChildren.find((c) => c.type === 'pipeline_chain') || stmt;
+        if (chain.namedChildren.filter((c) => c.type !== 'comment').length !== 1 || hasNullRedirection(stmt)) continue;
+        const last = chain === stmt ? stmt.namedChild(0) : chain.namedChildren.find((c) => c.type !== 'comment');
+        if (!last || isVoidCast(last)) continue;
+        const inner = unwrap(last);
+        if (inner && inner.type === 'invokation_expression') {
+          problems.push({ ...at(inner), message: `the value of the method call ${inner.text.split('(')[0]}(...) becomes output of the script block; cast it to [void] or assign it` });
+        }
+      }
+    }
+  }
+}
+
 function check({ source, tree }) {
   const problems = [];
   const add = (pos, message) => problems.push({ line: pos.line, column: pos.column, message });
@@ -226,6 +256,7 @@ function check({ source, tree }) {
   }
 
   unusedValues(tree, problems);
+  scriptBlockCalls(tree, problems);
   nestedLists(tree, problems);
   problems.sort((a, b) => a.line - b.line || a.column - b.column);
   return problems;
