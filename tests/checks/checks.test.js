@@ -133,6 +133,8 @@ test('Windows PowerShell 5.1 lint', async (t) => {
     ['Invoke-Expression', '$x = Invoke-Expression $code\n', /Invoke-Expression runs text/],
     ['@() around a function that returns its list whole', 'function Get-List {\n    return , $script:L\n}\n$a = Get-List\n$b = @(Get-List)\n', /returns its list whole/, 5],
     ['[Console]::WriteLine', "[void][Console]::WriteLine('x')\n", /\[Console\] output/],
+    ['$Host.UI.WriteLine, even discarded', "[void]$Host.UI.WriteLine('x')\n", /\$Host\.UI output/],
+    ['Out-Host at the end of a pipeline', "$a | Out-Host\n", /Out-Host writes to the host/],
   ]);
 });
 

@@ -12,6 +12,9 @@ const BANNED_COMMANDS = new Map([
   ['write', 'write (Write-Output) writes to standard output, which must stay empty'],
   ['invoke-expression', 'Invoke-Expression runs text as code'],
   ['iex', 'iex (Invoke-Expression) runs text as code'],
+  ['out-host', 'Out-Host writes to the host, which is standard output here'],
+  ['oh', 'oh (Out-Host) writes to the host, which is standard output here'],
+  ['out-default', 'Out-Default writes to the host, which is standard output here'],
   ['join-string', 'Join-String is not in Windows PowerShell 5.1'],
 ]);
 
@@ -228,6 +231,7 @@ function check({ source, tree }) {
     [/(?<![?$])\?(?![?.[])/g, "'?' outside a string: the ternary operator is not in Windows PowerShell 5.1 (write Where-Object for the alias)"],
     [/^[ \t]*clean[ \t]*\{/gim, 'the clean {} block is not in Windows PowerShell 5.1'],
     [/\[\s*(?:system\.)?console\s*\]::(?:write|writeline|out)\b/gi, '[Console] output goes to standard output, which must stay empty'],
+    [/\$host\.ui\.(?:rawui\.)?write/gi, '$Host.UI output goes to standard output, which must stay empty'],
   ];
   for (const [re, message] of scans) {
     for (const m of code.matchAll(re)) add(positionOf(source, m.index), message);
