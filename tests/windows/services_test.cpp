@@ -209,6 +209,15 @@ TEST(TextFile, CreatesFoldersReplacesWholeAndReportsSystemErrors) {
     EXPECT_TRUE(write_file_replacing("Q:\\no\\such\\drive.txt", "x").has_value());
 }
 
+TEST(TextFile, NameAtTheLengthLimitIsReplacedToo) {
+    ScratchFolder dir("longname");
+    const std::string path = dir.file(std::string(250, 'a') + ".html");
+    EXPECT_EQ(write_file_replacing(path, "first"), std::nullopt);
+    EXPECT_EQ(write_file_replacing(path, "second"), std::nullopt);
+    EXPECT_EQ(read_file(path).value(), "second");
+    EXPECT_EQ(list_folder(dir.str()).value().size(), 1u) << "no temporary file left";
+}
+
 TEST(Relaunch, OwnPathAndShellExecuteCodes) {
     const auto self = current_executable_path();
     ASSERT_TRUE(self.has_value()) << self.error();

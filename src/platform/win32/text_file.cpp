@@ -37,7 +37,15 @@ std::optional<std::string> write_in_place(const std::wstring& path, std::string_
 
 std::wstring temp_name_beside(const fs::path& target) {
     static std::atomic<unsigned> counter{0};
-    const std::wstring name = L"." + target.filename().wstring() + L".velmar-" +
+    // Only the start of the name goes in, so a name near the length limit still gets its
+    // temporary file; a surrogate pair is never cut in half.
+    std::wstring stem = target.filename().wstring();
+    if (stem.size() > 64) {
+        std::size_t cut = 64;
+        if (stem[cut - 1] >= 0xD800 && stem[cut - 1] <= 0xDBFF) --cut;
+        stem.resize(cut);
+    }
+    const std::wstring name = L"." + stem + L".velmar-" +
                               std::to_wstring(GetCurrentProcessId()) + L"-" +
                               std::to_wstring(counter.fetch_add(1)) + L".tmp";
     return (target.parent_path() / name).wstring();
