@@ -196,8 +196,9 @@ describe("score gauge", () => {
       next.score.total = 120;
       await rescanButton(page).click();
       await answer(page, "scan_all", { value: next });
-      await page.clock.runFor(50);
-      expect(await gaugeValue(o)).toBeLessThan(60);
+      // The render of the new report is not tied to the paused clock: wait for it. Only a spring
+      // that restarts from 0 takes the shown value from 86 below 60 on its way to 100.
+      await expect.poll(() => gaugeValue(o), { timeout: 15_000 }).toBeLessThan(60);
       await page.clock.runFor(3000);
       await expect(gaugeValue(o)).resolves.toBe(100);
       await expect(page.locator(".gauge").getAttribute("aria-label")).resolves.toBe("综合评分 100 分");
