@@ -562,44 +562,34 @@ void Lexer::skip_value(bool counted) {
     }
 }
 
-bool Lexer::next_element(bool& first) {
+bool Lexer::next_member(bool& first, char close, const char* eof_message,
+                        const char* separator_message) {
     int c = peek_ws();
-    if (c == ']') {
+    if (c == close) {
         ++p_;
         return false;
     }
     if (!first) {
-        if (c == kEnd) fail_eof("EOF while parsing a list");
-        if (c != ',') fail_here("expected `,` or `]`");
+        if (c == kEnd) fail_eof(eof_message);
+        if (c != ',') fail_here(separator_message);
         ++p_;
         c = peek_ws();
-        if (c == ']') fail_here("trailing comma");
+        if (c == close) fail_here("trailing comma");
         if (c == kEnd) fail_eof("EOF while parsing a value");
     } else if (c == kEnd) {
-        fail_eof("EOF while parsing a list");
+        fail_eof(eof_message);
     }
     first = false;
     return true;
 }
 
+bool Lexer::next_element(bool& first) {
+    return next_member(first, ']', "EOF while parsing a list", "expected `,` or `]`");
+}
+
 bool Lexer::next_key(bool& first) {
-    int c = peek_ws();
-    if (c == '}') {
-        ++p_;
-        return false;
-    }
-    if (!first) {
-        if (c == kEnd) fail_eof("EOF while parsing an object");
-        if (c != ',') fail_here("expected `,` or `}`");
-        ++p_;
-        c = peek_ws();
-        if (c == '}') fail_here("trailing comma");
-        if (c == kEnd) fail_eof("EOF while parsing a value");
-    } else if (c == kEnd) {
-        fail_eof("EOF while parsing an object");
-    }
-    first = false;
-    if (c != '"') fail_here("key must be a string");
+    if (!next_member(first, '}', "EOF while parsing an object", "expected `,` or `}`")) return false;
+    if (peek_ws() != '"') fail_here("key must be a string");
     return true;
 }
 

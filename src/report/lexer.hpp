@@ -83,6 +83,9 @@ class Lexer {
     // After '{' (or a previous member): true when a key follows (positioned at its '"'),
     // false when '}' closed the object (consumed).
     bool next_key(bool& first);
+    // The common step of both: `close` ends the container, a ',' separates members.
+    bool next_member(bool& first, char close, const char* eof_message,
+                     const char* separator_message);
     void expect_colon();
     // After the last value that a fixed-length array may hold.
     void end_fixed_array();

@@ -279,8 +279,9 @@ void read_field(Lexer& lx, std::optional<bool>& out) {
     out = lenient_truth(v);
 }
 
-void text_list_or_empty(Lexer& lx, std::vector<std::string>& out) {
-    out.clear();
+// A list field: null gives an empty list; otherwise each element goes to `element`.
+template <class ReadElement>
+void read_list_or_null(Lexer& lx, ReadElement&& element) {
     const int c = lx.peek_ws();
     if (c == 'n') {
         lx.read_ident("null");
@@ -290,11 +291,16 @@ void text_list_or_empty(Lexer& lx, std::vector<std::string>& out) {
     lx.enter();
     lx.advance();
     bool first = true;
-    while (lx.next_element(first)) {
+    while (lx.next_element(first)) element();
+    lx.leave();
+}
+
+void text_list_or_empty(Lexer& lx, std::vector<std::string>& out) {
+    out.clear();
+    read_list_or_null(lx, [&] {
         if (lx.peek_ws() != '"') lx.fail_invalid_type("a string");
         out.emplace_back(lx.read_string());
-    }
-    lx.leave();
+    });
 }
 
 template <class R>
@@ -336,19 +342,7 @@ void read_optional_tool(Lexer& lx, std::optional<ToolInfo>& out) {
 template <class R>
 void read_record_list(Lexer& lx, std::vector<R>& out) {
     out.clear();
-    const int c = lx.peek_ws();
-    if (c == 'n') {
-        lx.read_ident("null");
-        return;
-    }
-    if (c != '[') lx.fail_invalid_type("a sequence");
-    lx.enter();
-    lx.advance();
-    bool first = true;
-    while (lx.next_element(first)) {
-        read_required_record(lx, out.emplace_back());
-    }
-    lx.leave();
+    read_list_or_null(lx, [&] { read_required_record(lx, out.emplace_back()); });
 }
 
 void read_field(Lexer& lx, std::vector<std::string>& out) {
