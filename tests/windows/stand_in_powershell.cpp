@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "start_self.hpp"
+
 namespace {
 
 std::string utf8(std::wstring_view text) {
@@ -127,22 +129,9 @@ std::wstring read_literal(std::wstring_view& rest) {
 
 // Starts this program again as "sleep" with our standard handles; answers its process id.
 DWORD start_grandchild() {
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring line = L"\"" + std::wstring(self) + L"\" sleep";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(self, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                        nullptr, &startup, &info))
-        fail("cannot start the grandchild");
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-    return info.dwProcessId;
+    const DWORD pid = start_self_with_our_handles(L"sleep");
+    if (pid == 0) fail("cannot start the grandchild");
+    return pid;
 }
 
 void note_pids(DWORD grandchild) {

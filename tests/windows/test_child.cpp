@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "start_self.hpp"
+
 namespace {
 
 void write_to(DWORD which, const std::string& text) {
@@ -58,20 +60,9 @@ int main() {
         return 0;
     }
     if (mode == L"grandchild" && argc == 3) {
-        wchar_t self[MAX_PATH];
-        GetModuleFileNameW(nullptr, self, MAX_PATH);
-        std::wstring line = L"\"" + std::wstring(self) + L"\" sleep " + argv[2];
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-        startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-        PROCESS_INFORMATION info{};
-        if (!CreateProcessW(self, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                            nullptr, &startup, &info))
-            return 3;
-        write_to(STD_OUTPUT_HANDLE, std::to_string(info.dwProcessId));
+        const DWORD pid = start_self_with_our_handles(std::wstring(L"sleep ") + argv[2]);
+        if (pid == 0) return 3;
+        write_to(STD_OUTPUT_HANDLE, std::to_string(pid));
         return 0;
     }
     return 2;
