@@ -67,26 +67,36 @@ Bridge::Bridge(std::string key, PermissionSet permissions,
       host_(host) {}
 
 std::string Bridge::page_script(std::string_view transport) const {
-    std::string key_literal;
-    report::append_json_string(key_literal, key_);
-    // The key lives only in this closure, injected into our own top frame: frames of other
-    // origins never see it.
+    // The message text starts with the key as a JSON string; the script holds that text as a
+    // string literal of its own.
+    std::string key_json;
+    report::append_json_string(key_json, key_);
+    std::string prefix_literal;
+    report::append_json_string(prefix_literal, "{\"key\":" + key_json + ",\"id\":");
+    // The key lives only in this closure, injected into our own top frame before any page
+    // script runs. Everything the call path uses is taken now and the message text is joined
+    // from primitives, so page code that later wraps JSON.stringify, toJSON, postMessage or
+    // Reflect never sees the key.
     std::string script = R"JS((() => {
   if (window.__velmarBridge) return;
-  const key = )JS" + key_literal +
+  const prefix = )JS" + prefix_literal +
                          R"JS(;
   const send = )JS" + std::string(transport) +
                          R"JS(;
+  const stringify = JSON.stringify;
+  const resolve = Promise.resolve.bind(Promise);
   let next = 0;
   const invoke = (cmd, args) => {
     next += 1;
-    const message = JSON.stringify({ key, id: next, cmd, args: args === undefined ? {} : args });
-    return Promise.resolve(send(message)).catch((e) => {
+    const message = prefix + next + ",\"cmd\":" + stringify(cmd) + ",\"args\":" +
+      stringify(args === undefined ? {} : args) + "}";
+    return resolve(send(message)).catch((e) => {
       throw e && typeof e.message === "string" ? e.message : String(e);
     });
   };
   Object.defineProperty(window, "__velmarBridge", {
-    value: Object.freeze({ invoke }), enumerable: false, configurable: false, writable: false,
+    value: Object.freeze({ invoke: Object.freeze(invoke) }),
+    enumerable: false, configurable: false, writable: false,
   });
 })();
 )JS";

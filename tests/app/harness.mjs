@@ -114,8 +114,13 @@ export async function startApp({ args = [], env = {} } = {}) {
 
   const app = {
     work,
+    display: x.display,
     session: undefined,
     request,
+    // The program's process id, once WebKitWebDriver has started it.
+    pid() {
+      return existsSync(`${exitFile}.pid`) ? Number(readFileSync(`${exitFile}.pid`, "utf8")) : undefined;
+    },
     async stop() {
       try {
         if (app.session) await request("DELETE", `/session/${app.session}`).catch(() => {});

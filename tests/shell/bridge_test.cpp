@@ -240,7 +240,7 @@ TEST_F(BridgeTest, SaveDialogAndMessageBoxes) {
 
 TEST_F(BridgeTest, PageScriptCarriesTheKeyAndThePluginScriptsInOrder) {
     const std::string script = bridge->page_script("TRANSPORT");
-    EXPECT_NE(script.find(R"(const key = "k3y";)"), std::string::npos);
+    EXPECT_NE(script.find(R"(const prefix = "{\"key\":\"k3y\",\"id\":";)"), std::string::npos);
     EXPECT_NE(script.find("const send = TRANSPORT;"), std::string::npos);
     const auto bridge_at = script.find("__velmarBridge\", {");
     const auto window_at = script.find("plugin:window|start_dragging");

@@ -1,0 +1,50 @@
+// A page whose web process died is loaded again, which starts a new scan as at start-up; a
+// process that keeps dying ends the program rather than leave a frozen window.
+#include <string>
+
+#include "shell/gtk/parts.hpp"
+
+namespace velmar::shell::gtk {
+namespace {
+
+constexpr gint64 retry_window_us = 60 * G_USEC_PER_SEC;
+
+struct Recovery {
+    std::function<void(const std::string&)> give_up;
+    gint64 last_end_us = -1;
+};
+
+const char* describe(WebKitWebProcessTerminationReason reason) {
+    switch (reason) {
+        case WEBKIT_WEB_PROCESS_CRASHED:
+            return "crashed";
+        case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+            return "exceeded its memory limit";
+        default:
+            return "was ended";
+    }
+}
+
+void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+    auto* recovery = static_cast<Recovery*>(data);
+    const gint64 now = g_get_monotonic_time();
+    const bool again = recovery->last_end_us >= 0 && now - recovery->last_end_us < retry_window_us;
+    recovery->last_end_us = now;
+    if (again) {
+        recovery->give_up(std::string("the page's web process ") + describe(reason) +
+                          " again within a minute");
+        return;
+    }
+    webkit_web_view_reload(view);
+}
+
+}  // namespace
+
+void recover_web_process(WebKitWebView* view, std::function<void(const std::string&)> give_up) {
+    auto* recovery = new Recovery{std::move(give_up)};
+    g_signal_connect_data(
+        view, "web-process-terminated", G_CALLBACK(&on_terminated), recovery,
+        [](gpointer data, GClosure*) { delete static_cast<Recovery*>(data); }, GConnectFlags(0));
+}
+
+}  // namespace velmar::shell::gtk
