@@ -1,6 +1,14 @@
-# Script mode: writes OUT, a C++ source with every file named in LIST (paths inside FOLDER)
-# compressed by BROTLI, as the table velmar::embedded::SYMBOL.
-file(STRINGS ${LIST} files)
+# Script mode: writes OUT, a C++ source with every file named in LIST (paths inside FOLDER; every
+# file of FOLDER when no LIST is given) compressed by BROTLI, as the table velmar::embedded::SYMBOL.
+if(DEFINED LIST)
+  file(STRINGS ${LIST} files)
+else()
+  if(NOT EXISTS ${FOLDER}/index.html)
+    message(FATAL_ERROR "The page build is missing: ${FOLDER}/index.html does not exist.")
+  endif()
+  file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${FOLDER} ${FOLDER}/*)
+  list(SORT files)
+endif()
 set(body "")
 set(rows "")
 set(index 0)
