@@ -161,6 +161,12 @@ Outcome<Done> GtkBackend::build(const AppContext& context, Bridge& bridge) {
 
     WebKitSettings* settings = webkit_settings_new();
     gtk::allow_copy_only(settings);
+    // Without a GPU, compositing through software GL costs far more than WebKit's own CPU
+    // renderer, for the same picture.
+    if (!gtk::has_gpu_render_node()) {
+        webkit_settings_set_hardware_acceleration_policy(settings,
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
 

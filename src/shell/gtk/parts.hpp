@@ -28,6 +28,10 @@ void guard_view(WebKitWebView* view);
 // scripts may never read it.
 void allow_copy_only(WebKitSettings* settings);
 
+// True when the machine has a GPU render node (/dev/dri/renderD*); without one every GL is a
+// software renderer.
+bool has_gpu_render_node();
+
 // Reloads the page when its web process ends; a second end within a minute calls `give_up`
 // with a description of what happened.
 void recover_web_process(WebKitWebView* view, std::function<void(const std::string&)> give_up);

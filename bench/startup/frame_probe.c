@@ -1,0 +1,151 @@
+/* Starts a program on the X display named by DISPLAY and measures, from the exec:
+     - the time until the screen first shows content (at least four colours among a grid of
+       samples where there was only the black root before: a blank window has one),
+     - the resident memory of the program and every process below it at the sample time,
+     - the processor time they used until then.
+   Then ends the whole process tree. Prints one line:
+     first_frame_ms=N rss_kb=N cpu_ms=N
+   Usage: frame_probe <sample-ms> <give-up-ms> <program> [arguments...] */
+#define _GNU_SOURCE
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <dirent.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+enum { grid_x = 96, grid_y = 64, max_pids = 512 };
+
+static double now_ms(void) {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+/* Distinct non-black colours among the grid samples, up to 8. */
+static int colours(Display *d, Window root, int w, int h) {
+    XImage *img = XGetImage(d, root, 0, 0, (unsigned)w, (unsigned)h, AllPlanes, ZPixmap);
+    if (!img) return 0;
+    unsigned long seen[8];
+    int n = 0;
+    for (int gy = 0; gy < grid_y && n < 8; gy++) {
+        for (int gx = 0; gx < grid_x && n < 8; gx++) {
+            unsigned long p = XGetPixel(img, gx * w / grid_x, gy * h / grid_y) & 0xffffff;
+            if (p == 0) continue;
+            int known = 0;
+            for (int i = 0; i < n; i++) known |= seen[i] == p;
+            if (!known) seen[n++] = p;
+        }
+    }
+    XDestroyImage(img);
+    return n;
+}
+
+static int parent_of(int pid) {
+    char path[64], buf[512];
+    snprintf(path, sizeof path, "/proc/%d/stat", pid);
+    FILE *f = fopen(path, "r");
+    if (!f) return -1;
+    size_t len = fread(buf, 1, sizeof buf - 1, f);
+    fclose(f);
+    buf[len] = 0;
+    char *end = strrchr(buf, ')');
+    int ppid = -1;
+    if (end) sscanf(end + 2, "%*c %d", &ppid);
+    return ppid;
+}
+
+/* The program and every process below it. */
+static int tree(int root, int *pids) {
+    int n = 0;
+    pids[n++] = root;
+    for (int grew = 1; grew;) {
+        grew = 0;
+        DIR *dir = opendir("/proc");
+        struct dirent *e;
+        while (dir && (e = readdir(dir)) && n < max_pids) {
+            int pid = atoi(e->d_name);
+            if (pid <= 0) continue;
+            int known = 0;
+            for (int i = 0; i < n; i++) known |= pids[i] == pid;
+            if (known) continue;
+            int ppid = parent_of(pid);
+            for (int i = 0; i < n && !known; i++) known = pids[i] == ppid;
+            if (known) {
+                pids[n++] = pid;
+                grew = 1;
+            }
+        }
+        if (dir) closedir(dir);
+    }
+    return n;
+}
+
+static void usage_of(int pid, long *rss_kb, long *cpu_ticks) {
+    char path[64], buf[1024];
+    snprintf(path, sizeof path, "/proc/%d/status", pid);
+    FILE *f = fopen(path, "r");
+    while (f && fgets(buf, sizeof buf, f)) {
+        long kb;
+        if (sscanf(buf, "VmRSS: %ld kB", &kb) == 1) *rss_kb += kb;
+    }
+    if (f) fclose(f);
+    snprintf(path, sizeof path, "/proc/%d/stat", pid);
+    f = fopen(path, "r");
+    if (!f) return;
+    size_t len = fread(buf, 1, sizeof buf - 1, f);
+    fclose(f);
+    buf[len] = 0;
+    char *end = strrchr(buf, ')');
+    unsigned long ut = 0, st = 0;
+    if (end && sscanf(end + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &ut, &st) == 2)
+        *cpu_ticks += (long)(ut + st);
+}
+
+int main(int argc, char **argv) {
+    if (argc < 4) {
+        fprintf(stderr, "usage: frame_probe <sample-ms> <give-up-ms> <program> [arguments...]\n");
+        return 2;
+    }
+    const double sample_ms = atof(argv[1]), give_up_ms = atof(argv[2]);
+    Display *d = XOpenDisplay(NULL);
+    if (!d) {
+        fprintf(stderr, "frame_probe: cannot open display\n");
+        return 2;
+    }
+    Window root = DefaultRootWindow(d);
+    const int w = DisplayWidth(d, DefaultScreen(d)), h = DisplayHeight(d, DefaultScreen(d));
+
+    const double start = now_ms();
+    pid_t child = fork();
+    if (child == 0) {
+        setpgid(0, 0);
+        execvp(argv[3], argv + 3);
+        _exit(127);
+    }
+    setpgid(child, child);
+
+    double first = -1;
+    while (first < 0 && now_ms() - start < give_up_ms) {
+        if (colours(d, root, w, h) >= 4) first = now_ms() - start;
+        else usleep(2000);
+    }
+    while (now_ms() - start < sample_ms) usleep(2000);
+
+    int pids[max_pids];
+    const int n = tree(child, pids);
+    long rss_kb = 0, ticks = 0;
+    for (int i = 0; i < n; i++) usage_of(pids[i], &rss_kb, &ticks);
+    const long cpu_ms = ticks * 1000 / sysconf(_SC_CLK_TCK);
+
+    for (int i = 0; i < n; i++) kill(pids[i], SIGKILL);
+    kill(-child, SIGKILL);
+    waitpid(child, NULL, 0);
+    XCloseDisplay(d);
+    printf("first_frame_ms=%.1f rss_kb=%ld cpu_ms=%ld\n", first, rss_kb, cpu_ms);
+    return first < 0 ? 1 : 0;
+}

@@ -1,0 +1,18 @@
+#include <string_view>
+
+#include "shell/gtk/parts.hpp"
+
+namespace velmar::shell::gtk {
+
+bool has_gpu_render_node() {
+    GDir* dir = g_dir_open("/dev/dri", 0, nullptr);
+    if (!dir) return false;
+    bool found = false;
+    while (const char* name = g_dir_read_name(dir)) {
+        if (std::string_view(name).starts_with("renderD")) found = true;
+    }
+    g_dir_close(dir);
+    return found;
+}
+
+}  // namespace velmar::shell::gtk
