@@ -1,6 +1,7 @@
 /* Starts a program on the X display named by DISPLAY and measures, from the exec:
-     - the time until the screen first shows content (at least four colours among a grid of
-       samples where there was only the black root before: a blank window has one),
+     - the time until the window first shows content: text or figures, seen as dark pixels in
+       the centred 1180 x 800 rectangle where the window opens (a blank window, or one with
+       only its light background painted, has none),
      - the resident memory of the program and every process below it at the sample time,
      - the processor time they used until then.
    Then ends the whole process tree. Prints one line:
@@ -18,7 +19,7 @@
 #include <time.h>
 #include <unistd.h>
 
-enum { grid_x = 96, grid_y = 64, max_pids = 512 };
+enum { window_w = 1180, window_h = 800, stride = 2, min_dark = 60, max_pids = 512 };
 
 static double now_ms(void) {
     struct timespec t;
@@ -26,19 +27,17 @@ static double now_ms(void) {
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-/* Distinct non-black colours among the grid samples, up to 8. */
-static int colours(Display *d, Window root, int w, int h) {
-    XImage *img = XGetImage(d, root, 0, 0, (unsigned)w, (unsigned)h, AllPlanes, ZPixmap);
+/* Pixels darker than mid grey inside the window's rectangle, on every second row and column. */
+static int dark_pixels(Display *d, Window root, int screen_w, int screen_h) {
+    const int x0 = (screen_w - window_w) / 2, y0 = (screen_h - window_h) / 2;
+    XImage *img = XGetImage(d, root, x0, y0, window_w, window_h, AllPlanes, ZPixmap);
     if (!img) return 0;
-    unsigned long seen[8];
     int n = 0;
-    for (int gy = 0; gy < grid_y && n < 8; gy++) {
-        for (int gx = 0; gx < grid_x && n < 8; gx++) {
-            unsigned long p = XGetPixel(img, gx * w / grid_x, gy * h / grid_y) & 0xffffff;
-            if (p == 0) continue;
-            int known = 0;
-            for (int i = 0; i < n; i++) known |= seen[i] == p;
-            if (!known) seen[n++] = p;
+    for (int y = 0; y < window_h; y += stride) {
+        for (int x = 0; x < window_w; x += stride) {
+            const unsigned long p = XGetPixel(img, x, y);
+            const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+            n += (r * 299 + g * 587 + b * 114) / 1000 < 110;
         }
     }
     XDestroyImage(img);
@@ -131,7 +130,7 @@ int main(int argc, char **argv) {
 
     double first = -1;
     while (first < 0 && now_ms() - start < give_up_ms) {
-        if (colours(d, root, w, h) >= 4) first = now_ms() - start;
+        if (dark_pixels(d, root, w, h) >= min_dark) first = now_ms() - start;
         else usleep(2000);
     }
     while (now_ms() - start < sample_ms) usleep(2000);
