@@ -127,7 +127,7 @@ TEST_F(WriteTextFile, RejectedArgumentsCreateNothing) {
     for (const auto& [json, key] : cases) {
         Reply r = write(json);
         EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.text, invalid_argument_message("write_text_file", key));
+        EXPECT_EQ(r.text, report::invalid_argument_message("write_text_file", key));
     }
     EXPECT_TRUE(entries().empty());
 }
