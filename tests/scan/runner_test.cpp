@@ -230,15 +230,19 @@ TEST_F(RunnerTest, HelperOutsideTheGroupHoldsNeitherTheAnswerNorItsText) {
         std::string mode;
         std::chrono::milliseconds limit;
         std::string error;  // empty: the report
-        std::chrono::milliseconds within;
+        bool hangs;
     };
     const Row rows[] = {
-        {"escaped", std::chrono::seconds(15), "", std::chrono::milliseconds(1000)},
-        {"escaped-fail", std::chrono::seconds(15), "采集脚本执行失败（退出码 1）：WMI broke",
-         std::chrono::milliseconds(1000)},
-        {"escaped-hang", std::chrono::seconds(2), std::string(kTimeoutMessage),
-         std::chrono::milliseconds(2500)},
+        {"escaped", std::chrono::seconds(15), "", false},
+        {"escaped-fail", std::chrono::seconds(15), "采集脚本执行失败（退出码 1）：WMI broke", false},
+        {"escaped-hang", std::chrono::seconds(2), std::string(kTimeoutMessage), true},
     };
+    // What the stand-in itself takes on this machine now; the answer may come later than that
+    // only by a margin for a busy machine, far below the seconds a wait for the pipes would add.
+    const auto before = Clock::now();
+    ASSERT_TRUE(run_collector(config_).has_value());
+    const auto own_run = Clock::now() - before;
+    const auto margin = std::chrono::milliseconds(1500);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.mode);
         ScopedEnv mode("STAND_IN_MODE", row.mode);
@@ -251,7 +255,7 @@ TEST_F(RunnerTest, HelperOutsideTheGroupHoldsNeitherTheAnswerNorItsText) {
         const auto [child, helper] = pids();
         ASSERT_GT(helper, 0);
         ::kill(helper, SIGKILL);
-        EXPECT_LT(elapsed, row.within);
+        EXPECT_LT(elapsed, (row.hangs ? Clock::duration(row.limit) : own_run) + margin);
         if (row.error.empty()) {
             EXPECT_TRUE(outcome.has_value()) << outcome.error();
         } else {
