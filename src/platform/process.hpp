@@ -1,5 +1,6 @@
 #pragma once
 // Child processes with piped output.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -56,6 +57,10 @@ class ChildProcess {
     // Looks without waiting: nothing while the child runs, its exit code once it has ended.
     // Error: the system's error text (the child state could not be queried).
     Outcome<std::optional<std::uint32_t>> poll();
+
+    // Blocks until the child has ended or `timeout` has passed, woken by the child's end itself
+    // (no polling): its exit code, or nothing when it still runs. Error: as for poll.
+    Outcome<std::optional<std::uint32_t>> wait_for(std::chrono::nanoseconds timeout);
 
     // Ends the child and every process of its group (Windows: exit code 1). Errors are ignored.
     void kill();

@@ -1,6 +1,6 @@
 #include "scan/runner.hpp"
 
-#include <thread>
+#include <algorithm>
 
 #include "platform/clock.hpp"
 #include "platform/elevation.hpp"
@@ -25,44 +25,42 @@ struct Readers {
     std::unique_ptr<OutputReader> err;
 };
 
-// Lets both readers finish, bounded: once PowerShell has ended only a process it left behind
-// can keep a pipe open; that group is ended, and a reader still blocked after that is let go.
-std::pair<std::string, std::string> join_readers(Readers& readers, platform::ChildProcess& child,
-                                                 std::chrono::milliseconds grace) {
-    const auto all_done = [&](Clock::time_point until) {
-        bool done = true;
-        if (readers.out) done = readers.out->wait_until(until) && done;
-        if (readers.err) done = readers.err->wait_until(until) && done;
-        return done;
-    };
-    if (!all_done(Clock::now() + grace)) {
-        child.kill();
-        all_done(Clock::now() + grace);
-    }
-    std::string out = readers.out ? readers.out->join() : std::string();
-    std::string err = readers.err ? readers.err->join() : std::string();
+// Once PowerShell has ended, what is left of its group goes at once, and the readers get at most
+// `grace` to see the pipes close: a process that left the group may hold them for good. A reader
+// still blocked then is let go with what it has read.
+std::pair<CapturedOutput, CapturedOutput> join_readers(Readers& readers,
+                                                       platform::ChildProcess& child,
+                                                       std::chrono::milliseconds grace) {
+    child.kill();
+    const auto until = Clock::now() + grace;
+    if (readers.out) readers.out->wait_until(until);
+    if (readers.err) readers.err->wait_until(until);
+    CapturedOutput out = readers.out ? readers.out->join() : CapturedOutput{};
+    CapturedOutput err = readers.err ? readers.err->join() : CapturedOutput{};
     return {std::move(out), std::move(err)};
 }
 
-// Polls the child until it ends or the deadline passes. On time-out and on a failed wait the
-// child's group is ended and waited for; the caller joins the readers.
-Outcome<std::uint32_t> wait_with_deadline(platform::ChildProcess& child, Clock::time_point deadline,
-                                          std::chrono::milliseconds poll_interval) {
-    while (true) {
-        auto state = child.poll();
-        if (!state) {
-            child.kill();
-            child.wait();
-            return Outcome<std::uint32_t>::fail("等待 PowerShell 采集进程时出错：" + state.error());
-        }
-        if (state.value()) return Outcome<std::uint32_t>::ok(*state.value());
-        if (Clock::now() >= deadline) {
-            child.kill();
-            child.wait();
-            return Outcome<std::uint32_t>::fail(std::string(kTimeoutMessage));
-        }
-        std::this_thread::sleep_for(poll_interval);
+// Ending the child's group takes a moment; a child that does not end within it is left to the
+// object's own end, so the answer is never held longer.
+constexpr std::chrono::milliseconds kEndWait{250};
+
+void end_child(platform::ChildProcess& child) {
+    child.kill();
+    (void)child.wait_for(kEndWait);
+}
+
+// Sleeps until the child ends (woken by its end, not by a timer) or the deadline passes. On
+// time-out and on a failed wait the child's group is ended; the caller joins the readers.
+Outcome<std::uint32_t> wait_with_deadline(platform::ChildProcess& child,
+                                          Clock::time_point deadline) {
+    auto state = child.wait_for(std::max(deadline - Clock::now(), Clock::duration::zero()));
+    if (!state) {
+        end_child(child);
+        return Outcome<std::uint32_t>::fail("等待 PowerShell 采集进程时出错：" + state.error());
     }
+    if (state.value()) return Outcome<std::uint32_t>::ok(*state.value());
+    end_child(child);
+    return Outcome<std::uint32_t>::fail(std::string(kTimeoutMessage));
 }
 
 // Steps from the start of PowerShell to the parsed result; the caller removes the files.
@@ -80,21 +78,21 @@ Outcome<report::ScanResult> run_powershell(const RunnerConfig& config, const Tem
                    : Outcome<std::unique_ptr<OutputReader>>::fail(out.error());
     if (!out || !err) {
         // Without a reader the child could block on a full pipe: the run cannot go on.
-        child.kill();
-        child.wait();
+        end_child(child);
         if (out) readers.out = std::move(out.value());
-        join_readers(readers, child, config.reader_grace);
+        join_readers(readers, child, config.pipe_grace);
         return Result::fail("等待 PowerShell 采集进程时出错：" + (out ? err : out).error());
     }
     readers.out = std::move(out.value());
     readers.err = std::move(err.value());
 
     const auto deadline = Clock::now() + config.time_limit;
-    auto exit_code = wait_with_deadline(child, deadline, config.poll_interval);
-    auto [out_bytes, err_bytes] = join_readers(readers, child, config.reader_grace);
+    auto exit_code = wait_with_deadline(child, deadline);
+    auto [out_bytes, err_bytes] = join_readers(readers, child, config.pipe_grace);
     if (!exit_code) return Result::fail(exit_code.error());
     if (exit_code.value() != 0) {
-        return Result::fail(describe_exit_failure(exit_code.value(), out_bytes, err_bytes));
+        return Result::fail(describe_exit_failure(exit_code.value(), out_bytes.bytes,
+                                                  err_bytes.bytes));
     }
     // Leaving here ends whatever is left of the child's group and closes its handles.
     return read_result_file(paths.result);
@@ -135,7 +133,8 @@ Outcome<report::ScanResult> run_collector(const RunnerConfig& config) {
     // name), and a failed write has already removed its own half.
     if (created) {
         platform::remove_file(paths.script);
-        platform::remove_file(paths.result);
+        // The collector may have made a folder at the result path instead of the file.
+        if (!platform::remove_file(paths.result)) platform::remove_empty_folder(paths.result);
     }
 
     if (outcome) {

@@ -1,13 +1,17 @@
 #include "platform/process.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <thread>
 
 #include "platform/system_error.hpp"
 
@@ -59,6 +63,7 @@ void PipeReader::close() {
 
 struct ChildProcess::Native {
     pid_t pid = -1;  // also the id of its process group
+    int pidfd = -1;  // readable once the child has ended; -1 where the kernel has none
     bool ended = false;
     std::uint32_t exit_code = 0;
     PipeReader out;
@@ -78,6 +83,7 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
 
 ChildProcess::~ChildProcess() {
     if (!native_ || native_->pid <= 0) return;
+    if (native_->pidfd >= 0) ::close(native_->pidfd);
     // The child is not reaped before this point, so its id (and with it the group id) cannot
     // have been taken by another process: the group kill reaches only what it started.
     ::kill(-native_->pid, SIGKILL);
@@ -123,6 +129,28 @@ Outcome<std::optional<std::uint32_t>> ChildProcess::poll() {
         native_->exit_code = *result.value();
     }
     return result;
+}
+
+Outcome<std::optional<std::uint32_t>> ChildProcess::wait_for(std::chrono::nanoseconds timeout) {
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + timeout;
+    while (true) {
+        auto state = poll();
+        if (!state || state.value()) return state;
+        const auto left = until - Clock::now();
+        if (left <= std::chrono::nanoseconds::zero()) return state;
+        if (native_->pidfd < 0) {
+            // No pidfd (an old kernel or a filter that refuses it): look again every millisecond.
+            std::this_thread::sleep_for(std::min<Clock::duration>(left, std::chrono::milliseconds(1)));
+            continue;
+        }
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        const timespec span{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+        pollfd entry{native_->pidfd, POLLIN, 0};
+        if (::ppoll(&entry, 1, &span, nullptr) < 0 && errno != EINTR) {
+            return Outcome<std::optional<std::uint32_t>>::fail(last_system_error_text());
+        }
+    }
 }
 
 void ChildProcess::kill() {
@@ -199,6 +227,8 @@ Outcome<ChildProcess> spawn_process(const SpawnRequest& request) {
 
     auto native = std::make_unique<ChildProcess::Native>();
     native->pid = pid;
+    // The child is not reaped before the object ends, so the id cannot name another process.
+    native->pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     native->out = PipeReader(std::make_unique<PipeReader::Native>(PipeReader::Native{out_pipe[0]}));
     native->err = PipeReader(std::make_unique<PipeReader::Native>(PipeReader::Native{err_pipe[0]}));
     return Result::ok(ChildProcess(std::move(native)));

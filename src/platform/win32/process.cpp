@@ -107,6 +107,17 @@ Outcome<std::optional<std::uint32_t>> ChildProcess::poll() {
     }
 }
 
+Outcome<std::optional<std::uint32_t>> ChildProcess::wait_for(std::chrono::nanoseconds timeout) {
+    if (!native_ || !native_->process)
+        return Outcome<std::optional<std::uint32_t>>::fail(system_error_text(ERROR_INVALID_HANDLE));
+    // Whole milliseconds, rounded up so that a wait never ends before the time asked for.
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(timeout).count();
+    const DWORD wait = ms <= 0 ? 0 : ms >= 0x7fffffff ? 0x7fffffff : static_cast<DWORD>(ms);
+    if (WaitForSingleObject(native_->process.get(), wait) == WAIT_FAILED)
+        return Outcome<std::optional<std::uint32_t>>::fail(last_system_error_text());
+    return poll();
+}
+
 void ChildProcess::kill() {
     if (native_) native_->end_tree();
 }
