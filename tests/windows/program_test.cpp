@@ -3,6 +3,8 @@
 // text, a non-zero exit code and no window.
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <shlobj.h>
 
 #include <chrono>
 #include <cstdint>
@@ -10,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -244,5 +248,62 @@ TEST(StartUp, ARecordedRuntimeThatIsGoneOrRemovedIsNotUsed) {
             << run.error_output;
     }
 }
+
+#ifdef VELMAR_STAND_IN_RUNTIME
+std::wstring local_app_data() {
+    PWSTR folder = nullptr;
+    std::wstring out;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder))) out = folder;
+    CoTaskMemFree(folder);
+    return out;
+}
+
+TEST(StartUp, TheLoaderStartsTheRecordedRuntimeWithOurDataFolderAndScheme) {
+    // <location>\<version>\EBWebView\x64\, as the runtime lays itself out.
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring location =
+        std::wstring(temp) + L"velmar-runtime-" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring folder = location + L"\\130.0.2849.80\\EBWebView\\x64";
+    std::filesystem::create_directories(std::filesystem::path(folder));
+    const std::wstring library = folder + L"\\EmbeddedBrowserWebView.dll";
+    ASSERT_TRUE(CopyFileW(velmar::platform::win32::to_wide(VELMAR_STAND_IN_RUNTIME)->c_str(),
+                          library.c_str(), FALSE));
+    const std::wstring log = location + L"\\calls.log";
+    UserRecord record(L"130.0.2849.80", location.c_str());
+
+    for (const wchar_t* mode : {L"at-once", L"later"}) {
+        SetEnvironmentVariableW(L"VELMAR_TEST_RUNTIME_LOG", log.c_str());
+        SetEnvironmentVariableW(L"VELMAR_TEST_RUNTIME_FAIL", mode);
+        DeleteFileW(log.c_str());
+        const Started run = start(L"");
+        ASSERT_TRUE(run.finished);
+        EXPECT_NE(run.exit_code, 0u);
+        EXPECT_FALSE(run.window_seen);
+        EXPECT_EQ(
+            run.error_output.rfind(
+                std::string(failure_prefix) + "the WebView2 environment cannot be created: ", 0),
+            0u)
+            << run.error_output;
+
+        std::istringstream calls(read_file(log));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(calls, line);) lines.push_back(line);
+        ASSERT_EQ(lines.size(), 6u) << read_file(log);
+        EXPECT_EQ(lines[0], "reuse 1");
+        EXPECT_EQ(lines[1], "kind 1");
+        EXPECT_EQ(lines[2], "folder " + velmar::platform::win32::to_utf8(local_app_data()) +
+                                "\\com.tarnwell.dovka");
+        EXPECT_EQ(lines[3], "arguments ");
+        EXPECT_TRUE(std::regex_match(lines[4], std::regex(R"(target \d+\.\d+\.\d+\.\d+)")))
+            << lines[4];
+        EXPECT_EQ(lines[5], "scheme velmar secure 1 authority 1 origins 0");
+    }
+    SetEnvironmentVariableW(L"VELMAR_TEST_RUNTIME_LOG", nullptr);
+    SetEnvironmentVariableW(L"VELMAR_TEST_RUNTIME_FAIL", nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(location), ignored);
+}
+#endif
 
 }  // namespace

@@ -153,33 +153,40 @@ Outcome<Done> WebView2Backend::build(const AppContext& context, Bridge& bridge) 
     runtime_.emplace(std::move(runtime).value());
     auto folder = user_data_folder(context.config.identifier);
     if (!folder) return Outcome<Done>::fail(folder.error());
+    // The callbacks come through this thread's message loop: run it here until each step
+    // has answered. No window exists before the runtime has made an environment.
+    auto pump_until = [](const std::function<bool()>& answered) {
+        MSG msg;
+        while (!answered() && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    };
+    auto result = std::make_shared<std::optional<Outcome<Done>>>();
+    auto environment = std::make_shared<Com<ICoreWebView2Environment>>();
+    auto creating = runtime_->create_environment(
+        folder.value(), [result, environment](HRESULT hr, ICoreWebView2Environment* env) {
+            if (FAILED(hr) || !env) {
+                *result =
+                    done_or(FAILED(hr) ? hr : E_FAIL, "the WebView2 environment cannot be created");
+            } else {
+                *environment = Com<ICoreWebView2Environment>::borrow(env);
+            }
+        });
+    if (!creating) return creating;
+    pump_until([&] { return result->has_value() || bool(*environment); });
+    if (*result) return result->value();
+    if (!*environment) return Outcome<Done>::fail("the WebView2 environment was never created");
+
     if (auto created = window_.create(*config); !created) return created;
     window_.on_resized = [this] { webview_.fit(window_.webview_rect()); };
     window_.on_moved = [this] { webview_.window_moved(); };
     window_.on_destroyed = [this] { webview_.close(); };
     webview_.on_close_requested = [this] { exit(0); };
-
-    // Built when the webview is ready or could not be; the callbacks come through this thread's
-    // message loop, run here until then.
-    auto result = std::make_shared<std::optional<Outcome<Done>>>();
-    auto environment = runtime_->create_environment(
-        folder.value(),
-        [this, result, &context, &bridge](HRESULT hr, ICoreWebView2Environment* env) {
-            if (FAILED(hr) || !env) {
-                *result =
-                    done_or(FAILED(hr) ? hr : E_FAIL, "the WebView2 environment cannot be created");
-                return;
-            }
-            webview_.start(env, window_, context, bridge, [result](Outcome<Done> ready) {
-                if (!*result) *result = std::move(ready);
-            });
-        });
-    if (!environment) return environment;
-    MSG msg;
-    while (!*result && GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+    webview_.start(environment->get(), window_, context, bridge, [result](Outcome<Done> ready) {
+        if (!*result) *result = std::move(ready);
+    });
+    pump_until([&] { return result->has_value(); });
     if (!*result) return Outcome<Done>::fail("the window closed before the webview was ready");
     if (!result->value()) return result->value();
     if (config->visible) {

@@ -102,7 +102,7 @@ Outcome<Done> FramelessWindow::create(const WindowConfig& config) {
     wc.hInstance = self;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     // The band around the webview shows this; the page itself is always light.
-    wc.hbrBackground = CreateSolidBrush(RGB(0xfa, 0xf7, 0xf2));
+    wc.hbrBackground = CreateSolidBrush(RGB(0xfd, 0xf6, 0xf0));
     wc.lpszClassName = class_name;
     if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
         return Outcome<Done>::fail("the window class cannot be registered: " +
