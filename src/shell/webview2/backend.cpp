@@ -147,6 +147,7 @@ Outcome<Done> WebView2Backend::build(const AppContext& context, Bridge& bridge) 
     // WebView2 wants a single-threaded apartment on the thread that owns its window.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     if (FAILED(com)) return done_or(com, "COM cannot be started on the main thread");
+    webview2::FramelessWindow::use_per_monitor_dpi();
 
     auto runtime = webview2::Runtime::find();
     if (!runtime) return Outcome<Done>::fail(runtime.error());
@@ -181,6 +182,7 @@ Outcome<Done> WebView2Backend::build(const AppContext& context, Bridge& bridge) 
     if (auto created = window_.create(*config); !created) return created;
     window_.on_resized = [this] { webview_.fit(window_.webview_rect()); };
     window_.on_moved = [this] { webview_.window_moved(); };
+    window_.on_focused = [this] { webview_.focus(); };
     window_.on_destroyed = [this] { webview_.close(); };
     webview_.on_close_requested = [this] { exit(0); };
     webview_.start(environment->get(), window_, context, bridge, [result](Outcome<Done> ready) {

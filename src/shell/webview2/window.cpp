@@ -34,14 +34,6 @@ int frame_metric(int index, unsigned dpi) {
     return get ? get(index, dpi) : GetSystemMetrics(index);
 }
 
-// Sizes follow each monitor's DPI; the system scales nothing for us.
-void become_per_monitor_aware() {
-    using SetContext = BOOL(WINAPI*)(HANDLE);
-    if (const auto set = user32_call<SetContext>("SetProcessDpiAwarenessContext")) {
-        set(reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-4)));  // per monitor, version 2
-    }
-}
-
 Rect to_rect(const RECT& r) {
     return {r.left, r.top, r.right, r.bottom};
 }
@@ -88,12 +80,18 @@ void set_icons(HWND hwnd) {
 
 }  // namespace
 
+void FramelessWindow::use_per_monitor_dpi() {
+    using SetContext = BOOL(WINAPI*)(HANDLE);
+    if (const auto set = user32_call<SetContext>("SetProcessDpiAwarenessContext")) {
+        set(reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-4)));  // per monitor, version 2
+    }
+}
+
 FramelessWindow::~FramelessWindow() {
     if (hwnd_) DestroyWindow(hwnd_);
 }
 
 Outcome<Done> FramelessWindow::create(const WindowConfig& config) {
-    become_per_monitor_aware();
     HINSTANCE self = GetModuleHandleW(nullptr);
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
@@ -135,7 +133,7 @@ Outcome<Done> FramelessWindow::create(const WindowConfig& config) {
     SetWindowPos(hwnd_, nullptr, sized.left, sized.top, sized.width(), sized.height(),
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     // A sliver of frame kept in the client area keeps the system's shadow on a frameless window.
-    const MARGINS shadow{0, 0, 1, 0};
+    const MARGINS shadow{0, 0, 0, 1};
     DwmExtendFrameIntoClientArea(hwnd_, &shadow);
     set_icons(hwnd_);
     return Outcome<Done>::ok({});
@@ -241,6 +239,9 @@ LRESULT FramelessWindow::handle_message(UINT message, WPARAM w, LPARAM l) {
             return 0;
         case WM_MOVE:
             if (on_moved) on_moved();
+            return 0;
+        case WM_SETFOCUS:
+            if (on_focused) on_focused();
             return 0;
         case run_tasks_message:
             run_posted();

@@ -21,6 +21,10 @@ class FramelessWindow {
     FramelessWindow& operator=(const FramelessWindow&) = delete;
     ~FramelessWindow();
 
+    // Sizes follow each monitor's DPI; the system scales nothing for us. Before any window or
+    // webview environment exists: the webview's own processes take the setting from then.
+    static void use_per_monitor_dpi();
+
     // Creates the window hidden; `show` makes it visible once the webview is there.
     Outcome<Done> create(const WindowConfig& config);
     void show(bool focus);
@@ -34,6 +38,8 @@ class FramelessWindow {
     // and after a move (the webview's popups are placed from the window's position).
     std::function<void()> on_resized;
     std::function<void()> on_moved;
+    // Called when the window gets the keyboard focus, which belongs to the page inside.
+    std::function<void()> on_focused;
     // Called once when the window is gone; then the loop ends with `exit_code`.
     std::function<void()> on_destroyed;
     int exit_code = 0;
