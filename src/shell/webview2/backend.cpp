@@ -20,17 +20,9 @@ namespace velmar::shell {
 namespace {
 
 using platform::win32::to_utf8;
+using webview2::checked;
 using webview2::Com;
-
-std::wstring wide(std::string_view text) {
-    return platform::win32::to_wide(text).value_or(L"");
-}
-
-Outcome<Done> done_or(HRESULT hr, std::string_view step) {
-    if (SUCCEEDED(hr)) return Outcome<Done>::ok({});
-    return Outcome<Done>::fail(std::string(step) + ": " +
-                               platform::system_error_text(static_cast<int>(hr)));
-}
+using webview2::wide;
 
 // The webview's own data (its cache and settings) in the user's local application data folder
 // under the application's identifier: a portable program may sit in a folder it cannot write.
@@ -125,7 +117,7 @@ class WebView2Backend final : public Backend {
             hr = SHOpenFolderAndSelectItems(list, 0, nullptr, 0);
             CoTaskMemFree(list);
         }
-        return done_or(hr, "the item cannot be shown in its folder");
+        return checked(hr, "the item cannot be shown in its folder");
     }
     Outcome<Done> write_clipboard_text(const std::string& text) override;
 
@@ -146,7 +138,7 @@ Outcome<Done> WebView2Backend::build(const AppContext& context, Bridge& bridge) 
     title_ = config->title;
     // WebView2 wants a single-threaded apartment on the thread that owns its window.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-    if (FAILED(com)) return done_or(com, "COM cannot be started on the main thread");
+    if (FAILED(com)) return checked(com, "COM cannot be started on the main thread");
     webview2::FramelessWindow::use_per_monitor_dpi();
 
     auto runtime = webview2::Runtime::find();
@@ -169,7 +161,7 @@ Outcome<Done> WebView2Backend::build(const AppContext& context, Bridge& bridge) 
         folder.value(), [result, environment](HRESULT hr, ICoreWebView2Environment* env) {
             if (FAILED(hr) || !env) {
                 *result =
-                    done_or(FAILED(hr) ? hr : E_FAIL, "the WebView2 environment cannot be created");
+                    checked(FAILED(hr) ? hr : E_FAIL, "the WebView2 environment cannot be created");
             } else {
                 *environment = Com<ICoreWebView2Environment>::borrow(env);
             }
@@ -204,7 +196,7 @@ Outcome<std::optional<std::string>> WebView2Backend::run_save_dialog(
     Com<IFileSaveDialog> dialog;
     HRESULT hr = CoCreateInstance(CLSID_FileSaveDialog, nullptr, CLSCTX_INPROC_SERVER,
                                   IID_IFileSaveDialog, reinterpret_cast<void**>(dialog.put()));
-    if (FAILED(hr)) return Chosen::fail(done_or(hr, "the save dialog cannot be opened").error());
+    if (FAILED(hr)) return Chosen::fail(checked(hr, "the save dialog cannot be opened").error());
 
     // The page's filters, each as "name" with "*.a;*.b"; the texts must live until Show returns.
     std::vector<std::wstring> names, patterns;
@@ -241,12 +233,12 @@ Outcome<std::optional<std::string>> WebView2Backend::run_save_dialog(
     }
     hr = dialog->Show(window_.handle());
     if (hr == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return Chosen::ok(std::nullopt);
-    if (FAILED(hr)) return Chosen::fail(done_or(hr, "the save dialog failed").error());
+    if (FAILED(hr)) return Chosen::fail(checked(hr, "the save dialog failed").error());
     Com<IShellItem> item;
     PWSTR chosen = nullptr;
     hr = dialog->GetResult(item.put());
     if (SUCCEEDED(hr)) hr = item->GetDisplayName(SIGDN_FILESYSPATH, &chosen);
-    if (FAILED(hr)) return Chosen::fail(done_or(hr, "the chosen path cannot be read").error());
+    if (FAILED(hr)) return Chosen::fail(checked(hr, "the chosen path cannot be read").error());
     std::string path = to_utf8(chosen);
     CoTaskMemFree(chosen);
     return Chosen::ok(std::move(path));

@@ -9,6 +9,9 @@
 #include <utility>
 
 #include "WebView2.h"
+#include "platform/system_error.hpp"
+#include "platform/win32/wide.hpp"
+#include "util/outcome.hpp"
 
 namespace velmar::shell::webview2 {
 
@@ -69,23 +72,28 @@ VELMAR_WEBVIEW2_IID(ICoreWebView2NewWindowRequestedEventHandler)
 VELMAR_WEBVIEW2_IID(ICoreWebView2WebMessageReceivedEventHandler)
 VELMAR_WEBVIEW2_IID(ICoreWebView2PermissionRequestedEventHandler)
 VELMAR_WEBVIEW2_IID(ICoreWebView2WindowCloseRequestedEventHandler)
+VELMAR_WEBVIEW2_IID(ICoreWebView2EnvironmentOptions)
+VELMAR_WEBVIEW2_IID(ICoreWebView2EnvironmentOptions4)
+VELMAR_WEBVIEW2_IID(ICoreWebView2CustomSchemeRegistration)
 #undef VELMAR_WEBVIEW2_IID
 
-// A handler object of interface I whose Invoke calls `fn`; the caller holds the first reference.
-template <class I, class... Args>
-class Handler final : public I {
+// Reference counting and QueryInterface for an object of ours that implements `Interfaces`;
+// IUnknown is answered with the first. It starts with one reference, its creator's.
+template <class First, class... More>
+class ComObject : public First, public More... {
   public:
-    explicit Handler(std::function<HRESULT(Args...)> fn) : fn_(std::move(fn)) {}
-
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         if (!out) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, iid_of<I>())) {
-            *out = static_cast<I*>(this);
-            AddRef();
-            return S_OK;
-        }
         *out = nullptr;
-        return E_NOINTERFACE;
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, iid_of<First>())) {
+            *out = static_cast<First*>(this);
+        }
+        ((!*out && IsEqualIID(iid, iid_of<More>()) ? void(*out = static_cast<More*>(this))
+                                                   : void()),
+         ...);
+        if (!*out) return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
     ULONG STDMETHODCALLTYPE Release() override {
@@ -93,11 +101,23 @@ class Handler final : public I {
         if (left == 0) delete this;
         return left;
     }
+
+  protected:
+    virtual ~ComObject() = default;
+
+  private:
+    std::atomic<ULONG> refs_{1};
+};
+
+// A handler object of interface I whose Invoke calls `fn`.
+template <class I, class... Args>
+class Handler final : public ComObject<I> {
+  public:
+    explicit Handler(std::function<HRESULT(Args...)> fn) : fn_(std::move(fn)) {}
     HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return fn_(args...); }
 
   private:
     std::function<HRESULT(Args...)> fn_;
-    std::atomic<ULONG> refs_{1};
 };
 
 template <class I, class... Args>
@@ -118,5 +138,16 @@ class CoText {
   private:
     LPWSTR p_ = nullptr;
 };
+
+inline std::wstring wide(std::string_view text) {
+    return platform::win32::to_wide(text).value_or(L"");
+}
+
+// Done, or the failed step with the system's text for `hr`.
+inline Outcome<Done> checked(HRESULT hr, std::string_view step) {
+    if (SUCCEEDED(hr)) return Outcome<Done>::ok({});
+    return Outcome<Done>::fail(std::string(step) + ": " +
+                               platform::system_error_text(static_cast<int>(hr)));
+}
 
 }  // namespace velmar::shell::webview2

@@ -50,25 +50,8 @@ HRESULT give_text(const std::wstring& text, LPWSTR* out) {
 
 // Our URL scheme: a secure origin with a host part, so "velmar://localhost" is an origin of its
 // own that modules and fetches of the page may use.
-class SchemeRegistration final : public ICoreWebView2CustomSchemeRegistration {
+class SchemeRegistration final : public ComObject<ICoreWebView2CustomSchemeRegistration> {
   public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) ||
-            IsEqualIID(iid, IID_ICoreWebView2CustomSchemeRegistration)) {
-            *out = static_cast<ICoreWebView2CustomSchemeRegistration*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
     HRESULT STDMETHODCALLTYPE get_SchemeName(LPWSTR* name) override {
         const std::string_view origin = page_origin;
         return give_text(std::wstring(origin.begin(), origin.begin() + origin.find(':')), name);
@@ -93,34 +76,11 @@ class SchemeRegistration final : public ICoreWebView2CustomSchemeRegistration {
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE put_HasAuthorityComponent(BOOL) override { return E_NOTIMPL; }
-
-  private:
-    std::atomic<ULONG> refs_{1};
 };
 
-class Options final : public ICoreWebView2EnvironmentOptions,
-                      public ICoreWebView2EnvironmentOptions4 {
+class Options final
+    : public ComObject<ICoreWebView2EnvironmentOptions, ICoreWebView2EnvironmentOptions4> {
   public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_ICoreWebView2EnvironmentOptions)) {
-            *out = static_cast<ICoreWebView2EnvironmentOptions*>(this);
-        } else if (IsEqualIID(iid, IID_ICoreWebView2EnvironmentOptions4)) {
-            *out = static_cast<ICoreWebView2EnvironmentOptions4*>(this);
-        } else {
-            *out = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
-
     HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override {
         return give_text(L"", value);
     }
@@ -158,9 +118,6 @@ class Options final : public ICoreWebView2EnvironmentOptions,
     SetCustomSchemeRegistrations(UINT32, ICoreWebView2CustomSchemeRegistration**) override {
         return E_NOTIMPL;
     }
-
-  private:
-    std::atomic<ULONG> refs_{1};
 };
 
 // The client library's entry that creates an environment. Its first argument asks it to reuse a

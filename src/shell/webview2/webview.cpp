@@ -14,16 +14,6 @@ namespace {
 
 using platform::win32::to_utf8;
 
-std::wstring wide(std::string_view text) {
-    return platform::win32::to_wide(text).value_or(L"");
-}
-
-Outcome<Done> checked(HRESULT hr, std::string_view step) {
-    if (SUCCEEDED(hr)) return Outcome<Done>::ok({});
-    return Outcome<Done>::fail(std::string(step) + ": " +
-                               platform::system_error_text(static_cast<int>(hr)));
-}
-
 // Navigations of any frame stay on our origin: a link or a dropped file would otherwise put
 // foreign content where the bridge is. Links meant for outside reach the default handler
 // through the opener's page script.
