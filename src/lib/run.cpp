@@ -7,8 +7,8 @@
 
 #include "commands/handler.hpp"
 #include "lib/context.hpp"
+#include "platform/stack_thread.hpp"
 #include "shell/app.hpp"
-#include "shell/stack_thread.hpp"
 
 namespace velmar::lib {
 namespace {
@@ -60,8 +60,8 @@ void run() {
             });
 
     std::optional<Outcome<shell::AppContext>> context;
-    auto thread = shell::run_on_thread_with_stack(context_stack_bytes,
-                                                  [&] { context.emplace(build_app_context()); });
+    auto thread = platform::run_on_thread_with_stack(context_stack_bytes,
+                                                     [&] { context.emplace(build_app_context()); });
     if (!thread) fail_start("unable to create thread with 8MiB stack: " + thread.error());
     if (!context || !context->has_value()) {
         // The compiled-in context is broken: an internal fault.

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "lib/context.hpp"
-#include "shell/stack_thread.hpp"
+#include "platform/stack_thread.hpp"
 
 namespace velmar::lib {
 namespace {
@@ -66,7 +66,7 @@ TEST(AppContext, EveryFileOfThePageBuildIsServedAsBuilt) {
 
 TEST(AppContext, BuildsOnAThreadWithALargeStack) {
     bool built = false;
-    auto ran = shell::run_on_thread_with_stack(8 * 1024 * 1024, [&] {
+    auto ran = platform::run_on_thread_with_stack(8 * 1024 * 1024, [&] {
         // Deeper than a 1 MiB stack allows.
         volatile char deep[4 * 1024 * 1024];
         deep[0] = 1;

@@ -1,0 +1,277 @@
+// The WebView2 backend: window main (window.cpp) holding the webview (webview.cpp) from the
+// runtime installed on this Windows (runtime.cpp), and the window services the plug-ins use.
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "platform/opener.hpp"
+#include "platform/system_error.hpp"
+#include "platform/win32/wide.hpp"
+#include "shell/app.hpp"
+#include "shell/webview2/runtime.hpp"
+#include "shell/webview2/webview.hpp"
+#include "shell/webview2/window.hpp"
+
+namespace velmar::shell {
+namespace {
+
+using platform::win32::to_utf8;
+using webview2::checked;
+using webview2::Com;
+using webview2::wide;
+
+// The webview's own data (its cache and settings) in the user's local application data folder
+// under the application's identifier: a portable program may sit in a folder it cannot write.
+Outcome<std::wstring> user_data_folder(const std::string& identifier) {
+    PWSTR local = nullptr;
+    const HRESULT hr = SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &local);
+    if (FAILED(hr)) {
+        CoTaskMemFree(local);
+        return Outcome<std::wstring>::fail("the local application data folder is unknown: " +
+                                           platform::system_error_text(static_cast<int>(hr)));
+    }
+    std::wstring folder = std::wstring(local) + L"\\" + wide(identifier);
+    CoTaskMemFree(local);
+    return Outcome<std::wstring>::ok(std::move(folder));
+}
+
+class WebView2Backend final : public Backend {
+  public:
+    Outcome<Done> build(const AppContext& context, Bridge& bridge) override;
+    int run() override {
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        return window_.exit_code;
+    }
+
+    void post(std::function<void()> task) override { window_.post(std::move(task)); }
+    bool on_main_thread() const override { return std::this_thread::get_id() == main_thread_; }
+
+    // Deferred to the loop, so that the answer of the call asking for it reaches the page first.
+    void exit(int code) override {
+        post([this, code] {
+            window_.exit_code = code;
+            DestroyWindow(window_.handle());
+        });
+    }
+
+    Outcome<Done> minimize() override {
+        ShowWindow(window_.handle(), SW_MINIMIZE);
+        return Outcome<Done>::ok({});
+    }
+    Outcome<Done> toggle_maximize() override {
+        ShowWindow(window_.handle(), window_.maximized() ? SW_RESTORE : SW_MAXIMIZE);
+        return Outcome<Done>::ok({});
+    }
+    Outcome<Done> close() override {
+        PostMessageW(window_.handle(), WM_CLOSE, 0, 0);
+        return Outcome<Done>::ok({});
+    }
+    Outcome<Done> start_dragging() override {
+        // The press the page saw; once it is released there is nothing to move with.
+        const int button = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+        if (!(GetAsyncKeyState(button) & 0x8000)) return Outcome<Done>::ok({});
+        // The webview holds the pointer; the system's move loop takes it over as if the press
+        // had been on a caption. Posted: the loop must not run inside the webview's event.
+        ReleaseCapture();
+        POINT at{};
+        GetCursorPos(&at);
+        PostMessageW(window_.handle(), WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(at.x, at.y));
+        return Outcome<Done>::ok({});
+    }
+
+    void save_dialog(const SaveDialogOptions& options, SaveAnswer answer) override {
+        // Modal dialogs run their own message loop: never inside the webview's event.
+        post([this, options, answer = std::move(answer)] { answer(run_save_dialog(options)); });
+    }
+    void message_dialog(const MessageOptions& options, std::function<void(bool)> answer) override {
+        post([this, options, answer = std::move(answer)] {
+            const std::wstring text = wide(options.message);
+            const std::wstring title = wide(options.title.empty() ? title_ : options.title);
+            const UINT kind =
+                options.ok_cancel ? MB_OKCANCEL | MB_ICONQUESTION : MB_OK | MB_ICONINFORMATION;
+            answer(MessageBoxW(window_.handle(), text.c_str(), title.c_str(), kind) == IDOK);
+        });
+    }
+
+    Outcome<Done> open_url(const std::string& url) override {
+        if (auto error = platform::open_url_with_default(url)) return Outcome<Done>::fail(*error);
+        return Outcome<Done>::ok({});
+    }
+    Outcome<Done> open_path(const std::string& path) override {
+        if (auto error = platform::open_path_with_default(path)) return Outcome<Done>::fail(*error);
+        return Outcome<Done>::ok({});
+    }
+    Outcome<Done> reveal_item(const std::string& path) override {
+        const std::wstring item = wide(path);
+        PIDLIST_ABSOLUTE list = nullptr;
+        HRESULT hr = SHParseDisplayName(item.c_str(), nullptr, &list, 0, nullptr);
+        if (SUCCEEDED(hr)) {
+            hr = SHOpenFolderAndSelectItems(list, 0, nullptr, 0);
+            CoTaskMemFree(list);
+        }
+        return checked(hr, "the item cannot be shown in its folder");
+    }
+    Outcome<Done> write_clipboard_text(const std::string& text) override;
+
+  private:
+    Outcome<std::optional<std::string>> run_save_dialog(const SaveDialogOptions& options);
+
+    std::thread::id main_thread_;
+    std::string title_;
+    webview2::FramelessWindow window_;
+    webview2::Webview webview_;
+    std::optional<webview2::Runtime> runtime_;
+};
+
+Outcome<Done> WebView2Backend::build(const AppContext& context, Bridge& bridge) {
+    main_thread_ = std::this_thread::get_id();
+    const WindowConfig* config = context.config.window("main");
+    if (!config) return Outcome<Done>::fail("no window main is configured");
+    title_ = config->title;
+    // WebView2 wants a single-threaded apartment on the thread that owns its window.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    if (FAILED(com)) return checked(com, "COM cannot be started on the main thread");
+    webview2::FramelessWindow::use_per_monitor_dpi();
+
+    auto runtime = webview2::Runtime::find();
+    if (!runtime) return Outcome<Done>::fail(runtime.error());
+    runtime_.emplace(std::move(runtime).value());
+    auto folder = user_data_folder(context.config.identifier);
+    if (!folder) return Outcome<Done>::fail(folder.error());
+    // The callbacks come through this thread's message loop: run it here until each step
+    // has answered. No window exists before the runtime has made an environment.
+    auto pump_until = [](const std::function<bool()>& answered) {
+        MSG msg;
+        while (!answered() && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    };
+    auto result = std::make_shared<std::optional<Outcome<Done>>>();
+    auto environment = std::make_shared<Com<ICoreWebView2Environment>>();
+    auto creating = runtime_->create_environment(
+        folder.value(), [result, environment](HRESULT hr, ICoreWebView2Environment* env) {
+            if (FAILED(hr) || !env) {
+                *result =
+                    checked(FAILED(hr) ? hr : E_FAIL, "the WebView2 environment cannot be created");
+            } else {
+                *environment = Com<ICoreWebView2Environment>::borrow(env);
+            }
+        });
+    if (!creating) return creating;
+    pump_until([&] { return result->has_value() || bool(*environment); });
+    if (*result) return result->value();
+    if (!*environment) return Outcome<Done>::fail("the WebView2 environment was never created");
+
+    if (auto created = window_.create(*config); !created) return created;
+    window_.on_resized = [this] { webview_.fit(window_.webview_rect()); };
+    window_.on_moved = [this] { webview_.window_moved(); };
+    window_.on_focused = [this] { webview_.focus(); };
+    window_.on_destroyed = [this] { webview_.close(); };
+    webview_.on_close_requested = [this] { exit(0); };
+    webview_.start(environment->get(), window_, context, bridge, [result](Outcome<Done> ready) {
+        if (!*result) *result = std::move(ready);
+    });
+    pump_until([&] { return result->has_value(); });
+    if (!*result) return Outcome<Done>::fail("the window closed before the webview was ready");
+    if (!result->value()) return result->value();
+    if (config->visible) {
+        window_.show(config->focus);
+        if (config->focus) webview_.focus();
+    }
+    return Outcome<Done>::ok({});
+}
+
+Outcome<std::optional<std::string>> WebView2Backend::run_save_dialog(
+    const SaveDialogOptions& options) {
+    using Chosen = Outcome<std::optional<std::string>>;
+    Com<IFileSaveDialog> dialog;
+    HRESULT hr = CoCreateInstance(CLSID_FileSaveDialog, nullptr, CLSCTX_INPROC_SERVER,
+                                  IID_IFileSaveDialog, reinterpret_cast<void**>(dialog.put()));
+    if (FAILED(hr)) return Chosen::fail(checked(hr, "the save dialog cannot be opened").error());
+
+    // The page's filters, each as "name" with "*.a;*.b"; the texts must live until Show returns.
+    std::vector<std::wstring> names, patterns;
+    for (const FileFilter& f : options.filters) {
+        std::wstring pattern;
+        for (const auto& ext : f.extensions)
+            pattern += (pattern.empty() ? L"*." : L";*.") + wide(ext);
+        names.push_back(wide(f.name));
+        patterns.push_back(pattern.empty() ? L"*.*" : pattern);
+    }
+    std::vector<COMDLG_FILTERSPEC> specs;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        specs.push_back({names[i].c_str(), patterns[i].c_str()});
+    if (!specs.empty()) dialog->SetFileTypes(static_cast<UINT>(specs.size()), specs.data());
+    if (!options.filters.empty() && !options.filters.front().extensions.empty()) {
+        dialog->SetDefaultExtension(wide(options.filters.front().extensions.front()).c_str());
+    }
+    FILEOPENDIALOGOPTIONS flags = 0;
+    dialog->GetOptions(&flags);
+    dialog->SetOptions(flags | FOS_OVERWRITEPROMPT | FOS_FORCEFILESYSTEM | FOS_NOCHANGEDIR);
+    if (!options.title.empty()) dialog->SetTitle(wide(options.title).c_str());
+    if (!options.default_path.empty()) {
+        const std::wstring path = wide(options.default_path);
+        const auto cut = path.find_last_of(L"\\/");
+        dialog->SetFileName((cut == std::wstring::npos ? path : path.substr(cut + 1)).c_str());
+        if (cut != std::wstring::npos) {
+            Com<IShellItem> folder;
+            if (SUCCEEDED(SHCreateItemFromParsingName(path.substr(0, cut).c_str(), nullptr,
+                                                      IID_IShellItem,
+                                                      reinterpret_cast<void**>(folder.put())))) {
+                dialog->SetFolder(folder.get());
+            }
+        }
+    }
+    hr = dialog->Show(window_.handle());
+    if (hr == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return Chosen::ok(std::nullopt);
+    if (FAILED(hr)) return Chosen::fail(checked(hr, "the save dialog failed").error());
+    Com<IShellItem> item;
+    PWSTR chosen = nullptr;
+    hr = dialog->GetResult(item.put());
+    if (SUCCEEDED(hr)) hr = item->GetDisplayName(SIGDN_FILESYSPATH, &chosen);
+    if (FAILED(hr)) return Chosen::fail(checked(hr, "the chosen path cannot be read").error());
+    std::string path = to_utf8(chosen);
+    CoTaskMemFree(chosen);
+    return Chosen::ok(std::move(path));
+}
+
+Outcome<Done> WebView2Backend::write_clipboard_text(const std::string& text) {
+    const std::wstring w = wide(text);
+    if (!OpenClipboard(window_.handle())) {
+        return Outcome<Done>::fail("the clipboard cannot be opened: " +
+                                   platform::last_system_error_text());
+    }
+    EmptyClipboard();
+    const std::size_t bytes = (w.size() + 1) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    bool placed = false;
+    if (memory) {
+        if (void* p = GlobalLock(memory)) {
+            std::memcpy(p, w.c_str(), bytes);
+            GlobalUnlock(memory);
+            placed = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+        }
+        if (!placed) GlobalFree(memory);
+    }
+    const std::string error = placed ? "" : platform::last_system_error_text();
+    CloseClipboard();
+    if (!placed) return Outcome<Done>::fail("the clipboard cannot take the text: " + error);
+    return Outcome<Done>::ok({});
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> make_backend() {
+    return std::make_unique<WebView2Backend>();
+}
+
+}  // namespace velmar::shell

@@ -1,0 +1,197 @@
+#include "shell/webview2/webview.hpp"
+
+#include <shlwapi.h>
+
+#include <memory>
+
+#include "platform/system_error.hpp"
+#include "platform/win32/wide.hpp"
+#include "shell/webview2/messages.hpp"
+#include "shell/webview2/page_origin.hpp"
+
+namespace velmar::shell::webview2 {
+namespace {
+
+using platform::win32::to_utf8;
+
+// Navigations of any frame stay on our origin: a link or a dropped file would otherwise put
+// foreign content where the bridge is. Links meant for outside reach the default handler
+// through the opener's page script.
+Com<ICoreWebView2NavigationStartingEventHandler> navigation_guard() {
+    return make_handler<ICoreWebView2NavigationStartingEventHandler>(
+        std::function<HRESULT(ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*)>(
+            [](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+                CoText uri;
+                if (FAILED(args->get_Uri(uri.put())) || !is_page_url(to_utf8(uri.get()))) {
+                    args->put_Cancel(TRUE);
+                }
+                return S_OK;
+            }));
+}
+
+}  // namespace
+
+void Webview::start(ICoreWebView2Environment* environment, FramelessWindow& window,
+                    const AppContext& context, Bridge& bridge, Ready ready) {
+    environment_ = Com<ICoreWebView2Environment>::borrow(environment);
+    auto created = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+        std::function<HRESULT(HRESULT, ICoreWebView2Controller*)>(
+            [this, &window, &context, &bridge, ready](HRESULT result,
+                                                      ICoreWebView2Controller* controller) {
+                if (FAILED(result) || !controller) {
+                    ready(
+                        checked(FAILED(result) ? result : E_FAIL, "the webview cannot be created"));
+                    return S_OK;
+                }
+                controller_ = Com<ICoreWebView2Controller>::borrow(controller);
+                if (auto done = configure(window, context, bridge, ready); !done) ready(done);
+                return S_OK;
+            }));
+    const HRESULT hr = environment_->CreateCoreWebView2Controller(window.handle(), created.get());
+    if (FAILED(hr)) ready(checked(hr, "the webview cannot be created"));
+}
+
+Outcome<Done> Webview::configure(FramelessWindow& window, const AppContext& context, Bridge& bridge,
+                                 Ready ready) {
+    controller_->put_Bounds(window.webview_rect());
+    if (auto got = checked(controller_->get_CoreWebView2(view_.put()), "the webview is missing");
+        !got)
+        return got;
+
+    Com<ICoreWebView2Settings> settings;
+    if (SUCCEEDED(view_->get_Settings(settings.put()))) {
+        settings->put_IsScriptEnabled(TRUE);
+        settings->put_IsWebMessageEnabled(TRUE);
+        settings->put_AreHostObjectsAllowed(FALSE);
+        settings->put_IsStatusBarEnabled(FALSE);
+#ifdef NDEBUG
+        settings->put_AreDevToolsEnabled(FALSE);
+        settings->put_AreDefaultContextMenusEnabled(FALSE);
+#endif
+    }
+
+    EventRegistrationToken token{};
+    view_->AddWebResourceRequestedFilter(wide(std::string(page_origin) + "/*").c_str(),
+                                         COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+    view_->add_WebResourceRequested(
+        make_handler<ICoreWebView2WebResourceRequestedEventHandler>(
+            std::function<HRESULT(ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs*)>(
+                [this, &context](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
+                    serve(args, context);
+                    return S_OK;
+                }))
+            .get(),
+        &token);
+    view_->add_NavigationStarting(navigation_guard().get(), &token);
+    view_->add_FrameNavigationStarting(navigation_guard().get(), &token);
+    // No second window: a link meant for one goes to the opener's page script or nowhere.
+    view_->add_NewWindowRequested(
+        make_handler<ICoreWebView2NewWindowRequestedEventHandler>(
+            std::function<HRESULT(ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs*)>(
+                [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+                    args->put_Handled(TRUE);
+                    return S_OK;
+                }))
+            .get(),
+        &token);
+    // The page needs no device, location or clipboard-reading permission of the browser.
+    view_->add_PermissionRequested(
+        make_handler<ICoreWebView2PermissionRequestedEventHandler>(
+            std::function<HRESULT(ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs*)>(
+                [](ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* args) {
+                    args->put_State(COREWEBVIEW2_PERMISSION_STATE_DENY);
+                    return S_OK;
+                }))
+            .get(),
+        &token);
+    view_->add_WindowCloseRequested(
+        make_handler<ICoreWebView2WindowCloseRequestedEventHandler>(
+            std::function<HRESULT(ICoreWebView2*, IUnknown*)>([this](ICoreWebView2*, IUnknown*) {
+                if (on_close_requested) on_close_requested();
+                return S_OK;
+            }))
+            .get(),
+        &token);
+    // Only the top document's messages arrive here (frames have events of their own, which we
+    // do not take); the bridge still checks the document's address.
+    view_->add_WebMessageReceived(
+        make_handler<ICoreWebView2WebMessageReceivedEventHandler>(
+            std::function<HRESULT(ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs*)>(
+                [this, &bridge](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+                    CoText source, json;
+                    args->get_Source(source.put());
+                    if (FAILED(args->get_WebMessageAsJson(json.put()))) return S_OK;
+                    auto envelope = read_envelope(to_utf8(json.get()));
+                    if (!envelope) return S_OK;  // not one of our calls: nothing to answer
+                    Com<ICoreWebView2> view = view_;
+                    const std::uint64_t seq = envelope->seq;
+                    bridge.handle(
+                        envelope->text, MessageSource{to_utf8(source.get()), true},
+                        [view, seq](Reply reply) {
+                            view->PostWebMessageAsJson(wide(answer_message(seq, reply)).c_str());
+                        });
+                    return S_OK;
+                }))
+            .get(),
+        &token);
+
+    // The start page is opened once the bridge's script is sure to run in it.
+    const WindowConfig* config = context.config.window("main");
+    const std::wstring start = wide(start_address(config ? config->url : "index.html"));
+    const std::wstring script = wide(top_frame_only(bridge.page_script(transport_script())));
+    return checked(
+        view_->AddScriptToExecuteOnDocumentCreated(
+            script.c_str(),
+            make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
+                std::function<HRESULT(HRESULT, LPCWSTR)>(
+                    [this, start, ready](HRESULT result, LPCWSTR) {
+                        if (FAILED(result)) {
+                            ready(checked(result, "the page scripts cannot be added"));
+                        } else {
+                            ready(checked(view_->Navigate(start.c_str()),
+                                          "the start page cannot be opened"));
+                        }
+                        return S_OK;
+                    }))
+                .get()),
+        "the page scripts cannot be added");
+}
+
+void Webview::serve(ICoreWebView2WebResourceRequestedEventArgs* args, const AppContext& context) {
+    Com<ICoreWebView2WebResourceRequest> request;
+    CoText uri;
+    if (FAILED(args->get_Request(request.put())) || FAILED(request->get_Uri(uri.put()))) return;
+    std::optional<Asset> asset;
+    if (auto key = asset_key_for(to_utf8(uri.get()))) asset = context.assets.lookup(*key);
+
+    const std::string_view body = asset ? std::string_view(asset->bytes) : std::string_view();
+    Com<IStream> stream(SHCreateMemStream(reinterpret_cast<const BYTE*>(body.data()),
+                                          static_cast<UINT>(body.size())));
+    const std::wstring headers = wide(response_headers(asset ? asset->content_type : ""));
+    Com<ICoreWebView2WebResourceResponse> response;
+    if (SUCCEEDED(environment_->CreateWebResourceResponse(stream.get(), asset ? 200 : 404,
+                                                          asset ? L"OK" : L"Not Found",
+                                                          headers.c_str(), response.put()))) {
+        args->put_Response(response.get());
+    }
+}
+
+void Webview::fit(const RECT& bounds) {
+    if (controller_) controller_->put_Bounds(bounds);
+}
+
+void Webview::window_moved() {
+    if (controller_) controller_->NotifyParentWindowPositionChanged();
+}
+
+void Webview::focus() {
+    if (controller_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+}
+
+void Webview::close() {
+    if (controller_) controller_->Close();
+    controller_ = {};
+    view_ = {};
+}
+
+}  // namespace velmar::shell::webview2

@@ -1,0 +1,38 @@
+#pragma once
+// The webview inside window main: serves the page files on our origin, keeps every document on
+// it, hands the top document's messages to the bridge and posts each answer back.
+#include <functional>
+
+#include "shell/bridge.hpp"
+#include "shell/context.hpp"
+#include "shell/webview2/com.hpp"
+#include "shell/webview2/window.hpp"
+
+namespace velmar::shell::webview2 {
+
+class Webview {
+  public:
+    using Ready = std::function<void(Outcome<Done>)>;
+    // Creates the webview in `window` from `environment`; `ready` runs once, on the window's
+    // thread, when the start page is on its way or the webview could not be made.
+    void start(ICoreWebView2Environment* environment, FramelessWindow& window,
+               const AppContext& context, Bridge& bridge, Ready ready);
+    // The page asked to close its window (window.close()).
+    std::function<void()> on_close_requested;
+
+    void fit(const RECT& bounds);
+    void window_moved();
+    void focus();
+    void close();
+
+  private:
+    Outcome<Done> configure(FramelessWindow& window, const AppContext& context, Bridge& bridge,
+                            Ready ready);
+    void serve(ICoreWebView2WebResourceRequestedEventArgs* args, const AppContext& context);
+
+    Com<ICoreWebView2Environment> environment_;
+    Com<ICoreWebView2Controller> controller_;
+    Com<ICoreWebView2> view_;
+};
+
+}  // namespace velmar::shell::webview2

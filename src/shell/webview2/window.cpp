@@ -1,0 +1,270 @@
+#include "shell/webview2/window.hpp"
+
+#include <dwmapi.h>
+#include <windowsx.h>
+
+#include "platform/system_error.hpp"
+#include "platform/win32/wide.hpp"
+#include "platform/window_icon.hpp"
+
+namespace velmar::shell::webview2 {
+namespace {
+
+constexpr wchar_t class_name[] = L"VelmarWindow";
+constexpr UINT run_tasks_message = WM_APP + 1;
+
+// Calls of Windows 10 1607 and later, looked up so that an older system still starts.
+template <class F>
+F user32_call(const char* name) {
+    return reinterpret_cast<F>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
+unsigned dpi_of_window(HWND hwnd) {
+    static const auto get = user32_call<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
+    if (get && hwnd) return get(hwnd);
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<unsigned>(dpi) : 96;
+}
+
+int frame_metric(int index, unsigned dpi) {
+    static const auto get = user32_call<int(WINAPI*)(int, UINT)>("GetSystemMetricsForDpi");
+    return get ? get(index, dpi) : GetSystemMetrics(index);
+}
+
+Rect to_rect(const RECT& r) {
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+LRESULT hit_code(Hit hit) {
+    switch (hit) {
+        case Hit::left:
+            return HTLEFT;
+        case Hit::right:
+            return HTRIGHT;
+        case Hit::top:
+            return HTTOP;
+        case Hit::bottom:
+            return HTBOTTOM;
+        case Hit::top_left:
+            return HTTOPLEFT;
+        case Hit::top_right:
+            return HTTOPRIGHT;
+        case Hit::bottom_left:
+            return HTBOTTOMLEFT;
+        case Hit::bottom_right:
+            return HTBOTTOMRIGHT;
+        case Hit::client:
+            break;
+    }
+    return HTCLIENT;
+}
+
+void set_icons(HWND hwnd) {
+    HINSTANCE self = GetModuleHandleW(nullptr);
+    const int big = GetSystemMetrics(SM_CXICON), small = GetSystemMetrics(SM_CXSMICON);
+    // A system that reports no icon size gets the 32-pixel one.
+    const int big_size = big > 0 ? big : 32, small_size = small > 0 ? small : 16;
+    auto load = [&](int size) {
+        return static_cast<HICON>(LoadImageW(self, MAKEINTRESOURCEW(platform::kAppIconId),
+                                             IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+    };
+    // Without the icon the window simply has none of its own.
+    if (HICON icon = load(big_size))
+        SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    if (HICON icon = load(small_size))
+        SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+}
+
+}  // namespace
+
+void FramelessWindow::use_per_monitor_dpi() {
+    using SetContext = BOOL(WINAPI*)(HANDLE);
+    if (const auto set = user32_call<SetContext>("SetProcessDpiAwarenessContext")) {
+        set(reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-4)));  // per monitor, version 2
+    }
+}
+
+FramelessWindow::~FramelessWindow() {
+    if (hwnd_) DestroyWindow(hwnd_);
+}
+
+Outcome<Done> FramelessWindow::create(const WindowConfig& config) {
+    HINSTANCE self = GetModuleHandleW(nullptr);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = &FramelessWindow::procedure;
+    wc.hInstance = self;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    // The band around the webview shows this; the page itself is always light.
+    wc.hbrBackground = CreateSolidBrush(RGB(0xfd, 0xf6, 0xf0));
+    wc.lpszClassName = class_name;
+    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+        return Outcome<Done>::fail("the window class cannot be registered: " +
+                                   platform::last_system_error_text());
+    }
+    min_size_ = {config.min_width, config.min_height};
+
+    // Centred on the primary monitor's work area, at that monitor's DPI.
+    HMONITOR monitor = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(monitor, &info);
+    const Rect at =
+        centred(to_rect(info.rcWork), {config.width, config.height}, dpi_of_window(nullptr));
+
+    DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+    if (!config.resizable) style &= ~WS_THICKFRAME;
+    if (!config.maximizable) style &= ~WS_MAXIMIZEBOX;
+    if (!config.minimizable) style &= ~WS_MINIMIZEBOX;
+    const auto title = platform::win32::to_wide(config.title).value_or(L"");
+    hwnd_ = CreateWindowExW(0, class_name, title.c_str(), style, at.left, at.top, at.width(),
+                            at.height(), nullptr, nullptr, self, this);
+    if (!hwnd_) {
+        return Outcome<Done>::fail("the window cannot be created: " +
+                                   platform::last_system_error_text());
+    }
+    // Created on the primary monitor's DPI guess; the window's own DPI decides from now on.
+    const unsigned dpi = dpi_of_window(hwnd_);
+    const Rect sized = centred(to_rect(info.rcWork), {config.width, config.height}, dpi);
+    SetWindowPos(hwnd_, nullptr, sized.left, sized.top, sized.width(), sized.height(),
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    // A sliver of frame kept in the client area keeps the system's shadow on a frameless window.
+    const MARGINS shadow{0, 0, 0, 1};
+    DwmExtendFrameIntoClientArea(hwnd_, &shadow);
+    set_icons(hwnd_);
+    return Outcome<Done>::ok({});
+}
+
+void FramelessWindow::show(bool focus) {
+    ShowWindow(hwnd_, focus ? SW_SHOWNORMAL : SW_SHOWNOACTIVATE);
+    if (focus) SetForegroundWindow(hwnd_);
+    UpdateWindow(hwnd_);
+}
+
+unsigned FramelessWindow::dpi() const {
+    return dpi_of_window(hwnd_);
+}
+
+RECT FramelessWindow::webview_rect() const {
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    const Rect r = webview_bounds({client.right, client.bottom}, dpi(), maximized());
+    return RECT{r.left, r.top, r.right, r.bottom};
+}
+
+void FramelessWindow::post(std::function<void()> task) {
+    std::lock_guard lock(tasks_lock_);
+    if (gone_) return;
+    tasks_.push_back(std::move(task));
+    PostMessageW(hwnd_, run_tasks_message, 0, 0);
+}
+
+void FramelessWindow::run_posted() {
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::lock_guard lock(tasks_lock_);
+            if (tasks_.empty()) return;
+            task = std::move(tasks_.front());
+            tasks_.pop_front();
+        }
+        task();
+    }
+}
+
+LRESULT CALLBACK FramelessWindow::procedure(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_NCCREATE) {
+        auto* self =
+            static_cast<FramelessWindow*>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        self->hwnd_ = hwnd;
+    }
+    auto* self = reinterpret_cast<FramelessWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(hwnd, message, w, l);
+    return self->handle_message(message, w, l);
+}
+
+LRESULT FramelessWindow::handle_message(UINT message, WPARAM w, LPARAM l) {
+    switch (message) {
+        case WM_NCCALCSIZE:
+            if (w == TRUE) {
+                // The whole window is client area. A maximised window reaches past the monitor
+                // by its frame: keep the client on the work area.
+                if (maximized()) {
+                    auto* params = reinterpret_cast<NCCALCSIZE_PARAMS*>(l);
+                    const unsigned d = dpi();
+                    const int fx = frame_metric(SM_CXFRAME, d) + frame_metric(SM_CXPADDEDBORDER, d);
+                    const int fy = frame_metric(SM_CYFRAME, d) + frame_metric(SM_CXPADDEDBORDER, d);
+                    RECT& r = params->rgrc[0];
+                    r.left += fx;
+                    r.right -= fx;
+                    r.top += fy;
+                    r.bottom -= fy;
+                }
+                return 0;
+            }
+            break;
+        case WM_NCHITTEST: {
+            RECT window{};
+            GetWindowRect(hwnd_, &window);
+            if (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_THICKFRAME) {
+                return hit_code(hit_test(to_rect(window), GET_X_LPARAM(l), GET_Y_LPARAM(l), dpi(),
+                                         maximized()));
+            }
+            return HTCLIENT;
+        }
+        case WM_NCACTIVATE:
+            // No caption is drawn: let the system not paint one over the client.
+            return DefWindowProcW(hwnd_, message, w, -1);
+        case WM_GETMINMAXINFO: {
+            auto* info = reinterpret_cast<MINMAXINFO*>(l);
+            const Size min = min_track_size(min_size_, dpi());
+            info->ptMinTrackSize = POINT{min.width, min.height};
+            return 0;
+        }
+        case WM_DPICHANGED: {
+            const auto* suggested = reinterpret_cast<const RECT*>(l);
+            SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
+                         suggested->right - suggested->left, suggested->bottom - suggested->top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            if (on_resized) on_resized();
+            return 0;
+        }
+        case WM_SIZE:
+            if (on_resized) on_resized();
+            return 0;
+        case WM_MOVE:
+            if (on_moved) on_moved();
+            return 0;
+        case WM_SETFOCUS:
+            if (on_focused) on_focused();
+            return 0;
+        case run_tasks_message:
+            run_posted();
+            return 0;
+        case WM_DESTROY: {
+            std::deque<std::function<void()>> dropped;
+            {
+                std::lock_guard lock(tasks_lock_);
+                gone_ = true;
+                dropped.swap(tasks_);
+            }
+            // Outside the lock: a dropped call's answer posts again, and is dropped then.
+            dropped.clear();
+            if (on_destroyed) on_destroyed();
+            SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+            hwnd_ = nullptr;
+            PostQuitMessage(exit_code);
+            return 0;
+        }
+        default:
+            break;
+    }
+    return DefWindowProcW(hwnd_, message, w, l);
+}
+
+}  // namespace velmar::shell::webview2

@@ -1,0 +1,62 @@
+#pragma once
+// Window main on Win32: frameless with the system's shadow, resizable by its edges and corners,
+// its minimum size at the DPI of the monitor it is on, centred when created, maximised onto the
+// work area (never over the taskbar). Runs tasks handed to it from any thread on its own thread.
+#include <windows.h>
+
+#include <deque>
+#include <functional>
+#include <mutex>
+
+#include "shell/config.hpp"
+#include "shell/webview2/window_rules.hpp"
+#include "util/outcome.hpp"
+
+namespace velmar::shell::webview2 {
+
+class FramelessWindow {
+  public:
+    FramelessWindow() = default;
+    FramelessWindow(const FramelessWindow&) = delete;
+    FramelessWindow& operator=(const FramelessWindow&) = delete;
+    ~FramelessWindow();
+
+    // Sizes follow each monitor's DPI; the system scales nothing for us. Before any window or
+    // webview environment exists: the webview's own processes take the setting from then.
+    static void use_per_monitor_dpi();
+
+    // Creates the window hidden; `show` makes it visible once the webview is there.
+    Outcome<Done> create(const WindowConfig& config);
+    void show(bool focus);
+    HWND handle() const { return hwnd_; }
+    unsigned dpi() const;
+    bool maximized() const { return hwnd_ && IsZoomed(hwnd_); }
+    // Where the webview goes in the client area as it is now.
+    RECT webview_rect() const;
+
+    // Called on the window's thread when the webview has to follow: after a size or DPI change,
+    // and after a move (the webview's popups are placed from the window's position).
+    std::function<void()> on_resized;
+    std::function<void()> on_moved;
+    // Called when the window gets the keyboard focus, which belongs to the page inside.
+    std::function<void()> on_focused;
+    // Called once when the window is gone; then the loop ends with `exit_code`.
+    std::function<void()> on_destroyed;
+    int exit_code = 0;
+
+    // Runs `task` on the window's thread, soon; from any thread. Dropped once the window is gone.
+    void post(std::function<void()> task);
+
+  private:
+    static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM w, LPARAM l);
+    LRESULT handle_message(UINT message, WPARAM w, LPARAM l);
+    void run_posted();
+
+    HWND hwnd_ = nullptr;
+    Size min_size_;
+    std::mutex tasks_lock_;
+    std::deque<std::function<void()>> tasks_;
+    bool gone_ = false;  // under tasks_lock_
+};
+
+}  // namespace velmar::shell::webview2

@@ -1,0 +1,53 @@
+#include "shell/webview2/window_rules.hpp"
+
+#include <algorithm>
+
+namespace velmar::shell::webview2 {
+
+int to_physical(int logical, unsigned dpi) {
+    const long long scaled = static_cast<long long>(logical) * dpi;
+    return static_cast<int>((scaled + (scaled >= 0 ? 48 : -48)) / 96);
+}
+
+Hit hit_test(const Rect& window, int x, int y, unsigned dpi, bool maximized) {
+    if (maximized || x < window.left || x >= window.right || y < window.top || y >= window.bottom)
+        return Hit::client;
+    const int edge = std::max(1, to_physical(edge_thickness, dpi));
+    const int corner = std::max(edge, to_physical(corner_size, dpi));
+    const int dx_left = x - window.left, dx_right = window.right - 1 - x;
+    const int dy_top = y - window.top, dy_bottom = window.bottom - 1 - y;
+    const bool left = dx_left < edge, right = dx_right < edge;
+    const bool top = dy_top < edge, bottom = dy_bottom < edge;
+    // Near a corner along either edge counts as the corner, as the GTK zones do.
+    const bool near_left = dx_left < corner, near_right = dx_right < corner;
+    const bool near_top = dy_top < corner, near_bottom = dy_bottom < corner;
+    if ((top && near_left) || (left && near_top)) return Hit::top_left;
+    if ((top && near_right) || (right && near_top)) return Hit::top_right;
+    if ((bottom && near_left) || (left && near_bottom)) return Hit::bottom_left;
+    if ((bottom && near_right) || (right && near_bottom)) return Hit::bottom_right;
+    if (left) return Hit::left;
+    if (right) return Hit::right;
+    if (top) return Hit::top;
+    if (bottom) return Hit::bottom;
+    return Hit::client;
+}
+
+Size min_track_size(Size min_logical, unsigned dpi) {
+    return {to_physical(min_logical.width, dpi), to_physical(min_logical.height, dpi)};
+}
+
+Rect centred(const Rect& work_area, Size logical, unsigned dpi) {
+    const int w = to_physical(logical.width, dpi), h = to_physical(logical.height, dpi);
+    const int left = std::max(work_area.left, work_area.left + (work_area.width() - w) / 2);
+    const int top = std::max(work_area.top, work_area.top + (work_area.height() - h) / 2);
+    return {left, top, left + w, top + h};
+}
+
+Rect webview_bounds(Size client, unsigned dpi, bool maximized) {
+    if (maximized) return {0, 0, client.width, client.height};
+    const int inset = to_physical(edge_thickness, dpi);
+    return {inset, inset, std::max(inset, client.width - inset),
+            std::max(inset, client.height - inset)};
+}
+
+}  // namespace velmar::shell::webview2

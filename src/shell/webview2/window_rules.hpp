@@ -1,0 +1,45 @@
+#pragma once
+// The frameless window's geometry, apart from the window system: which part of the window a
+// point is on, its minimum and initial sizes at a DPI, and where the webview lies in it.
+// Sizes in these rules are logical pixels (96 per inch) unless a DPI turns them into physical ones.
+
+namespace velmar::shell::webview2 {
+
+struct Rect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+    bool operator==(const Rect&) const = default;
+};
+
+struct Size {
+    int width = 0, height = 0;
+    bool operator==(const Size&) const = default;
+};
+
+// The band along the window's edges that resizes it, and the length of a corner along each edge;
+// the same as the GTK window's edge zones.
+inline constexpr int edge_thickness = 5;
+inline constexpr int corner_size = 12;
+
+enum class Hit { client, left, right, top, bottom, top_left, top_right, bottom_left, bottom_right };
+
+// Logical pixels at `dpi`, rounded to the nearest physical pixel (96 means one to one).
+int to_physical(int logical, unsigned dpi);
+
+// What the point (screen coordinates) of a window with the rectangle `window` (screen, physical)
+// touches. A maximised window has no edges to drag.
+Hit hit_test(const Rect& window, int x, int y, unsigned dpi, bool maximized);
+
+// The smallest outer size the window may be dragged to.
+Size min_track_size(Size min_logical, unsigned dpi);
+
+// The window's rectangle when it opens: `size` at `dpi`, centred on the work area; when the area
+// is smaller, the top left corner stays inside it so the title bar can be reached.
+Rect centred(const Rect& work_area, Size logical, unsigned dpi);
+
+// Where the webview lies in a client area of `client` physical pixels: all of it when maximised,
+// otherwise inset by the resize band, which the window itself must receive the pointer in.
+Rect webview_bounds(Size client, unsigned dpi, bool maximized);
+
+}  // namespace velmar::shell::webview2

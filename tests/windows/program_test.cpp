@@ -1,0 +1,309 @@
+// The program file users run: one GUI executable that needs no DLL beside it, carries the same
+// resources as this test program, and without a WebView2 runtime ends with the start-failure
+// text, a non-zero exit code and no window.
+#include <gtest/gtest.h>
+#include <windows.h>
+// After windows.h, which it builds on.
+#include <shlobj.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/win32/wide.hpp"
+#include "platform/window_icon.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::wstring program() {
+    return velmar::platform::win32::to_wide(VELMAR_PROGRAM).value();
+}
+
+std::string read_file(const std::wstring& path) {
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+template <class T>
+T at(const std::string& b, std::size_t offset) {
+    T v{};
+    if (offset + sizeof v <= b.size()) std::memcpy(&v, b.data() + offset, sizeof v);
+    return v;
+}
+
+struct PeFacts {
+    WORD subsystem = 0;
+    std::vector<std::string> imports;
+};
+
+// Reads the headers and the import table of a 64-bit PE file.
+PeFacts read_pe(const std::string& file) {
+    PeFacts facts;
+    const auto nt = at<std::uint32_t>(file, 0x3c);
+    if (at<std::uint32_t>(file, nt) != IMAGE_NT_SIGNATURE) return facts;
+    const auto header = at<IMAGE_FILE_HEADER>(file, nt + 4);
+    const std::size_t optional = nt + 4 + sizeof(IMAGE_FILE_HEADER);
+    const auto opt = at<IMAGE_OPTIONAL_HEADER64>(file, optional);
+    if (opt.Magic != IMAGE_NT_OPTIONAL_HDR64_MAGIC) return facts;
+    facts.subsystem = opt.Subsystem;
+    const std::size_t sections = optional + header.SizeOfOptionalHeader;
+    auto to_offset = [&](DWORD rva) -> std::size_t {
+        for (WORD i = 0; i < header.NumberOfSections; ++i) {
+            const auto s =
+                at<IMAGE_SECTION_HEADER>(file, sections + i * sizeof(IMAGE_SECTION_HEADER));
+            if (rva >= s.VirtualAddress && rva < s.VirtualAddress + s.Misc.VirtualSize)
+                return rva - s.VirtualAddress + s.PointerToRawData;
+        }
+        return 0;
+    };
+    const DWORD imports = opt.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
+    for (std::size_t d = to_offset(imports); d; d += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
+        const auto entry = at<IMAGE_IMPORT_DESCRIPTOR>(file, d);
+        if (entry.Name == 0) break;
+        const std::size_t name = to_offset(entry.Name);
+        facts.imports.emplace_back(file.c_str() + name);
+    }
+    return facts;
+}
+
+TEST(ProgramFile, IsOneWindowedProgramNeedingOnlySystemLibraries) {
+    const std::string file = read_file(program());
+    ASSERT_GT(file.size(), 4096u);
+    const PeFacts pe = read_pe(file);
+    EXPECT_EQ(pe.subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
+    ASSERT_FALSE(pe.imports.empty());
+    wchar_t system[MAX_PATH];
+    ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
+    for (const std::string& dll : pe.imports) {
+        const std::wstring path =
+            std::wstring(system) + L"\\" + std::wstring(dll.begin(), dll.end());
+        EXPECT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES)
+            << dll << " is not a library of the system";
+        EXPECT_EQ(dll.find("WebView2"), std::string::npos) << dll;
+    }
+}
+
+std::string resource(HMODULE module, LPCWSTR type, LPCWSTR name) {
+    HRSRC found = FindResourceW(module, name, type);
+    if (!found) return {};
+    HGLOBAL loaded = LoadResource(module, found);
+    return loaded ? std::string(static_cast<const char*>(LockResource(loaded)),
+                                SizeofResource(module, found))
+                  : std::string();
+}
+
+TEST(ProgramFile, CarriesTheIconVersionBlockAndManifest) {
+    HMODULE exe = LoadLibraryExW(program().c_str(), nullptr,
+                                 LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(exe, nullptr);
+    const auto icon_group = MAKEINTRESOURCEW(velmar::platform::kAppIconId);
+    struct Kind {
+        LPCWSTR type, name;
+    };
+    for (const Kind& k : {Kind{RT_GROUP_ICON, icon_group}, Kind{RT_VERSION, MAKEINTRESOURCEW(1)},
+                          Kind{RT_MANIFEST, MAKEINTRESOURCEW(1)}}) {
+        const std::string ours = resource(nullptr, k.type, k.name);
+        ASSERT_FALSE(ours.empty());
+        EXPECT_EQ(resource(exe, k.type, k.name), ours);
+    }
+    // Each image of the group, by the identifier the group names.
+    const std::string group = resource(nullptr, RT_GROUP_ICON, icon_group);
+    const WORD count = at<WORD>(group, 4);
+    EXPECT_EQ(count, 6);
+    for (WORD i = 0; i < count; ++i) {
+        const WORD id = at<WORD>(group, 6 + i * 14 + 12);
+        EXPECT_EQ(resource(exe, RT_ICON, MAKEINTRESOURCEW(id)),
+                  resource(nullptr, RT_ICON, MAKEINTRESOURCEW(id)))
+            << id;
+    }
+    FreeLibrary(exe);
+}
+
+struct Started {
+    DWORD exit_code = 0;
+    std::string error_output;
+    bool window_seen = false;
+    bool finished = false;
+};
+
+BOOL CALLBACK note_window(HWND hwnd, LPARAM param) {
+    auto* run = reinterpret_cast<std::pair<DWORD, bool*>*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (pid == run->first && IsWindowVisible(hwnd)) *run->second = true;
+    return TRUE;
+}
+
+// Starts the program with `arguments` and its standard error on a pipe; watches for a visible
+// window of it until it ends.
+Started start(const std::wstring& arguments) {
+    Started run;
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE read_end = nullptr, write_end = nullptr;
+    if (!CreatePipe(&read_end, &write_end, &inherit, 0)) return run;
+    SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdError = write_end;
+    std::wstring line = L"\"" + program() + L"\"" + arguments;
+    PROCESS_INFORMATION info{};
+    const BOOL started = CreateProcessW(program().c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+                                        nullptr, nullptr, &startup, &info);
+    CloseHandle(write_end);
+    if (!started) {
+        CloseHandle(read_end);
+        return run;
+    }
+    std::thread reader([&] {
+        char buffer[4096];
+        DWORD got = 0;
+        while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0)
+            run.error_output.append(buffer, got);
+    });
+    std::pair<DWORD, bool*> watch{info.dwProcessId, &run.window_seen};
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (WaitForSingleObject(info.hProcess, 10) == WAIT_TIMEOUT) {
+        EnumWindows(&note_window, reinterpret_cast<LPARAM>(&watch));
+        if (std::chrono::steady_clock::now() > deadline) {
+            TerminateProcess(info.hProcess, 99);
+            break;
+        }
+    }
+    run.finished = std::chrono::steady_clock::now() <= deadline;
+    GetExitCodeProcess(info.hProcess, &run.exit_code);
+    reader.join();
+    CloseHandle(read_end);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return run;
+}
+
+constexpr char failure_prefix[] = "启动 Velmar · 环境检测 失败: ";
+constexpr wchar_t runtime_key[] =
+    L"Software\\Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+
+// A per-user record of a runtime, removed again when the test ends.
+class UserRecord {
+  public:
+    UserRecord(const wchar_t* version, const wchar_t* location) {
+        HKEY key = nullptr;
+        RegCreateKeyExW(HKEY_CURRENT_USER, runtime_key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                        nullptr);
+        auto set = [&](const wchar_t* name, const wchar_t* value) {
+            RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                           static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t)));
+        };
+        set(L"pv", version);
+        set(L"location", location);
+        RegCloseKey(key);
+    }
+    ~UserRecord() { RegDeleteKeyW(HKEY_CURRENT_USER, runtime_key); }
+};
+
+TEST(StartUp, WithoutARuntimeTheProgramEndsWithTheFailureText) {
+    // Arguments change nothing: the program has no options of its own.
+    for (const wchar_t* arguments : {L"", L" --help", L" C:\\some\\file.json -x"}) {
+        const Started run = start(arguments);
+        ASSERT_TRUE(run.finished) << "still running after 20 s";
+        EXPECT_NE(run.exit_code, 0u);
+        EXPECT_FALSE(run.window_seen);
+        EXPECT_EQ(run.error_output.rfind(failure_prefix, 0), 0u) << run.error_output;
+        EXPECT_NE(run.error_output.find("no WebView2 runtime is installed"), std::string::npos)
+            << run.error_output;
+        EXPECT_EQ(run.error_output.back(), '\n');
+    }
+}
+
+TEST(StartUp, ARecordedRuntimeThatIsGoneOrRemovedIsNotUsed) {
+    {
+        // What an uninstalled runtime leaves behind.
+        UserRecord removed(L"0.0.0.0", L"C:\\Nowhere\\EdgeWebView\\Application");
+        const Started run = start(L"");
+        EXPECT_NE(run.exit_code, 0u);
+        EXPECT_NE(run.error_output.find("no WebView2 runtime is installed"), std::string::npos)
+            << run.error_output;
+    }
+    {
+        UserRecord missing(L"130.0.2849.80", L"C:\\Nowhere\\EdgeWebView\\Application");
+        const Started run = start(L"");
+        ASSERT_TRUE(run.finished);
+        EXPECT_NE(run.exit_code, 0u);
+        EXPECT_FALSE(run.window_seen);
+        EXPECT_EQ(run.error_output.rfind(failure_prefix, 0), 0u) << run.error_output;
+        EXPECT_NE(
+            run.error_output.find("C:\\Nowhere\\EdgeWebView\\Application\\130.0.2849.80\\"
+                                  "EBWebView\\x64\\EmbeddedBrowserWebView.dll cannot be loaded"),
+            std::string::npos)
+            << run.error_output;
+    }
+}
+
+#ifdef VELMAR_STAND_IN_RUNTIME
+std::wstring local_app_data() {
+    PWSTR folder = nullptr;
+    std::wstring out;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder))) out = folder;
+    CoTaskMemFree(folder);
+    return out;
+}
+
+TEST(StartUp, TheLoaderStartsTheRecordedRuntimeWithOurDataFolderAndScheme) {
+    // <location>\<version>\EBWebView\x64\, as the runtime lays itself out.
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring location =
+        std::wstring(temp) + L"velmar-runtime-" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring folder = location + L"\\130.0.2849.80\\EBWebView\\x64";
+    std::filesystem::create_directories(std::filesystem::path(folder));
+    const std::wstring library = folder + L"\\EmbeddedBrowserWebView.dll";
+    ASSERT_TRUE(CopyFileW(velmar::platform::win32::to_wide(VELMAR_STAND_IN_RUNTIME)->c_str(),
+                          library.c_str(), FALSE));
+    const std::wstring log = location + L"\\calls.log";
+    UserRecord record(L"130.0.2849.80", location.c_str());
+
+    for (const wchar_t* mode : {L"at-once", L"later"}) {
+        SetEnvironmentVariableW(L"VELMAR_TEST_RUNTIME_LOG", log.c_str());
+        SetEnvironmentVariableW(L"VELMAR_TEST_RUNTIME_FAIL", mode);
+        DeleteFileW(log.c_str());
+        const Started run = start(L"");
+        ASSERT_TRUE(run.finished);
+        EXPECT_NE(run.exit_code, 0u);
+        EXPECT_FALSE(run.window_seen);
+        EXPECT_EQ(
+            run.error_output.rfind(
+                std::string(failure_prefix) + "the WebView2 environment cannot be created: ", 0),
+            0u)
+            << run.error_output;
+
+        std::istringstream calls(read_file(log));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(calls, line);) lines.push_back(line);
+        ASSERT_EQ(lines.size(), 6u) << read_file(log);
+        EXPECT_EQ(lines[0], "reuse 1");
+        EXPECT_EQ(lines[1], "kind 1");
+        EXPECT_EQ(lines[2], "folder " + velmar::platform::win32::to_utf8(local_app_data()) +
+                                "\\com.tarnwell.dovka");
+        EXPECT_EQ(lines[3], "arguments ");
+        EXPECT_TRUE(std::regex_match(lines[4], std::regex(R"(target \d+\.\d+\.\d+\.\d+)")))
+            << lines[4];
+        EXPECT_EQ(lines[5], "scheme velmar secure 1 authority 1 origins 0");
+    }
+    SetEnvironmentVariableW(L"VELMAR_TEST_RUNTIME_LOG", nullptr);
+    SetEnvironmentVariableW(L"VELMAR_TEST_RUNTIME_FAIL", nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(location), ignored);
+}
+#endif
+
+}  // namespace

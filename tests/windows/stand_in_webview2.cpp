@@ -1,0 +1,85 @@
+// A stand-in for the WebView2 runtime's client library: it writes down what the program's loader
+// handed it to the file named by VELMAR_TEST_RUNTIME_LOG, then fails as VELMAR_TEST_RUNTIME_FAIL
+// says: "at-once" refuses the call, anything else answers the completion handler with a failure.
+#include <windows.h>
+// After windows.h, which they build on.
+#include <objbase.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "WebView2.h"
+
+namespace {
+
+std::string utf8(const wchar_t* text) {
+    if (!text) return "(null)";
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string out(n > 0 ? n - 1 : 0, '\0');
+    if (n > 1) WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+std::wstring env(const wchar_t* name) {
+    wchar_t value[1024];
+    const DWORD n = GetEnvironmentVariableW(name, value, 1024);
+    return n > 0 && n < 1024 ? std::wstring(value, n) : std::wstring();
+}
+
+// Calls `get` for a text and takes it over.
+template <class Get>
+std::string taken(Get get) {
+    LPWSTR text = nullptr;
+    if (FAILED(get(&text))) return "(failed)";
+    std::string out = utf8(text);
+    CoTaskMemFree(text);
+    return out;
+}
+
+}  // namespace
+
+extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
+    CreateWebViewEnvironmentWithOptionsInternal(
+        bool check_running_instance, int runtime_kind, PCWSTR user_data_folder, IUnknown* options,
+        ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+    std::ofstream log(std::filesystem::path(env(L"VELMAR_TEST_RUNTIME_LOG")), std::ios::binary);
+    log << "reuse " << check_running_instance << "\nkind " << runtime_kind << "\nfolder "
+        << utf8(user_data_folder) << "\n";
+    ICoreWebView2EnvironmentOptions* base = nullptr;
+    if (options && SUCCEEDED(options->QueryInterface(IID_ICoreWebView2EnvironmentOptions,
+                                                     reinterpret_cast<void**>(&base)))) {
+        log << "arguments "
+            << taken([&](LPWSTR* t) { return base->get_AdditionalBrowserArguments(t); }) << "\n";
+        log << "target "
+            << taken([&](LPWSTR* t) { return base->get_TargetCompatibleBrowserVersion(t); })
+            << "\n";
+        base->Release();
+    }
+    ICoreWebView2EnvironmentOptions4* schemes = nullptr;
+    if (options && SUCCEEDED(options->QueryInterface(IID_ICoreWebView2EnvironmentOptions4,
+                                                     reinterpret_cast<void**>(&schemes)))) {
+        UINT32 count = 0;
+        ICoreWebView2CustomSchemeRegistration** list = nullptr;
+        if (SUCCEEDED(schemes->GetCustomSchemeRegistrations(&count, &list))) {
+            for (UINT32 i = 0; i < count; ++i) {
+                BOOL secure = FALSE, authority = FALSE;
+                UINT32 origins = 99;
+                LPWSTR* allowed = nullptr;
+                list[i]->get_TreatAsSecure(&secure);
+                list[i]->get_HasAuthorityComponent(&authority);
+                list[i]->GetAllowedOrigins(&origins, &allowed);
+                log << "scheme " << taken([&](LPWSTR* t) { return list[i]->get_SchemeName(t); })
+                    << " secure " << secure << " authority " << authority << " origins " << origins
+                    << "\n";
+                list[i]->Release();
+            }
+            CoTaskMemFree(list);
+        }
+        schemes->Release();
+    }
+    log.close();
+    if (env(L"VELMAR_TEST_RUNTIME_FAIL") == L"at-once") return E_ACCESSDENIED;
+    if (handler) handler->Invoke(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), nullptr);
+    return S_OK;
+}
