@@ -1224,6 +1224,28 @@ function Get-CpuInstructions {
     return , $names
 }
 
+# Whether the instruction set could be read, and the extensions present. The feature ids are
+# x86 ones: on ARM64 the list stays empty and the features count as unknown, not as absent.
+function Get-CpuFeatureFacts {
+    param(
+        $CpuArch,
+        $SystemArch
+    )
+    $facts = [pscustomobject]@{
+        ok = $false
+        instructions = @()
+    }
+    if ($CpuArch -eq 'ARM64' -or $SystemArch -eq 'ARM64') {
+        return $facts
+    }
+    $facts.ok = [bool](Initialize-CpuFeatures)
+    if ($facts.ok) {
+        $names = Get-CpuInstructions
+        $facts.instructions = @($names)
+    }
+    return $facts
+}
+
 # Processor architecture from Win32_Processor: its Architecture code first (ARM64 machines
 # report an address width of 64 too), the address width only when the code says nothing.
 function Get-CpuArch {
@@ -1874,17 +1896,9 @@ try {
     }
     $cpu.maxMhz = $null
 
-    # IsProcessorFeaturePresent knows x86 extensions only: on ARM64 the list stays empty and
-    # the features count as unknown rather than absent.
-    if ($cpu.arch -eq 'ARM64' -or $system.arch -eq 'ARM64') {
-        $script:CpuFeaturesOk = $false
-    } else {
-        $script:CpuFeaturesOk = Initialize-CpuFeatures
-        if ($script:CpuFeaturesOk) {
-            $instructionNames = Get-CpuInstructions
-            $cpu.instructions = @($instructionNames)
-        }
-    }
+    $featureFacts = Get-CpuFeatureFacts $cpu.arch $system.arch
+    $script:CpuFeaturesOk = $featureFacts.ok
+    $cpu.instructions = @($featureFacts.instructions)
 } catch {
     Add-SectionFailure 'cpu' $_.Exception.Message
 }
