@@ -1079,17 +1079,25 @@ public class DispApi
     private const int CurrentSettings = -1;
     private const uint MaxMonitorsPerOutput = 16;
 
+    public delegate bool DeviceEnumerator(string lpDevice, uint iDevNum, ref DISPLAY_DEVICE lpDisplayDevice, uint dwFlags);
+    public delegate bool SettingsReader(string lpszDeviceName, int iModeNum, ref DEVMODE lpDevMode);
+
     // One row per monitor of every output attached to the desktop: output name, adapter,
     // primary flag, width, height, frequency, monitor name, monitor device path. Outputs in
     // duplicate mode carry several monitors; an output without a monitor still gets one row.
     public static List<object[]> GetDisplays()
+    {
+        return CollectDisplays(EnumDisplayDevices, EnumDisplaySettings);
+    }
+
+    public static List<object[]> CollectDisplays(DeviceEnumerator enumDevices, SettingsReader readSettings)
     {
         List<object[]> rows = new List<object[]>();
         for (uint number = 0; ; number++)
         {
             DISPLAY_DEVICE output = new DISPLAY_DEVICE();
             output.cb = Marshal.SizeOf(typeof(DISPLAY_DEVICE));
-            if (!EnumDisplayDevices(null, number, ref output, 0))
+            if (!enumDevices(null, number, ref output, 0))
             {
                 break;
             }
@@ -1099,7 +1107,7 @@ public class DispApi
             }
             DEVMODE mode = new DEVMODE();
             mode.dmSize = (short)Marshal.SizeOf(typeof(DEVMODE));
-            bool haveMode = EnumDisplaySettings(output.DeviceName, CurrentSettings, ref mode);
+            bool haveMode = readSettings(output.DeviceName, CurrentSettings, ref mode);
             int width = haveMode ? mode.dmPelsWidth : 0;
             int height = haveMode ? mode.dmPelsHeight : 0;
             int frequency = haveMode ? mode.dmDisplayFrequency : 0;
@@ -1109,7 +1117,7 @@ public class DispApi
             {
                 DISPLAY_DEVICE monitor = new DISPLAY_DEVICE();
                 monitor.cb = Marshal.SizeOf(typeof(DISPLAY_DEVICE));
-                if (!EnumDisplayDevices(output.DeviceName, monitorNumber, ref monitor, DeviceInterfaceName))
+                if (!enumDevices(output.DeviceName, monitorNumber, ref monitor, DeviceInterfaceName))
                 {
                     break;
                 }
