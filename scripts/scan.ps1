@@ -1352,7 +1352,12 @@ function Get-DualChannelHint {
     param(
         $Modules
     )
-    $list = @($Modules)
+    $list = New-Object 'System.Collections.Generic.List[object]'
+    foreach ($module in $Modules) {
+        if ($null -ne $module) {
+            [void]$list.Add($module)
+        }
+    }
     if ($list.Count -eq 0) {
         return $null
     }
@@ -1413,7 +1418,7 @@ function Get-VramMap {
     $map = @{}
     try {
         $drivers = Get-DisplayDriverValues
-        foreach ($driver in @($drivers)) {
+        foreach ($driver in $drivers) {
             if ($null -eq $driver) {
                 continue
             }
@@ -1974,7 +1979,7 @@ try {
         }
         [void]$moduleList.Add($module)
     }
-    $memory.modules = @($moduleList)
+    $memory.modules = $moduleList.ToArray()
     $memory.dualChannelHint = Get-DualChannelHint $moduleList
 
     if ($memory.totalBytes -eq 0) {
@@ -2050,7 +2055,10 @@ try {
     }
 
     $displayDevices = Get-DisplayDevices
-    foreach ($device in @($displayDevices)) {
+    if ($null -eq $displayDevices) {
+        $displayDevices = @()
+    }
+    foreach ($device in $displayDevices) {
         if ($null -eq $device) {
             continue
         }
