@@ -3,18 +3,17 @@
 BeforeAll {
     . "$PSScriptRoot/Import-ScanFunctions.ps1"
 
-    # Stand-ins for the Windows tools and cmdlets these finders call by name.
-    function bcdedit.exe {
-        if ($script:BcdeditFails) {
-            throw 'bcdedit is not available'
+    # Stand-ins for the System32 tools (run through the program helper) and the Windows-only
+    # cmdlet these finders call.
+    function Get-ToolAnswer {
+        param([string]$FilePath, [string]$ArgumentText)
+        $script:ToolCalls += ,@($FilePath, $ArgumentText)
+        $leaf = ($FilePath -split '\\')[-1]
+        if ($script:FailingTools -contains $leaf) {
+            return $null
         }
-        return $script:BcdeditLines
-    }
-    function powercfg.exe {
-        if ($script:PowercfgFails) {
-            throw 'powercfg is not available'
-        }
-        return $script:PowercfgLines
+        $lines = $script:ToolLines[$leaf]
+        return [pscustomobject]@{ Output = (@($lines) -join "`r`n"); Error = 'ignored'; ExitCode = 0 }
     }
     function Confirm-SecureBootUEFI {
         [CmdletBinding()]
@@ -38,8 +37,10 @@ BeforeAll {
 Describe 'Get-FirmwareMode' {
     BeforeEach {
         $script:savedFirmwareType = $env:firmware_type
-        $script:BcdeditFails = $false
-        $script:BcdeditLines = @()
+        $script:FailingTools = @()
+        $script:ToolLines = @{}
+        $script:ToolCalls = @()
+        Mock Invoke-Program { Get-ToolAnswer $FilePath $ArgumentText }
     }
     AfterEach {
         $env:firmware_type = $script:savedFirmwareType
@@ -58,19 +59,26 @@ Describe 'Get-FirmwareMode' {
         $script:KeyPresent = $Key
         Mock Test-Path { $script:KeyPresent -and $LiteralPath -eq 'HKLM:\SYSTEM\CurrentControlSet\Control\SecureBoot' }
         switch ($Loader) {
-            'winload.efi' { $script:BcdeditLines = @('identifier              {current}', 'path                    \WINDOWS\system32\winload.efi') }
-            'winload.exe' { $script:BcdeditLines = @('identifier              {current}', 'path                    \Windows\system32\winload.exe') }
-            'denied' { $script:BcdeditLines = @('The boot configuration data store could not be opened.', 'Access is denied.') }
-            'fails' { $script:BcdeditFails = $true }
+            'winload.efi' { $script:ToolLines['bcdedit.exe'] = @('identifier              {current}', 'path                    \WINDOWS\system32\winload.efi') }
+            'winload.exe' { $script:ToolLines['bcdedit.exe'] = @('identifier              {current}', 'path                    \Windows\system32\winload.exe') }
+            'denied' { $script:ToolLines['bcdedit.exe'] = @('The boot configuration data store could not be opened.', 'Access is denied.') }
+            'fails' { $script:FailingTools = @('bcdedit.exe') }
         }
         Get-FirmwareMode | Should -Be $Expected
     }
 
-    It 'passes {current} to bcdedit as literal text' {
+    It 'asks the System32 bcdedit for the current loader' {
         $env:firmware_type = ''
-        Mock Test-Path { $false }
-        function bcdedit.exe { if ($args -contains '{current}' -and $args -contains '/enum') { 'path \Windows\system32\winload.efi' } }
-        Get-FirmwareMode | Should -Be 'UEFI'
+        $savedRoot = $env:SystemRoot
+        $env:SystemRoot = 'C:\WINDOWS'
+        try {
+            Mock Test-Path { $false }
+            $script:ToolLines['bcdedit.exe'] = @('path \Windows\system32\winload.efi')
+            Get-FirmwareMode | Should -Be 'UEFI'
+            $script:ToolCalls[0] | Should -Be @('C:\WINDOWS\System32\bcdedit.exe', '/enum {current}')
+        } finally {
+            $env:SystemRoot = $savedRoot
+        }
     }
 }
 
@@ -136,7 +144,10 @@ Describe 'Get-TpmFacts' {
 
 Describe 'Get-PowerPlanName' {
     BeforeEach {
-        $script:PowercfgFails = $false
+        $script:FailingTools = @()
+        $script:ToolLines = @{}
+        $script:ToolCalls = @()
+        Mock Invoke-Program { Get-ToolAnswer $FilePath $ArgumentText }
     }
 
     It 'gives the <Expected> plan for <Case>' -TestCases @(
@@ -147,23 +158,23 @@ Describe 'Get-PowerPlanName' {
         @{ Case = 'a name garbled by the console code page'; Lines = @("Power Scheme GUID: 3af9b8d9-7c97-431d-ad78-34a8bfea439f  ($([char]0xFFFD)$([char]0xFFFD))"); Expected = 'custom' }
         @{ Case = 'an output without parentheses at its end'; Lines = @('Power Scheme GUID: 3af9b8d9-7c97-431d-ad78-34a8bfea439f'); Expected = 'custom' }
     ) {
-        $script:PowercfgLines = $Lines
+        $script:ToolLines['powercfg.exe'] = $Lines
         Get-PowerPlanName | Should -Be $script:TextOf[$Expected]
     }
 
     It 'gives the name a maker or the user gave a plan' {
-        $script:PowercfgLines = @('Power Scheme GUID: 3af9b8d9-7c97-431d-ad78-34a8bfea439f  (Gaming)', '')
+        $script:ToolLines['powercfg.exe'] = @('Power Scheme GUID: 3af9b8d9-7c97-431d-ad78-34a8bfea439f  (Gaming)', '')
         Get-PowerPlanName | Should -Be 'Gaming'
-        $script:PowercfgLines = @('Power Scheme GUID: 3af9b8d9-7c97-431d-ad78-34a8bfea439f  (Lenovo Power Management)')
+        $script:ToolLines['powercfg.exe'] = @('Power Scheme GUID: 3af9b8d9-7c97-431d-ad78-34a8bfea439f  (Lenovo Power Management)')
         Get-PowerPlanName | Should -Be 'Lenovo Power Management'
     }
 
     It 'gives null without output and when the tool cannot run' {
-        $script:PowercfgLines = @()
+        $script:ToolLines['powercfg.exe'] = @()
         Get-PowerPlanName | Should -BeNullOrEmpty
-        $script:PowercfgLines = @('   ')
+        $script:ToolLines['powercfg.exe'] = @('   ')
         Get-PowerPlanName | Should -BeNullOrEmpty
-        $script:PowercfgFails = $true
+        $script:FailingTools = @('powercfg.exe')
         Get-PowerPlanName | Should -BeNullOrEmpty
     }
 }
