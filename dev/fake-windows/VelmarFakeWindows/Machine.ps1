@@ -98,7 +98,7 @@ function Read-CimTable {
         $typeName = 'Microsoft.Management.Infrastructure.CimInstance#' + $namespace.Replace('\', '/') + '/' + $class
         $entry = [pscustomobject]@{ Instances = @(); Fault = $null; DelayMs = $null }
         $value = $member.Value
-        $list = $null
+        $list = @()
         if ($value -is [array]) {
             $list = $value
         } elseif ($value -is [System.Management.Automation.PSCustomObject]) {
@@ -129,7 +129,7 @@ function Read-CimTable {
         }
         $instances = New-Object System.Collections.Generic.List[object]
         $index = 0
-        foreach ($item in @($list)) {
+        foreach ($item in $list) {
             Assert-JsonObject $item $File "$where[$index]"
             $instances.Add((ConvertTo-FakeInstance $item $typeName))
             $index++
