@@ -1236,6 +1236,40 @@ function Get-UacText {
     return (Get-Text 'fmt.uacOn')
 }
 
+# The licensing provider can take seconds, so its query runs in a runspace of its own from the
+# start and is collected after the security section. It sees none of this script's variables.
+$script:ActivationQuery = @'
+$ErrorActionPreference = 'SilentlyContinue'
+$status = $null
+$channel = $null
+try {
+    $products = @(Get-CimInstance -ClassName 'SoftwareLicensingProduct' -Filter 'PartialProductKey IS NOT NULL' -OperationTimeoutSec 8 -ErrorAction Stop)
+    $windowsProducts = @($products | Where-Object { $null -ne $_ -and ([string]$_.Name) -like 'Windows*' })
+    if ($windowsProducts.Count -gt 0) {
+        $chosen = $null
+        foreach ($product in $windowsProducts) {
+            if ($product.LicenseStatus -eq 1) {
+                $chosen = $product
+                break
+            }
+        }
+        if ($null -eq $chosen) {
+            $chosen = $windowsProducts[0]
+        }
+        if ($null -ne $chosen.LicenseStatus) {
+            $status = [int]$chosen.LicenseStatus
+        }
+        if ($null -ne $chosen.ProductKeyChannel) {
+            $channel = [string]$chosen.ProductKeyChannel
+        }
+    }
+} catch {
+    $status = $null
+    $channel = $null
+}
+[pscustomobject]@{ status = $status; channel = $channel }
+'@
+
 # Milliseconds to wait for the activation query: up to the collector's 8-second budget,
 # at least 200 ms and at most 2.5 s.
 function Get-ActivationWaitMs {
@@ -1250,6 +1284,38 @@ function Get-ActivationWaitMs {
         $waitMs = 2500
     }
     return [int]$waitMs
+}
+
+# The background query's record, waited for at most as long as the budget allows at this
+# point of the run; null when it gave none, did not end in time or failed (with a warning).
+function Receive-ActivationResult {
+    param(
+        $Instance,
+        $Handle,
+        [long]$ElapsedMs
+    )
+    try {
+        $waitMs = Get-ActivationWaitMs $ElapsedMs
+        if (-not $Handle.AsyncWaitHandle.WaitOne($waitMs)) {
+            Add-Warn ((Get-Text 'warnings.activationFailed') -f 'timeout')
+            try {
+                # Asked to stop, never awaited: a late answer is not read.
+                [void]$Instance.BeginStop($null, $null)
+            } catch {
+                return $null
+            }
+            return $null
+        }
+        $output = $Instance.EndInvoke($Handle)
+        [void]$Instance.Dispose()
+        if ($null -ne $output -and $output.Count -gt 0) {
+            return $output[0]
+        }
+        return $null
+    } catch {
+        Add-Warn ((Get-Text 'warnings.activationFailed') -f $_.Exception.Message)
+        return $null
+    }
 }
 
 function Get-ActivationWord {
@@ -1807,39 +1873,6 @@ function Test-GenericMonitorName {
 #endregion
 
 #region background activation query
-# The licensing provider can take seconds, so its query runs in a runspace of its own from the
-# start and is collected after the security section. It sees none of this script's variables.
-$script:ActivationQuery = @'
-$ErrorActionPreference = 'SilentlyContinue'
-$status = $null
-$channel = $null
-try {
-    $products = @(Get-CimInstance -ClassName 'SoftwareLicensingProduct' -Filter 'PartialProductKey IS NOT NULL' -OperationTimeoutSec 8 -ErrorAction Stop)
-    $windowsProducts = @($products | Where-Object { $null -ne $_ -and ([string]$_.Name) -like 'Windows*' })
-    if ($windowsProducts.Count -gt 0) {
-        $chosen = $null
-        foreach ($product in $windowsProducts) {
-            if ($product.LicenseStatus -eq 1) {
-                $chosen = $product
-                break
-            }
-        }
-        if ($null -eq $chosen) {
-            $chosen = $windowsProducts[0]
-        }
-        if ($null -ne $chosen.LicenseStatus) {
-            $status = [int]$chosen.LicenseStatus
-        }
-        if ($null -ne $chosen.ProductKeyChannel) {
-            $channel = [string]$chosen.ProductKeyChannel
-        }
-    }
-} catch {
-    $status = $null
-    $channel = $null
-}
-[pscustomobject]@{ status = $status; channel = $channel }
-'@
 $script:ActivationPs = $null
 $script:ActivationHandle = $null
 try {
@@ -2598,27 +2631,7 @@ Stop-Timer 'security' $sectionTimer
 #region activation result
 $activation = $null
 if ($null -ne $script:ActivationHandle -and $null -ne $script:ActivationPs) {
-    try {
-        $waitMs = Get-ActivationWaitMs ([long]$script:TotalSw.ElapsedMilliseconds)
-        if ($script:ActivationHandle.AsyncWaitHandle.WaitOne($waitMs)) {
-            $activationOutput = $script:ActivationPs.EndInvoke($script:ActivationHandle)
-            if ($null -ne $activationOutput -and $activationOutput.Count -gt 0) {
-                $activation = $activationOutput[0]
-            }
-            [void]$script:ActivationPs.Dispose()
-        } else {
-            Add-Warn ((Get-Text 'warnings.activationFailed') -f 'timeout')
-            try {
-                # Asked to stop, never awaited: a late answer is not read.
-                [void]$script:ActivationPs.BeginStop($null, $null)
-            } catch {
-                $activation = $null
-            }
-        }
-    } catch {
-        Add-Warn ((Get-Text 'warnings.activationFailed') -f $_.Exception.Message)
-        $activation = $null
-    }
+    $activation = Receive-ActivationResult $script:ActivationPs $script:ActivationHandle ([long]$script:TotalSw.ElapsedMilliseconds)
 }
 if ($null -ne $activation) {
     $system.activation = Get-ActivationWord (Get-ItemValue $activation 'status')

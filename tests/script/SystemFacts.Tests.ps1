@@ -311,4 +311,70 @@ Describe 'Activation' {
     ) {
         Get-ActivationChannel $Channel | Should -Be $Expected
     }
+
+    Context 'the background query' {
+        BeforeAll {
+            # The management cmdlet is Windows-only; the mocks below answer in its place.
+            function Get-CimInstance {
+                [CmdletBinding()]
+                param([string]$ClassName, [string]$Namespace, [string]$Filter, [uint32]$OperationTimeoutSec)
+            }
+        }
+
+        It 'gives the licence of the first activated Windows product, then of the first Windows product' -TestCases @(
+            @{ Case = 'activated after an unlicensed edition and Office'; Products = @(
+                    @{ Name = 'Office 21, Office21ProPlus2021R_Retail edition'; LicenseStatus = 1; ProductKeyChannel = 'Retail' }
+                    @{ Name = 'Windows(R), Enterprise edition'; LicenseStatus = 0; ProductKeyChannel = 'Volume:GVLK' }
+                    @{ Name = 'Windows(R), Professional edition'; LicenseStatus = 1; ProductKeyChannel = 'OEM:DM' }); Status = 1; Channel = 'OEM:DM' }
+            @{ Case = 'none activated'; Products = @(
+                    @{ Name = 'Windows(R), Enterprise edition'; LicenseStatus = 5; ProductKeyChannel = 'Volume:MAK' }
+                    @{ Name = 'Windows(R), Education edition'; LicenseStatus = 2; ProductKeyChannel = 'Retail' }); Status = 5; Channel = 'Volume:MAK' }
+            @{ Case = 'no Windows product'; Products = @(
+                    @{ Name = 'Office 16, Office16ProPlusVL_KMS_Client edition'; LicenseStatus = 1; ProductKeyChannel = 'Volume:GVLK' }); Status = $null; Channel = $null }
+        ) {
+            $script:Products = @($Products | ForEach-Object { [pscustomobject]$_ })
+            Mock Get-CimInstance { $script:Products } -ParameterFilter { $ClassName -eq 'SoftwareLicensingProduct' -and $Filter -eq 'PartialProductKey IS NOT NULL' }
+            $record = & ([scriptblock]::Create($script:ActivationQuery))
+            @($record).Count | Should -Be 1
+            $record.status | Should -Be $Status
+            $record.channel | Should -Be $Channel
+        }
+
+        It 'gives a record of nulls when the query fails' {
+            Mock Get-CimInstance { throw 'Access denied' }
+            $record = & ([scriptblock]::Create($script:ActivationQuery))
+            $record.status | Should -BeNullOrEmpty
+            $record.channel | Should -BeNullOrEmpty
+        }
+    }
+
+    Context 'collecting the result' {
+        It 'takes the record of a query that has ended' {
+            $instance = [PowerShell]::Create()
+            [void]$instance.AddScript('[pscustomobject]@{ status = 1; channel = "Retail" }')
+            $handle = $instance.BeginInvoke()
+            $record = Receive-ActivationResult $instance $handle 1000
+            $record.channel | Should -Be 'Retail'
+            $script:Warnings.Count | Should -Be 0
+        }
+
+        It 'gives up on a query still running when the budget is spent, with the timeout warning' {
+            $instance = [PowerShell]::Create()
+            [void]$instance.AddScript('Start-Sleep -Seconds 30; [pscustomobject]@{ status = 1; channel = "Retail" }')
+            $handle = $instance.BeginInvoke()
+            $clock = [System.Diagnostics.Stopwatch]::StartNew()
+            Receive-ActivationResult $instance $handle 7900 | Should -BeNullOrEmpty
+            $clock.ElapsedMilliseconds | Should -BeLessThan 10000
+            @($script:Warnings) | Should -Be @('系统激活状态查询超时或失败：timeout')
+        }
+
+        It 'reports a query that failed with its message' {
+            $instance = [PowerShell]::Create()
+            [void]$instance.AddScript('throw "licensing provider crashed"')
+            $handle = $instance.BeginInvoke()
+            Receive-ActivationResult $instance $handle 1000 | Should -BeNullOrEmpty
+            $script:Warnings.Count | Should -Be 1
+            $script:Warnings[0] | Should -BeLike '系统激活状态查询超时或失败：*licensing provider crashed*'
+        }
+    }
 }
