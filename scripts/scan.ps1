@@ -821,7 +821,7 @@ function Get-NetFrameworkName {
 }
 
 function Get-NetFrameworkList {
-    $list = New-Object 'System.Collections.Generic.List[object]'
+    $list = [System.Collections.Generic.List[object]]::new()
     $release = To-IntOrNull (Get-RegValue -Path 'HKLM:\SOFTWARE\Microsoft\NET Framework Setup\NDP\v4\Full' -Name 'Release')
     if ($null -ne $release) {
         # record: DotnetFrameworkInfo
@@ -863,7 +863,7 @@ function Get-DotnetRuntimeLines {
     param(
         $Text
     )
-    $list = New-Object 'System.Collections.Generic.List[object]'
+    $list = [System.Collections.Generic.List[object]]::new()
     foreach ($line in ([string]$Text -split '\r?\n')) {
         $found = [regex]::Match($line, '^\s*(\S+)\s+(\d+\.\d+\.\d+\S*)\s+\[(.+)\]')
         if ($found.Success -and $list.Count -lt 80) {
@@ -877,7 +877,7 @@ function Get-DotnetRuntimes {
     param(
         $DotnetPath
     )
-    $list = New-Object 'System.Collections.Generic.List[object]'
+    $list = [System.Collections.Generic.List[object]]::new()
     if ($null -ne $DotnetPath) {
         $run = Invoke-ToolCommand -FilePath $DotnetPath -Arguments @('--list-runtimes')
         if ($null -ne $run) {
@@ -911,7 +911,7 @@ function Get-UninstallEntries {
         'HKLM:\SOFTWARE\WOW6432Node\Microsoft\Windows\CurrentVersion\Uninstall',
         'HKCU:\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall'
     )
-    $entries = New-Object 'System.Collections.Generic.List[object]'
+    $entries = [System.Collections.Generic.List[object]]::new()
     foreach ($root in $roots) {
         foreach ($key in @(Get-ChildItem -LiteralPath $root -ErrorAction SilentlyContinue)) {
             if ($null -eq $key) {
@@ -995,7 +995,7 @@ function Get-VcppRuntimes {
             $byKey[$key] = $facts
         }
     }
-    $list = New-Object 'System.Collections.Generic.List[object]'
+    $list = [System.Collections.Generic.List[object]]::new()
     foreach ($key in @($byKey.Keys | Sort-Object)) {
         $facts = $byKey[$key]
         # record: VcppRuntimeInfo
@@ -1115,7 +1115,7 @@ function Get-ToolOutput {
 }
 
 function Get-JavaTools {
-    $list = New-Object 'System.Collections.Generic.List[object]'
+    $list = [System.Collections.Generic.List[object]]::new()
     $seen = @{}
     $roots = @(
         @{ Path = 'HKLM:\SOFTWARE\JavaSoft\JDK'; Name = 'Java (JDK)' },
@@ -1364,7 +1364,7 @@ function Register-Software {
         return
     }
     if ($null -eq $script:SoftwareItems) {
-        $script:SoftwareItems = New-Object 'System.Collections.Generic.List[object]'
+        $script:SoftwareItems = [System.Collections.Generic.List[object]]::new()
     }
     if ($null -eq $script:SoftwareSeen) {
         $script:SoftwareSeen = @{}
@@ -1695,7 +1695,7 @@ function Find-InstalledSoftware {
         $ServiceNames,
         $DotnetPath
     )
-    $script:SoftwareItems = New-Object 'System.Collections.Generic.List[object]'
+    $script:SoftwareItems = [System.Collections.Generic.List[object]]::new()
     $script:SoftwareSeen = @{}
     $processNames = Get-ProcessNameSnapshot
     $sdks = Get-DotnetSdkVersions $DotnetPath
@@ -1947,7 +1947,7 @@ function Get-DiskVolumes {
         $Partitions,
         $LogicalDisks
     )
-    $volumes = New-Object 'System.Collections.Generic.List[object]'
+    $volumes = [System.Collections.Generic.List[object]]::new()
     foreach ($partition in @($Partitions)) {
         if ($null -eq $partition) {
             continue
@@ -2381,7 +2381,8 @@ Stop-Timer 'display' $sectionTimer
 #endregion
 
 #region section disk
-$disks = New-Object 'System.Collections.Generic.List[object]'
+# Built with ::new(): PowerShell 7 cannot unroll a list that New-Object made, which the fake runs need.
+$disks = [System.Collections.Generic.List[object]]::new()
 $msftDisks = @()
 $sectionTimer = Start-Timer
 try {
@@ -2411,7 +2412,7 @@ try {
             continue
         }
         if (-not $partitionsByDisk.ContainsKey($number)) {
-            $partitionsByDisk[$number] = New-Object 'System.Collections.Generic.List[object]'
+            $partitionsByDisk[$number] = [System.Collections.Generic.List[object]]::new()
         }
         [void]$partitionsByDisk[$number].Add($partition)
     }
@@ -2454,7 +2455,7 @@ try {
     $wlan = Get-WlanFacts (Get-WlanText)
     $wlanTaken = $false
     $wlanWord = [string](Get-Text 'labels.wlan')
-    $adapterList = New-Object 'System.Collections.Generic.List[object]'
+    $adapterList = [System.Collections.Generic.List[object]]::new()
     foreach ($adapter in $netAdaptersRaw) {
         if ($null -eq $adapter) {
             continue
