@@ -890,12 +890,12 @@ function Get-DotnetRuntimes {
     Add-Warn (Get-Text 'warnings.dotnetFallback')
     $shared = 'C:\Program Files\dotnet\shared'
     if (Test-Path -LiteralPath $shared -PathType Container) {
-        foreach ($framework in @(Get-ChildItem -LiteralPath $shared -Directory -ErrorAction SilentlyContinue)) {
-            if ($null -eq $framework) {
+        foreach ($framework in @(Get-ChildItem -LiteralPath $shared -ErrorAction SilentlyContinue)) {
+            if ($null -eq $framework -or -not $framework.PSIsContainer) {
                 continue
             }
-            foreach ($version in @(Get-ChildItem -LiteralPath $framework.FullName -Directory -ErrorAction SilentlyContinue)) {
-                if ($null -ne $version -and $list.Count -lt 80) {
+            foreach ($version in @(Get-ChildItem -LiteralPath $framework.FullName -ErrorAction SilentlyContinue)) {
+                if ($null -ne $version -and $version.PSIsContainer -and $list.Count -lt 80) {
                     [void]$list.Add((New-DotnetRuntime $framework.Name $version.Name))
                 }
             }
@@ -1059,9 +1059,9 @@ function Get-D3d12DllPresent {
 function Get-Webview2Version {
     $client = '{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}'
     $keys = @(
-        'HKLM:\SOFTWARE\WOW6432Node\Microsoft\EdgeUpdate\Clients\' + $client,
-        'HKLM:\SOFTWARE\Microsoft\EdgeUpdate\Clients\' + $client,
-        'HKCU:\SOFTWARE\Microsoft\EdgeUpdate\Clients\' + $client
+        ('HKLM:\SOFTWARE\WOW6432Node\Microsoft\EdgeUpdate\Clients\' + $client),
+        ('HKLM:\SOFTWARE\Microsoft\EdgeUpdate\Clients\' + $client),
+        ('HKCU:\SOFTWARE\Microsoft\EdgeUpdate\Clients\' + $client)
     )
     foreach ($key in $keys) {
         $pv = ([string](Get-RegValue -Path $key -Name 'pv')).Trim()
@@ -1074,8 +1074,8 @@ function Get-Webview2Version {
         return $null
     }
     $names = New-Object 'System.Collections.Generic.List[string]'
-    foreach ($child in @(Get-ChildItem -LiteralPath $folder -Directory -ErrorAction SilentlyContinue)) {
-        if ($null -ne $child -and [string]$child.Name -match '^\d+\.') {
+    foreach ($child in @(Get-ChildItem -LiteralPath $folder -ErrorAction SilentlyContinue)) {
+        if ($null -ne $child -and $child.PSIsContainer -and [string]$child.Name -match '^\d+\.') {
             [void]$names.Add([string]$child.Name)
         }
     }
