@@ -194,7 +194,8 @@ Describe 'Find-InstalledSoftware' {
         $script:Exes = @('C:\tools\sqlite3.exe')
         $script:Files = @('C:\Windows\System32\winsqlite3.dll')
         $script:Outputs['sqlite3.exe --version'] = '3.47.2 2024-12-07 20:39:59'
-        $items = @(Find-InstalledSoftware @() @() $null | Where-Object { $_.name -eq 'SQLite' })
+        $all = Find-InstalledSoftware @() @() $null
+        $items = @($all | Where-Object { $_.name -eq 'SQLite' })
         $items.Count | Should -Be 1
         $items[0].source | Should -Be 'path'
     }
