@@ -416,7 +416,7 @@ function Cim-Date {
         return $Value.LocalDateTime
     }
     try {
-        return [System.Management.ManagementDateTimeConverter]::ToDateTime([string]$Value)
+        return ConvertFrom-DmtfDateTime -Text ([string]$Value)
     } catch {
         return $null
     }
@@ -469,10 +469,14 @@ function Get-CimSafe {
         [int]$TimeoutSec = 8
     )
     try {
+        $limitMs = Get-SourceTimeoutMs -LimitMs ([long]$TimeoutSec * 1000)
+        if ($limitMs -le 0) {
+            return $null
+        }
         $query = @{
             ClassName = $Class
             Namespace = $Namespace
-            OperationTimeoutSec = $TimeoutSec
+            OperationTimeoutSec = [int][Math]::Ceiling($limitMs / 1000.0)
             ErrorAction = 'Stop'
         }
         if (-not [string]::IsNullOrWhiteSpace($Filter)) {
@@ -562,6 +566,10 @@ function Stop-Timer {
         if ($elapsedMs -ge 2500) {
             Add-Warn ((Get-Text 'warnings.sectionSlow') -f (Get-SectionLabel $Name), [string]$elapsedMs)
         }
+        if ($script:SkippedSources -gt 0) {
+            Add-SectionFailure $Name ('the run reached its 14 s limit; sources skipped: ' + [string]$script:SkippedSources)
+            $script:SkippedSources = 0
+        }
     } catch {
         return
     }
@@ -576,6 +584,314 @@ function Add-SectionFailure {
         Add-Warn ((Get-Text 'warnings.sectionFailed') -f (Get-SectionLabel $Name), [string]$ErrorText)
     } catch {
         return
+    }
+}
+#endregion
+
+#region run deadline
+# One deadline for the whole run, 14 s after the script's start: every management query,
+# program and probe gets at most what remains of it, and once it has passed they are skipped,
+# so the result file is written well before the runner gives up at 20 s. The sources' own
+# shorter limits stay.
+$script:RunDeadlineMs = 14000
+$script:SkippedSources = 0
+
+function Get-RunRemainingMs {
+    return [long]($script:RunDeadlineMs - $script:TotalSw.ElapsedMilliseconds)
+}
+
+# The time one source may take: its own limit (0 for none) cut to what remains of the run.
+# 0 when the deadline has passed: the caller skips the source, and the section's timer
+# records the skip as the section's failure.
+function Get-SourceTimeoutMs {
+    param(
+        [long]$LimitMs = 0
+    )
+    $remaining = Get-RunRemainingMs
+    if ($remaining -le 0) {
+        $script:SkippedSources = $script:SkippedSources + 1
+        return [long]0
+    }
+    if ($LimitMs -le 0 -or $LimitMs -gt $remaining) {
+        return [long]$remaining
+    }
+    return [long]$LimitMs
+}
+#endregion
+
+#region programs
+# Runs one program hidden, both pipes drained asynchronously, and waits at most TimeoutMs
+# (0: no limit of its own), always within the run's deadline. Gives an object with Output,
+# Error and ExitCode, or null when it was skipped, could not start or did not end in time (it
+# is then killed). Output is decoded with Encoding, by default the console output encoding.
+function Invoke-Program {
+    param(
+        [string]$FilePath,
+        [string]$ArgumentText = '',
+        [long]$TimeoutMs = 0,
+        [string]$WorkingFolder = '',
+        $Encoding = $null
+    )
+    if ([string]::IsNullOrWhiteSpace($FilePath)) {
+        return $null
+    }
+    $limitMs = Get-SourceTimeoutMs -LimitMs $TimeoutMs
+    if ($limitMs -le 0) {
+        return $null
+    }
+    $process = $null
+    try {
+        if ($null -eq $Encoding) {
+            $Encoding = [Console]::OutputEncoding
+        }
+        $startInfo = New-Object System.Diagnostics.ProcessStartInfo
+        $startInfo.FileName = $FilePath
+        $startInfo.Arguments = $ArgumentText
+        $startInfo.UseShellExecute = $false
+        $startInfo.CreateNoWindow = $true
+        $startInfo.RedirectStandardOutput = $true
+        $startInfo.RedirectStandardError = $true
+        $startInfo.StandardOutputEncoding = $Encoding
+        $startInfo.StandardErrorEncoding = $Encoding
+        if (-not [string]::IsNullOrWhiteSpace($WorkingFolder)) {
+            $startInfo.WorkingDirectory = $WorkingFolder
+        }
+        $clock = [System.Diagnostics.Stopwatch]::StartNew()
+        $process = Start-HiddenProcess -StartInfo $startInfo
+        if ($null -eq $process) {
+            return $null
+        }
+        $outRead = $process.StandardOutput.ReadToEndAsync()
+        $errRead = $process.StandardError.ReadToEndAsync()
+        if (-not $process.WaitForExit([int]$limitMs)) {
+            try {
+                [void]$process.Kill()
+            } catch {
+                # A process that ended meanwhile cannot be killed; nothing is lost.
+                $answer = $null
+            }
+            return $null
+        }
+        # A process it left behind may hold the pipes: wait for the reads only within the limit.
+        $outText = ''
+        $errText = ''
+        $leftMs = [Math]::Max([long]0, $limitMs - [long]$clock.ElapsedMilliseconds)
+        if ($outRead.Wait([int]$leftMs) -and -not $outRead.IsFaulted) {
+            $outText = [string]$outRead.Result
+        }
+        $leftMs = [Math]::Max([long]0, $limitMs - [long]$clock.ElapsedMilliseconds)
+        if ($errRead.Wait([int]$leftMs) -and -not $errRead.IsFaulted) {
+            $errText = [string]$errRead.Result
+        }
+        $answer = [pscustomobject]@{
+            Output = $outText
+            Error = $errText
+            ExitCode = [int]$process.ExitCode
+        }
+        return $answer
+    } catch {
+        return $null
+    } finally {
+        if ($null -ne $process) {
+            try {
+                [void]$process.Dispose()
+            } catch {
+                $process = $null
+            }
+        }
+    }
+}
+
+# A program's standard output followed by its standard error, or null; version commands stop
+# starting once the run has taken 6,500 ms. Batch files run through the command interpreter.
+function Invoke-CommandText {
+    param(
+        [string]$FilePath,
+        [string[]]$Arguments = @(),
+        [int]$TimeoutMs = 1200
+    )
+    try {
+        if ([string]::IsNullOrWhiteSpace($FilePath)) {
+            return $null
+        }
+        if ($script:TotalSw.ElapsedMilliseconds -gt 6500) {
+            return $null
+        }
+        $argumentText = ''
+        if ($null -ne $Arguments) {
+            $argumentText = (@($Arguments) | Where-Object { $null -ne $_ }) -join ' '
+        }
+        $program = $FilePath
+        $extension = [System.IO.Path]::GetExtension($FilePath)
+        if ($null -ne $extension -and ($extension.ToLowerInvariant() -eq '.cmd' -or $extension.ToLowerInvariant() -eq '.bat')) {
+            $program = [string]$env:ComSpec
+            $argumentText = '/d /c ""' + $FilePath + '" ' + $argumentText + '"'
+        }
+        $folder = [System.IO.Path]::GetDirectoryName($FilePath)
+        if ([string]::IsNullOrEmpty($folder)) {
+            $folder = [string]$env:SystemRoot
+        }
+        $run = Invoke-Program -FilePath $program -ArgumentText $argumentText -TimeoutMs $TimeoutMs -WorkingFolder $folder
+        if ($null -eq $run) {
+            return $null
+        }
+        return [string]$run.Output + [string]$run.Error
+    } catch {
+        return $null
+    }
+}
+#endregion
+
+#region Windows seams
+# The few places where the script reaches Windows through .NET rather than a cmdlet, one small
+# function each. Each is defined only when no function of its name exists yet, so that a
+# stand-in Windows loaded before the script can answer in its place; on Windows none exists.
+if (-not (Test-Path -LiteralPath 'Function:\Test-ProcessElevated')) {
+    # Whether this process runs with the built-in Administrators role.
+    function Test-ProcessElevated {
+        $identity = [System.Security.Principal.WindowsIdentity]::GetCurrent()
+        $principal = New-Object System.Security.Principal.WindowsPrincipal($identity)
+        return [bool]$principal.IsInRole([System.Security.Principal.WindowsBuiltInRole]::Administrator)
+    }
+}
+
+if (-not (Test-Path -LiteralPath 'Function:\Start-HiddenProcess')) {
+    # Starts a program as the start information says; null when nothing was started.
+    function Start-HiddenProcess {
+        param(
+            [System.Diagnostics.ProcessStartInfo]$StartInfo
+        )
+        $process = [System.Diagnostics.Process]::Start($StartInfo)
+        return $process
+    }
+}
+
+if (-not (Test-Path -LiteralPath 'Function:\Get-OsVersion')) {
+    # The version the operating system reports to .NET.
+    function Get-OsVersion {
+        $version = [System.Environment]::OSVersion.Version
+        return $version
+    }
+}
+
+if (-not (Test-Path -LiteralPath 'Function:\Get-PowerShellVersion')) {
+    # The version of the PowerShell that runs the script.
+    function Get-PowerShellVersion {
+        $version = $PSVersionTable.PSVersion
+        return $version
+    }
+}
+
+if (-not (Test-Path -LiteralPath 'Function:\ConvertFrom-DmtfDateTime')) {
+    # A DMTF date-time text as a local date-time; raises an error when it is not one.
+    function ConvertFrom-DmtfDateTime {
+        param(
+            [string]$Text
+        )
+        $date = [System.Management.ManagementDateTimeConverter]::ToDateTime($Text)
+        return $date
+    }
+}
+
+if (-not (Test-Path -LiteralPath 'Function:\Get-LocalMachineSubKeyNames')) {
+    # Subkey names of a key under HKEY_LOCAL_MACHINE through the .NET registry API, which reads
+    # keys whose values the registry provider would be refused; null when the key is missing.
+    function Get-LocalMachineSubKeyNames {
+        param(
+            [string]$Path
+        )
+        $key = [Microsoft.Win32.Registry]::LocalMachine.OpenSubKey($Path)
+        if ($null -eq $key) {
+            return $null
+        }
+        try {
+            $names = $key.GetSubKeyNames()
+            return , $names
+        } finally {
+            [void]$key.Close()
+        }
+    }
+}
+
+if (-not (Test-Path -LiteralPath 'Function:\Get-LocalMachineValue')) {
+    # One value of a key under HKEY_LOCAL_MACHINE through the .NET registry API; null when the
+    # key or the value is missing.
+    function Get-LocalMachineValue {
+        param(
+            [string]$Path,
+            [string]$Name
+        )
+        $key = [Microsoft.Win32.Registry]::LocalMachine.OpenSubKey($Path)
+        if ($null -eq $key) {
+            return $null
+        }
+        try {
+            $value = $key.GetValue($Name)
+            if ($value -is [array]) {
+                return , $value
+            }
+            return $value
+        } finally {
+            [void]$key.Close()
+        }
+    }
+}
+
+if (-not (Test-Path -LiteralPath 'Function:\Send-EchoProbe')) {
+    # One ICMP echo: the round-trip milliseconds of a reply with the status Success, else null.
+    function Send-EchoProbe {
+        param(
+            [string]$Address,
+            [int]$TimeoutMs
+        )
+        $ping = New-Object System.Net.NetworkInformation.Ping
+        try {
+            $reply = $ping.Send($Address, $TimeoutMs)
+            if ($null -ne $reply -and $reply.Status -eq [System.Net.NetworkInformation.IPStatus]::Success) {
+                return [long]$reply.RoundtripTime
+            }
+            return $null
+        } finally {
+            [void]$ping.Dispose()
+        }
+    }
+}
+
+if (-not (Test-Path -LiteralPath 'Function:\Test-TcpProbe')) {
+    # A TCP connection attempt: true when it completes in time, false when the wait runs out;
+    # a refused or failed connection raises its error.
+    function Test-TcpProbe {
+        param(
+            [string]$Address,
+            [int]$Port,
+            [int]$TimeoutMs
+        )
+        $client = New-Object System.Net.Sockets.TcpClient
+        try {
+            $attempt = $client.BeginConnect($Address, $Port, $null, $null)
+            if (-not $attempt.AsyncWaitHandle.WaitOne($TimeoutMs)) {
+                return $false
+            }
+            [void]$client.EndConnect($attempt)
+            return $true
+        } finally {
+            [void]$client.Close()
+        }
+    }
+}
+
+if (-not (Test-Path -LiteralPath 'Function:\Test-DnsProbe')) {
+    # A name lookup: true when it finishes in time with at least one address.
+    function Test-DnsProbe {
+        param(
+            [string]$HostName,
+            [int]$TimeoutMs
+        )
+        $lookup = [System.Net.Dns]::GetHostAddressesAsync($HostName)
+        if (-not $lookup.Wait($TimeoutMs)) {
+            return $false
+        }
+        return [bool](@($lookup.Result).Count -gt 0)
     }
 }
 #endregion
@@ -757,18 +1073,25 @@ function Test-VersionHigher {
     return ([string]::Compare([string]$New, [string]$Old, [System.StringComparison]::OrdinalIgnoreCase) -gt 0)
 }
 
-# A program's output run to its end within the whole-run deadline: text and exit code, or null.
+# A tool run directly: no limit of its own, but within the whole-run deadline. Its output (with
+# the error text after it when merged) and exit code, or null when it was not run or did not end.
 function Invoke-ToolCommand {
     param(
         [string]$FilePath,
         $Arguments = @(),
         [switch]$MergeError,
-        [int]$TimeoutMs = 5000
+        $Encoding = $null
     )
     if (-not (Test-ProbeAllowed $FilePath)) {
         return $null
     }
-    $run = Invoke-ProgramRun -FilePath $FilePath -Arguments $Arguments -TimeoutMs $TimeoutMs
+    $argumentText = (@($Arguments) | Where-Object { $null -ne $_ }) -join ' '
+    $folder = [string]$env:SystemRoot
+    $cut = $FilePath.LastIndexOf('\')
+    if ($cut -gt 0) {
+        $folder = $FilePath.Substring(0, $cut)
+    }
+    $run = Invoke-Program -FilePath $FilePath -ArgumentText $argumentText -TimeoutMs 0 -WorkingFolder $folder -Encoding $Encoding
     if ($null -eq $run) {
         return $null
     }
@@ -1252,23 +1575,18 @@ function Set-WslFacts {
     if ($null -eq $wslPath) {
         return
     }
+    # wsl.exe writes UTF-16LE, whatever the console's encoding.
+    $utf16 = [System.Text.Encoding]::Unicode
     $listFailure = $null
-    $previous = $null
     try {
-        $previous = [Console]::OutputEncoding
-        [Console]::OutputEncoding = [System.Text.Encoding]::Unicode
-    } catch {
-        $previous = $null
-    }
-    try {
-        $versionRun = Invoke-ToolCommand -FilePath $wslPath -Arguments @('--version') -MergeError
-        if ($null -ne $versionRun) {
+        $versionRun = Invoke-ToolCommand -FilePath $wslPath -Arguments @('--version') -MergeError -Encoding $utf16
+        if ($null -ne $versionRun -and $versionRun.ExitCode -eq 0) {
             $found = [regex]::Match([string]$versionRun.Output, '(\d+\.\d+\.\d+\.\d+)')
-            if ($found.Success -and $versionRun.ExitCode -eq 0) {
+            if ($found.Success) {
                 $Wsl.version = $found.Groups[1].Value
             }
         }
-        $listRun = Invoke-ToolCommand -FilePath $wslPath -Arguments @('-l', '-q') -MergeError
+        $listRun = Invoke-ToolCommand -FilePath $wslPath -Arguments @('-l', '-q') -MergeError -Encoding $utf16
         if ($null -ne $listRun -and $listRun.ExitCode -eq 0 -and -not [string]::IsNullOrWhiteSpace([string]$listRun.Output)) {
             $names = New-Object 'System.Collections.Generic.List[string]'
             foreach ($line in ([string]$listRun.Output -split '\r?\n')) {
@@ -1283,14 +1601,6 @@ function Set-WslFacts {
         }
     } catch {
         $listFailure = $_.Exception.Message
-    } finally {
-        if ($null -ne $previous) {
-            try {
-                [Console]::OutputEncoding = $previous
-            } catch {
-                $previous = $null
-            }
-        }
     }
     $hasService = @($ServiceNames) -contains 'wslservice' -or @($ServiceNames) -contains 'lxssmanager'
     $Wsl.installed = ($null -ne $Wsl.version -or @($Wsl.distros).Count -gt 0 -or $hasService)
@@ -1456,6 +1766,19 @@ function Get-ProcessNameSnapshot {
         return Get-LowerNames $names
     } catch {
         return , (New-Object 'System.Collections.Generic.List[string]')
+    }
+}
+
+# Names of the service keys (services and drivers) in the order the registry lists them.
+function Get-ServiceKeyNames {
+    try {
+        $names = Get-LocalMachineSubKeyNames -Path 'SYSTEM\CurrentControlSet\Services'
+        if ($null -eq $names) {
+            return , @()
+        }
+        return , @($names)
+    } catch {
+        return , @()
     }
 }
 
@@ -1769,107 +2092,6 @@ function Get-MsBuildVersion {
     }
 }
 
-# Runs a program to its end within the whole-run deadline: output, error text and exit code.
-function Invoke-ProgramRun {
-    param(
-        [string]$FilePath,
-        $Arguments = @(),
-        [int]$TimeoutMs = 5000
-    )
-    return $null
-}
-#endregion
-
-#region seams of the network and runtime sections
-# Each stands for one call into Windows that no cmdlet makes; the fake Windows replaces them.
-
-# Round-trip milliseconds of an ICMP echo that came back with Success, else null.
-function Invoke-EchoProbe {
-    param(
-        [string]$Address,
-        [int]$TimeoutMs
-    )
-    $ping = $null
-    try {
-        $ping = New-Object System.Net.NetworkInformation.Ping
-        $reply = $ping.Send($Address, $TimeoutMs)
-        if ($null -ne $reply -and $reply.Status -eq [System.Net.NetworkInformation.IPStatus]::Success) {
-            return [long]$reply.RoundtripTime
-        }
-        return $null
-    } catch {
-        return $null
-    } finally {
-        if ($null -ne $ping) {
-            [void]$ping.Dispose()
-        }
-    }
-}
-
-# Whether a TCP connection to the port completes within the time-out.
-function Invoke-TcpProbe {
-    param(
-        [string]$Address,
-        [int]$Port,
-        [int]$TimeoutMs
-    )
-    $client = $null
-    try {
-        $client = New-Object System.Net.Sockets.TcpClient
-        $attempt = $client.BeginConnect($Address, $Port, $null, $null)
-        if (-not $attempt.AsyncWaitHandle.WaitOne($TimeoutMs)) {
-            return $false
-        }
-        [void]$client.EndConnect($attempt)
-        return $true
-    } catch {
-        return $false
-    } finally {
-        if ($null -ne $client) {
-            [void]$client.Close()
-        }
-    }
-}
-
-# Whether the host name resolves to at least one address within the time-out.
-function Invoke-DnsProbe {
-    param(
-        [string]$HostName,
-        [int]$TimeoutMs
-    )
-    try {
-        $lookup = [System.Net.Dns]::GetHostAddressesAsync($HostName)
-        if (-not $lookup.Wait($TimeoutMs)) {
-            return $false
-        }
-        return (@($lookup.Result).Count -gt 0)
-    } catch {
-        return $false
-    }
-}
-
-# Names of the service keys (services and drivers), in the order the registry lists them.
-function Get-ServiceKeyNames {
-    $key = $null
-    try {
-        $key = [Microsoft.Win32.Registry]::LocalMachine.OpenSubKey('SYSTEM\CurrentControlSet\Services')
-        if ($null -eq $key) {
-            return , @()
-        }
-        return , @($key.GetSubKeyNames())
-    } catch {
-        return , @()
-    } finally {
-        if ($null -ne $key) {
-            [void]$key.Close()
-        }
-    }
-}
-
-# The running engine's version with all its components.
-function Get-PowerShellVersionText {
-    return [string]$PSVersionTable.PSVersion
-}
 #endregion
 
 #region storage and network helpers
@@ -2185,23 +2407,47 @@ function New-AdapterRecord {
     return $record
 }
 
-# Echo first; the TCP connection only when the echo failed; then the name lookup.
+# Echo first; the TCP connection only when the echo failed; then the name lookup. A refused
+# connection or any other error is a failed probe. A probe the run's deadline leaves no time
+# for is skipped and its field stays null (the section then records the skip).
 function Invoke-InternetProbes {
     param(
         $Network
     )
-    $internet = $false
-    $latency = $null
-    $echo = Invoke-EchoProbe -Address $script:ProbeAddress -TimeoutMs $script:ProbeTimeoutMs
-    if ($null -ne $echo) {
-        $internet = $true
-        $latency = [long]$echo
-    } else {
-        $internet = [bool](Invoke-TcpProbe -Address $script:ProbeAddress -Port 443 -TimeoutMs $script:ProbeTimeoutMs)
+    $limitMs = Get-SourceTimeoutMs -LimitMs $script:ProbeTimeoutMs
+    if ($limitMs -gt 0) {
+        $echo = $null
+        try {
+            $echo = Send-EchoProbe -Address $script:ProbeAddress -TimeoutMs ([int]$limitMs)
+        } catch {
+            $echo = $null
+        }
+        if ($null -ne $echo) {
+            $Network.internet = $true
+            $Network.latencyMs = [long]$echo
+        } else {
+            $limitMs = Get-SourceTimeoutMs -LimitMs $script:ProbeTimeoutMs
+            if ($limitMs -gt 0) {
+                $connected = $false
+                try {
+                    $connected = [bool](Test-TcpProbe -Address $script:ProbeAddress -Port 443 -TimeoutMs ([int]$limitMs))
+                } catch {
+                    $connected = $false
+                }
+                $Network.internet = $connected
+            }
+        }
     }
-    $Network.internet = $internet
-    $Network.latencyMs = $latency
-    $Network.dnsOk = [bool](Invoke-DnsProbe -HostName $script:DnsProbeHost -TimeoutMs $script:ProbeTimeoutMs)
+    $limitMs = Get-SourceTimeoutMs -LimitMs $script:ProbeTimeoutMs
+    if ($limitMs -gt 0) {
+        $resolved = $false
+        try {
+            $resolved = [bool](Test-DnsProbe -HostName $script:DnsProbeHost -TimeoutMs ([int]$limitMs))
+        } catch {
+            $resolved = $false
+        }
+        $Network.dnsOk = $resolved
+    }
 }
 #endregion
 
@@ -2212,9 +2458,7 @@ $script:ActivationHandle = $null
 
 #region privilege
 try {
-    $identity = [System.Security.Principal.WindowsIdentity]::GetCurrent()
-    $principal = New-Object System.Security.Principal.WindowsPrincipal($identity)
-    $script:IsAdmin = [bool]$principal.IsInRole([System.Security.Principal.WindowsBuiltInRole]::Administrator)
+    $script:IsAdmin = [bool](Test-ProcessElevated)
 } catch {
     $script:IsAdmin = $false
 }
@@ -2361,7 +2605,7 @@ Stop-Timer 'memory' $sectionTimer
 #endregion
 
 #region section gpu
-$gpus = New-Object 'System.Collections.Generic.List[object]'
+$gpus = [System.Collections.Generic.List[object]]::new()
 $sectionTimer = Start-Timer
 try {
 } catch {
@@ -2371,7 +2615,7 @@ Stop-Timer 'gpu' $sectionTimer
 #endregion
 
 #region section display
-$displays = New-Object 'System.Collections.Generic.List[object]'
+$displays = [System.Collections.Generic.List[object]]::new()
 $sectionTimer = Start-Timer
 try {
 } catch {
@@ -2381,7 +2625,6 @@ Stop-Timer 'display' $sectionTimer
 #endregion
 
 #region section disk
-# Built with ::new(): PowerShell 7 cannot unroll a list that New-Object made, which the fake runs need.
 $disks = [System.Collections.Generic.List[object]]::new()
 $msftDisks = @()
 $sectionTimer = Start-Timer
@@ -2542,7 +2785,7 @@ try {
     Set-WslFacts $runtime.wsl $serviceNames
     $softwareList = Find-InstalledSoftware $uninstallEntries $serviceNames $dotnetCmd
     $runtime.software = @($softwareList)
-    $runtime.powershellVersion = Get-PowerShellVersionText
+    $runtime.powershellVersion = [string](Get-PowerShellVersion)
 } catch {
     Add-SectionFailure 'runtime' $_.Exception.Message
 }
@@ -2572,7 +2815,7 @@ $activation = $null
 #endregion
 
 #region section compat
-$compatItems = New-Object 'System.Collections.Generic.List[object]'
+$compatItems = [System.Collections.Generic.List[object]]::new()
 # record: CompatResult
 $compat = [ordered]@{
     verdict = 'ok'
@@ -2591,7 +2834,7 @@ Stop-Timer 'compat' $sectionTimer
 #endregion
 
 #region section score
-$scoreParts = New-Object 'System.Collections.Generic.List[object]'
+$scoreParts = [System.Collections.Generic.List[object]]::new()
 # record: HealthScore
 $score = [ordered]@{
     total = 0

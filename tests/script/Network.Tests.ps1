@@ -88,20 +88,49 @@ Describe 'New-AdapterRecord' {
 
 Describe 'Invoke-InternetProbes' {
     It '<Name>' -TestCases @(
-        @{ Name = 'echo answers'; Echo = 23; Tcp = $false; Dns = $true; Internet = $true; Latency = 23; TcpCalls = 0 }
-        @{ Name = 'echo blocked, port 443 open'; Echo = $null; Tcp = $true; Dns = $true; Internet = $true; Latency = $null; TcpCalls = 1 }
-        @{ Name = 'offline'; Echo = $null; Tcp = $false; Dns = $false; Internet = $false; Latency = $null; TcpCalls = 1 }
-        @{ Name = 'captive portal: names resolve, nothing else'; Echo = $null; Tcp = $false; Dns = $true; Internet = $false; Latency = $null; TcpCalls = 1 }
+        @{ Name = 'echo answers'; EchoMs = 23; TcpOpen = $false; Resolves = $true; Internet = $true; Latency = 23; TcpCalls = 0 }
+        @{ Name = 'echo blocked, port 443 open'; EchoMs = $null; TcpOpen = $true; Resolves = $true; Internet = $true; Latency = $null; TcpCalls = 1 }
+        @{ Name = 'offline'; EchoMs = $null; TcpOpen = $false; Resolves = $false; Internet = $false; Latency = $null; TcpCalls = 1 }
+        @{ Name = 'captive portal: names resolve, nothing else'; EchoMs = $null; TcpOpen = $false; Resolves = $true; Internet = $false; Latency = $null; TcpCalls = 1 }
     ) {
-        Mock Invoke-EchoProbe { $Echo }
-        Mock Invoke-TcpProbe { $Tcp }
-        Mock Invoke-DnsProbe { $Dns }
+        Mock Send-EchoProbe { $EchoMs }
+        Mock Test-TcpProbe { if ($TcpOpen) { $true } else { throw (New-Object System.Net.Sockets.SocketException(10061)) } }
+        Mock Test-DnsProbe { $Resolves }
         $network = @{ internet = $null; latencyMs = $null; dnsOk = $null }
         Invoke-InternetProbes $network
         $network.internet | Should -Be $Internet
         $network.latencyMs | Should -Be $Latency
-        $network.dnsOk | Should -Be $Dns
-        Should -Invoke Invoke-TcpProbe -Times $TcpCalls -Exactly
-        Should -Invoke Invoke-EchoProbe -Times 1 -Exactly -ParameterFilter { $Address -eq '223.5.5.5' -and $TimeoutMs -eq 1500 }
+        $network.dnsOk | Should -Be $Resolves
+        Should -Invoke Test-TcpProbe -Times $TcpCalls -Exactly
+        Should -Invoke Send-EchoProbe -Times 1 -Exactly -ParameterFilter { $Address -eq '223.5.5.5' -and $TimeoutMs -eq 1500 }
+    }
+}
+
+Describe 'probes and the run deadline' {
+    BeforeEach {
+        $script:SkippedSources = 0
+        Mock Send-EchoProbe { $null }
+        Mock Test-TcpProbe { $false }
+        Mock Test-DnsProbe { $true }
+    }
+
+    It 'a probe gets only what remains of the run' {
+        Mock Get-RunRemainingMs { 700 }
+        $network = @{ internet = $null; latencyMs = $null; dnsOk = $null }
+        Invoke-InternetProbes $network
+        Should -Invoke Send-EchoProbe -Times 1 -Exactly -ParameterFilter { $TimeoutMs -eq 700 }
+        Should -Invoke Test-TcpProbe -Times 1 -Exactly -ParameterFilter { $TimeoutMs -eq 700 }
+        $network.internet | Should -BeFalse
+    }
+
+    It 'past the deadline no probe runs, the fields stay unknown and the skips are counted' {
+        Mock Get-RunRemainingMs { 0 }
+        $network = @{ internet = $null; latencyMs = $null; dnsOk = $null }
+        Invoke-InternetProbes $network
+        Should -Invoke Send-EchoProbe -Times 0 -Exactly
+        Should -Invoke Test-DnsProbe -Times 0 -Exactly
+        $network.internet | Should -BeNullOrEmpty
+        $network.dnsOk | Should -BeNullOrEmpty
+        $script:SkippedSources | Should -Be 2
     }
 }

@@ -165,11 +165,11 @@ Describe 'safe probing while elevated' {
     It 'elevated, a user-installed Python is reported by its file version without being run' {
         $script:IsAdmin = $true
         Mock Get-CommandSource { if ($Name -eq 'python.exe') { 'C:\Users\dev\AppData\Local\Programs\Python\Python312\python.exe' } }
-        Mock Invoke-ProgramRun { New-Run 'Python 3.12.7' }
+        Mock Invoke-Program { New-Run 'Python 3.12.7' }
         Mock Get-FileVersionText { '3.12.7' }
         $python = Get-PythonTool
         $python.version | Should -Be '3.12.7'
-        Should -Invoke Invoke-ProgramRun -Times 0 -Exactly
+        Should -Invoke Invoke-Program -Times 0 -Exactly
     }
 }
 
@@ -178,7 +178,7 @@ Describe 'tools on the PATH' {
         $script:Runs = @{}
         $script:Paths = @{}
         Mock Get-CommandSource { $script:Paths[$Name] }
-        Mock Invoke-ProgramRun { $script:Runs[[IO.Path]::GetFileName(($FilePath -replace '\\', '/')) + ' ' + (@($Arguments) -join ' ')] }
+        Mock Invoke-Program { $script:Runs[[IO.Path]::GetFileName(($FilePath -replace '\\', '/')) + ' ' + $ArgumentText] }
     }
 
     It 'Python from the launcher list: tag and path without the default marker' {
@@ -225,9 +225,8 @@ Describe 'Set-WslFacts' {
         $script:Warnings.Clear()
         $script:Runs = @{}
         Mock Get-CommandSource { if ($Name -eq 'wsl.exe') { 'C:\Windows\System32\wsl.exe' } }
-        Mock Invoke-ProgramRun { $script:Runs[(@($Arguments) -join ' ')] }
+        Mock Invoke-Program { $script:Runs[$ArgumentText] }
         $script:Wsl = [ordered]@{ installed = $null; version = $null; distros = @() }
-        $script:Encoding = [Console]::OutputEncoding
     }
 
     It '<Name>' -TestCases @(
@@ -243,13 +242,13 @@ Describe 'Set-WslFacts' {
         $script:Wsl.version | Should -Be $WslVersion
         @($script:Wsl.distros) | Should -Be $Distros
         ($script:Warnings.Count -gt 0) | Should -Be $Warned
-        [Console]::OutputEncoding.WebName | Should -Be $script:Encoding.WebName
+        Should -Invoke Invoke-Program -Times 2 -Exactly -ParameterFilter { $Encoding.WebName -eq 'utf-16' }
     }
 
     It 'no wsl.exe: not installed, nothing run' {
         Mock Get-CommandSource { $null }
         Set-WslFacts $script:Wsl @()
         $script:Wsl.installed | Should -BeFalse
-        Should -Invoke Invoke-ProgramRun -Times 0 -Exactly
+        Should -Invoke Invoke-Program -Times 0 -Exactly
     }
 }
