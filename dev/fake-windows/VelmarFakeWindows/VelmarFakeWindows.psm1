@@ -4,7 +4,7 @@
 # runspace the script starts.
 
 foreach ($part in @('Machine', 'Cim', 'Paths', 'Programs', 'Cmdlets', 'Seams')) {
-    . (Join-Path $PSScriptRoot "$part.ps1")
+    . ([System.IO.Path]::Combine($PSScriptRoot, "$part.ps1"))
 }
 
 if ([string]::IsNullOrWhiteSpace($env:VELMAR_FAKE_MACHINE)) {
@@ -34,13 +34,13 @@ foreach ($name in $script:FakeMachine.Env.Keys) {
 # script to compile, when its platform calls then fail as on a machine without them.
 if ($null -ne $script:FakeMachine.CpuFeatures) {
     if ($null -eq ('CpuFeat' -as [type])) {
-        Add-Type -Path (Join-Path $PSScriptRoot 'CpuFeat.cs')
+        Add-Type -Path ([System.IO.Path]::Combine($PSScriptRoot, 'CpuFeat.cs'))
     }
     [CpuFeat]::Present = $script:FakeMachine.CpuFeatures
 }
 if ($script:FakeMachine.HasDisplays) {
     if ($null -eq ('DispApi' -as [type])) {
-        Add-Type -Path (Join-Path $PSScriptRoot 'DispApi.cs')
+        Add-Type -Path ([System.IO.Path]::Combine($PSScriptRoot, 'DispApi.cs'))
     }
     $displays = $script:FakeMachine.Displays
     [DispApi]::Rows.Clear()
