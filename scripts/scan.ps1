@@ -1370,7 +1370,7 @@ function Set-DirectXFacts {
 }
 
 function Get-D3d12DllPresent {
-    $windows = [string]$env:WINDIR
+    $windows = [string]$env:windir
     if ([string]::IsNullOrWhiteSpace($windows)) {
         return $false
     }
