@@ -582,7 +582,9 @@ function Add-SectionFailure {
 
 #region compatibility rules
 # Every check and every score part is a function of its inputs: the compat and score sections
-# only gather the inputs, so a table of values exercises each rule without a scan.
+# only gather the inputs, so a table of values exercises each rule without a scan. Lists are
+# walked with foreach as given: the sections' lists are List[object] made by New-Object, and
+# PowerShell 7 (which runs these rules in the tests) fails on @() around such a list.
 
 # The local time now: the one clock the rules read (the driver's age), so a test machine can fix it.
 function Get-LocalNow {
@@ -751,7 +753,7 @@ function Find-SystemVolume {
     if (Test-Blank $SystemDrive) {
         return $null
     }
-    foreach ($volume in @($LogicalDisks)) {
+    foreach ($volume in $LogicalDisks) {
         if ($null -ne $volume -and [string]$volume.DeviceID -eq [string]$SystemDrive) {
             return $volume
         }
@@ -764,7 +766,7 @@ function Get-SystemDiskStyle {
     param(
         $Disks
     )
-    foreach ($disk in @($Disks)) {
+    foreach ($disk in $Disks) {
         if ($null -eq $disk) {
             continue
         }
@@ -798,7 +800,7 @@ function Select-DriverAdapter {
         $Gpus
     )
     $first = $null
-    foreach ($gpu in @($Gpus)) {
+    foreach ($gpu in $Gpus) {
         if ($null -eq $gpu) {
             continue
         }
@@ -1163,7 +1165,7 @@ function Check-Display {
         $Displays
     )
     $primary = $null
-    foreach ($display in @($Displays)) {
+    foreach ($display in $Displays) {
         if ($null -ne $display -and $display.primary -eq $true) {
             $primary = $display
             break
@@ -1210,7 +1212,7 @@ function Check-Sse42 {
         $SystemArch
     )
     $present = $false
-    foreach ($instruction in @($Instructions)) {
+    foreach ($instruction in $Instructions) {
         if ([string]$instruction -eq 'SSE4.2') {
             $present = $true
         }
@@ -1380,7 +1382,7 @@ function Get-CompatSummary {
         failCount = 0
         unknownCount = 0
     }
-    foreach ($item in @($Items)) {
+    foreach ($item in $Items) {
         if ($null -eq $item) {
             continue
         }
@@ -1525,7 +1527,11 @@ function Get-MemoryScorePart {
         }
         $points = Clamp-Score $points
         $typeText = ''
-        $firstModule = @($Modules)[0]
+        $firstModule = $null
+        foreach ($module in $Modules) {
+            $firstModule = $module
+            break
+        }
         if ($null -ne $firstModule -and -not (Test-Blank $firstModule.type)) {
             $typeText = [string]$firstModule.type
         }
@@ -1546,7 +1552,7 @@ function Select-ScoredDisk {
     )
     $first = $null
     $lastSsd = $null
-    foreach ($disk in @($Disks)) {
+    foreach ($disk in $Disks) {
         if ($null -eq $disk) {
             continue
         }
@@ -1656,7 +1662,7 @@ function Get-GpuScorePart {
     param(
         $Gpus
     )
-    $adapters = @(@($Gpus) | Where-Object { $null -ne $_ })
+    $adapters = @($Gpus | Where-Object { $null -ne $_ })
     if ($adapters.Count -eq 0) {
         return New-ScorePart 'gpu' (Get-Text 'labels.gpu') 60 0.15 (Get-Text 'fmt.noData')
     }
@@ -1763,7 +1769,7 @@ function Get-ScoreTotal {
         $Parts
     )
     $sum = 0.0
-    foreach ($part in @($Parts)) {
+    foreach ($part in $Parts) {
         if ($null -ne $part) {
             $sum += [double]$part.score * [double]$part.weight
         }
@@ -2113,7 +2119,7 @@ $compat.passCount = $compatSummary.passCount
 $compat.warnCount = $compatSummary.warnCount
 $compat.failCount = $compatSummary.failCount
 $compat.unknownCount = $compatSummary.unknownCount
-$compat.items = @($compatItems)
+$compat.items = $compatItems.ToArray()
 #endregion
 
 #region section score
@@ -2138,7 +2144,7 @@ try {
 Stop-Timer 'score' $sectionTimer
 $score.total = Get-ScoreTotal $scoreParts
 $score.level = Get-ScoreLevel $score.total
-$score.parts = @($scoreParts)
+$score.parts = $scoreParts.ToArray()
 #endregion
 
 #region result

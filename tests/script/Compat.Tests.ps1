@@ -32,6 +32,16 @@ BeforeAll {
         }
     }
 
+    # The sections hand their lists over as List[object] made by New-Object.
+    function New-SectionList {
+        param([object[]]$Items)
+        $list = New-Object 'System.Collections.Generic.List[object]'
+        foreach ($entry in $Items) {
+            [void]$list.Add($entry)
+        }
+        return , $list
+    }
+
     function New-Display {
         param($Resolution, $Size, [bool]$Primary = $true)
         return [pscustomobject]@{ name = 'Panel'; resolution = $Resolution; sizeInch = $Size; primary = $Primary }
@@ -315,7 +325,7 @@ Describe 'check c.display.basic' {
     }
 
     It 'judges the first display marked primary' {
-        $list = @($null, (New-Display '800x600' 7 $false), (New-Display '1920x1080' 24), (New-Display '800x600' 7))
+        $list = New-SectionList @($null, (New-Display '800x600' 7 $false), (New-Display '1920x1080' 24), (New-Display '800x600' 7))
         (Check-Display -Displays $list).actual | Should -BeExactly '24 英寸 · 1920×1080'
     }
 
@@ -335,7 +345,7 @@ Describe 'check c.cpu.sse42' {
         # An ARM64 processor answers no to every x86 feature: unknown, not a failure.
         @{ Instructions = @(); Ok = $true; Arch = 'ARM64'; Status = 'unknown' }
     ) {
-        $item = Check-Sse42 -Instructions $Instructions -FeaturesOk $Ok -SystemArch $Arch
+        $item = Check-Sse42 -Instructions (New-SectionList $Instructions) -FeaturesOk $Ok -SystemArch $Arch
         $expected = @{
             pass = @('支持', $null, 'compat.sse42.passDetail')
             fail = @('不支持', 'compat.sse42.failReason', $null)
@@ -389,9 +399,9 @@ Describe 'the adapter of the driver checks' {
         @{ Case = 'no discrete adapter'; Names = @('first', 'second'); Discrete = @($null, $false); Expected = 'first' }
         @{ Case = 'no adapter'; Names = @(); Discrete = @(); Expected = $null }
     ) {
-        $list = @()
+        $list = New-SectionList @($null)
         for ($i = 0; $i -lt $Names.Count; $i++) {
-            $list += New-Adapter -Name $Names[$i] -Discrete $Discrete[$i]
+            [void]$list.Add((New-Adapter -Name $Names[$i] -Discrete $Discrete[$i]))
         }
         (Select-DriverAdapter $list).name | Should -Be $Expected
     }
@@ -468,7 +478,7 @@ Describe 'counts and verdict' {
         @{ Statuses = @('fail'); Verdict = 'blocked'; Counts = @(0, 0, 1, 0) }
         @{ Statuses = @('maybe', 'pass'); Verdict = 'ok'; Counts = @(1, 0, 0, 1) }
     ) {
-        $items = @($Statuses | ForEach-Object { New-CompatItem 'c.x' 'x' $_ 'x' 'x' $null $null })
+        $items = New-SectionList @($Statuses | ForEach-Object { New-CompatItem 'c.x' 'x' $_ 'x' 'x' $null $null })
         $summary = Get-CompatSummary $items
         $summary.verdict | Should -BeExactly $Verdict
         @($summary.passCount, $summary.warnCount, $summary.failCount, $summary.unknownCount) | Should -Be $Counts

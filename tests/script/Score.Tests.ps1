@@ -11,6 +11,16 @@ BeforeAll {
         return (Get-CpuScorePart -PhysicalCores $Cores -LogicalCores $Threads -IntelGen $gen -Brand $Brand -Mhz $Mhz -UsagePct $Load)
     }
 
+    # The sections hand their lists over as List[object] made by New-Object.
+    function New-SectionList {
+        param([object[]]$Items)
+        $list = New-Object 'System.Collections.Generic.List[object]'
+        foreach ($entry in $Items) {
+            [void]$list.Add($entry)
+        }
+        return , $list
+    }
+
     function New-Disk {
         param($Media, $Interface = 'SATA', $Health = 'healthy', $Model = 'disk')
         return [pscustomobject]@{ model = $Model; mediaType = $Media; interfaceType = $Interface; health = $Health }
@@ -97,7 +107,7 @@ Describe 'score part memory' {
         @{ Total = 0; Modules = @(@{ type = 'DDR4' }); Hint = $true; Note = '' }
         @{ Total = $null; Modules = @(); Hint = $null; Note = '' }
     ) {
-        $records = @($Modules | ForEach-Object { [pscustomobject]$_ })
+        $records = New-SectionList @($Modules | ForEach-Object { [pscustomobject]$_ })
         $part = Get-MemoryScorePart -TotalBytes $Total -UsedPct 43.1 -Modules $records -DualChannelHint $Hint
         $part.note | Should -BeExactly $Note
         @($part.key, $part.label, $part.weight) | Should -Be @('memory', '内存', 0.2)
@@ -111,7 +121,7 @@ Describe 'score part storage' {
         @{ Case = 'two SATA SSDs'; Disks = @(@('HDD', 'SATA', 'a'), @('SSD', 'SATA', 'b'), @('SSD', 'SATA', 'c')); Expected = 'c' }
         @{ Case = 'hard disks only'; Disks = @(@('HDD', 'SATA', 'a'), @('HDD', 'USB', 'b')); Expected = 'a' }
     ) {
-        $list = @($null) + @($Disks | ForEach-Object { New-Disk -Media $_[0] -Interface $_[1] -Model $_[2] })
+        $list = New-SectionList (@($null) + @($Disks | ForEach-Object { New-Disk -Media $_[0] -Interface $_[1] -Model $_[2] }))
         (Select-ScoredDisk $list).model | Should -BeExactly $Expected
     }
 
@@ -180,7 +190,7 @@ Describe 'score part gpu' {
         @{ First = @('Intel(R) UHD Graphics 630', $false); Second = @('NVIDIA GeForce RTX 3060', $true); Expected = 86; Note = 'Intel(R) UHD Graphics 630 · 核芯显卡' }
         @{ First = @('NVIDIA GeForce GTX 1050', $true); Second = @('Intel(R) UHD Graphics 630', $false); Expected = 66; Note = 'NVIDIA GeForce GTX 1050 · 独立显卡' }
     ) {
-        $list = @($null, [pscustomobject]@{ name = $First[0]; discrete = $First[1] }, [pscustomobject]@{ name = $Second[0]; discrete = $Second[1] })
+        $list = New-SectionList @($null, [pscustomobject]@{ name = $First[0]; discrete = $First[1] }, [pscustomobject]@{ name = $Second[0]; discrete = $Second[1] })
         $part = Get-GpuScorePart -Gpus $list
         $part.score | Should -Be $Expected
         $part.note | Should -BeExactly $Note
@@ -247,7 +257,7 @@ Describe 'total and level' {
         @{ Scores = @(88, 90, 90, 90, 90); Total = 90; Level = 'excellent' }
     ) {
         $weights = @(0.25, 0.2, 0.25, 0.15, 0.15)
-        $parts = @(for ($i = 0; $i -lt 5; $i++) { New-Part $Scores[$i] $weights[$i] })
+        $parts = New-SectionList @(for ($i = 0; $i -lt 5; $i++) { New-Part $Scores[$i] $weights[$i] })
         $total = Get-ScoreTotal $parts
         $total | Should -Be $Total
         Get-ScoreLevel $total | Should -BeExactly $Level
