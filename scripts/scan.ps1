@@ -1460,7 +1460,7 @@ function Get-CpuSeriesText {
     if ($null -ne $IntelGen) {
         return ((Get-Text 'fmt.cpuSeriesIntel') -f (Format-Number $IntelGen))
     }
-    $name = [string]$Brand
+    $name = Remove-BrandMarks $Brand
     if ($name -match 'ryzen') {
         if ($name -match '(\d)\d{3}') {
             return ((Get-Text 'fmt.cpuSeriesAmd') -f $Matches[1])
