@@ -894,6 +894,14 @@ if (-not (Test-Path -LiteralPath 'Function:\Test-DnsProbe')) {
         return [bool](@($lookup.Result).Count -gt 0)
     }
 }
+
+if (-not (Test-Path -LiteralPath 'Function:\Get-LocalNow')) {
+    # The local time now, for the rules that depend on the day (the graphics driver's age).
+    function Get-LocalNow {
+        $now = Get-Date
+        return $now
+    }
+}
 #endregion
 
 #region compatibility rules
@@ -901,12 +909,6 @@ if (-not (Test-Path -LiteralPath 'Function:\Test-DnsProbe')) {
 # only gather the inputs, so a table of values exercises each rule without a scan. Lists are
 # walked with foreach as given: the sections' lists are List[object] made by New-Object, and
 # PowerShell 7 (which runs these rules in the tests) fails on @() around such a list.
-
-# The local time now: the one clock the rules read (the driver's age), so a test machine can fix it.
-function Get-LocalNow {
-    $now = Get-Date
-    return $now
-}
 
 # A value as invariant text (64, not 64.0; 15.9 stays 15.9); null gives the empty text.
 function Format-Number {
