@@ -130,5 +130,9 @@ function Use-FakeMachine {
         [string]$Machine
     )
     $env:VELMAR_FAKE_MACHINE = (Resolve-Path -LiteralPath $Machine).ProviderPath
+    $folder = Join-Path $script:RepoRoot 'dev/fake-windows'
+    if (-not ($env:PSModulePath -split [System.IO.Path]::PathSeparator -contains $folder)) {
+        $env:PSModulePath = $env:PSModulePath + [System.IO.Path]::PathSeparator + $folder
+    }
     Import-Module (Join-Path $script:RepoRoot 'dev/fake-windows/VelmarFakeWindows/VelmarFakeWindows.psd1') -Force -Global
 }

@@ -98,3 +98,56 @@ Describe 'number conversions' {
         Decode-U16 $Values | Should -Be $Expected
     }
 }
+
+Describe 'the run deadline' {
+    BeforeEach {
+        $script:Warnings.Clear()
+        $script:SkippedSources = 0
+    }
+
+    It 'gives a source <Expected> ms of its <Limit> ms at <Elapsed> ms into the run' -TestCases @(
+        @{ Elapsed = 1000; Limit = 1500; Expected = 1500 }
+        @{ Elapsed = 13000; Limit = 1500; Expected = 1000 }
+        @{ Elapsed = 2000; Limit = 0; Expected = 12000 }
+        @{ Elapsed = 14000; Limit = 1500; Expected = 0 }
+        @{ Elapsed = 20000; Limit = 0; Expected = 0 }
+    ) {
+        $script:TotalSw = [pscustomobject]@{ ElapsedMilliseconds = [long]$Elapsed }
+        Get-SourceTimeoutMs -LimitMs $Limit | Should -Be $Expected
+        $script:SkippedSources | Should -Be ([int]($Expected -eq 0))
+    }
+
+    It 'records the skipped sources as the failure of the section that skipped them, once' {
+        $script:TotalSw = [pscustomobject]@{ ElapsedMilliseconds = [long]15000 }
+        $null = Get-SourceTimeoutMs -LimitMs 1500
+        $null = Get-SourceTimeoutMs -LimitMs 1500
+        Stop-Timer 'network' (Start-Timer)
+        Stop-Timer 'runtime' (Start-Timer)
+        @($script:Warnings) | Should -Be @(((Get-Text 'warnings.sectionFailed') -f '网络', 'the run reached its 14 s limit; sources skipped: 2'))
+    }
+
+    It 'bounds a management query by what remains, and skips it once nothing does' {
+        # PowerShell 7 on Linux has no Get-CimInstance to mock: a stand-in of its shape.
+        function Get-CimInstance {
+            [CmdletBinding()]
+            param([string]$ClassName, [string]$Namespace, [uint32]$OperationTimeoutSec, [string]$Filter)
+        }
+        Mock Get-CimInstance { @([pscustomobject]@{ Name = 'x' }) }
+        $script:TotalSw = [pscustomobject]@{ ElapsedMilliseconds = [long]11500 }
+        $null = Get-CimSafe -Class 'Win32_BIOS' -Filter '  '
+        Should -Invoke Get-CimInstance -Times 1 -Exactly -ParameterFilter { $OperationTimeoutSec -eq 3 -and -not $PSBoundParameters.ContainsKey('Filter') }
+        $script:TotalSw = [pscustomobject]@{ ElapsedMilliseconds = [long]14001 }
+        Get-CimSafe -Class 'Win32_BIOS' | Should -BeNullOrEmpty
+        Should -Invoke Get-CimInstance -Times 1 -Exactly
+        $script:SkippedSources | Should -Be 1
+    }
+
+    It 'starts no version command after 6,500 ms, and no program after the deadline' {
+        Mock Start-HiddenProcess { throw 'must not start' }
+        $script:TotalSw = [pscustomobject]@{ ElapsedMilliseconds = [long]6501 }
+        Invoke-CommandText 'C:\tools\go.exe' @('version') | Should -BeNullOrEmpty
+        $script:TotalSw = [pscustomobject]@{ ElapsedMilliseconds = [long]14000 }
+        Invoke-Program -FilePath 'bcdedit.exe' -ArgumentText '/enum {current}' | Should -BeNullOrEmpty
+        Should -Invoke Start-HiddenProcess -Times 0 -Exactly
+    }
+}

@@ -150,10 +150,10 @@ function ConvertTo-RegistryValue {
         switch ($kind) {
             'dword' { return [int][long]$raw }
             'qword' { return [long]$raw }
-            'binary' { return [byte[]]@($raw) }
+            'binary' { return , [byte[]]@($raw) }
             'string' { return [string]$raw }
             'expand' { return [string]$raw }
-            'multi' { return [string[]]@($raw) }
+            'multi' { return , [string[]]@($raw) }
             default { Stop-MachineFile $File $Where 'a typed value is {"type": "dword|qword|binary|string|expand|multi", "value": ...}' }
         }
     }
@@ -165,9 +165,9 @@ function ConvertTo-RegistryValue {
     }
     if ($Value -is [array]) {
         if (@($Value | Where-Object { $_ -isnot [string] }).Count -eq 0) {
-            return [string[]]$Value
+            return , [string[]]$Value
         }
-        return [byte[]]@($Value)
+        return , [byte[]]@($Value)
     }
     return $Value
 }
