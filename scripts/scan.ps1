@@ -3079,6 +3079,1561 @@ function Test-GenericMonitorName {
 }
 #endregion
 
+#region process and software helpers
+# Elevated runs start no program from a folder that a standard user can create or write: only
+# the Windows folder and the program folders are owned by administrators.
+function Test-ProbeAllowed {
+    param(
+        $Path
+    )
+    if (-not $script:IsAdmin) {
+        return $true
+    }
+    $text = [string]$Path
+    if ([string]::IsNullOrWhiteSpace($text) -or $text -match '(^|[\\/])\.\.([\\/]|$)') {
+        return $false
+    }
+    $roots = @($env:SystemRoot, $env:ProgramFiles, ${env:ProgramFiles(x86)}, $env:ProgramW6432)
+    foreach ($root in $roots) {
+        $prefix = ([string]$root).TrimEnd('\', '/')
+        if ($prefix.Length -lt 3) {
+            continue
+        }
+        if ($text.StartsWith($prefix + '\', [System.StringComparison]::OrdinalIgnoreCase)) {
+            return $true
+        }
+    }
+    return $false
+}
+
+# The version in a file's version information (product version first), or null.
+function Get-FileVersionText {
+    param(
+        $Path
+    )
+    try {
+        $item = Get-Item -LiteralPath ([string]$Path) -ErrorAction Stop
+        $info = $item.VersionInfo
+        if ($null -eq $info) {
+            return $null
+        }
+        foreach ($text in @([string]$info.ProductVersion, [string]$info.FileVersion)) {
+            $found = [regex]::Match($text, '\d+(\.\d+)+')
+            if ($found.Success) {
+                return $found.Value
+            }
+        }
+    } catch {
+        return $null
+    }
+    return $null
+}
+
+# A version command's group 1; from a folder a standard user controls (elevated run) the file's
+# version information stands in, since the program is not started.
+function Get-ProbedVersion {
+    param(
+        $Path,
+        $Arguments,
+        $Pattern,
+        [int]$TimeoutMs = 1200
+    )
+    if (-not (Test-ProbeAllowed $Path)) {
+        return Get-FileVersionText $Path
+    }
+    $output = Invoke-CommandText -FilePath $Path -Arguments $Arguments -TimeoutMs $TimeoutMs
+    if ($null -eq $output) {
+        return $null
+    }
+    $found = [regex]::Match([string]$output, [string]$Pattern, [System.Text.RegularExpressions.RegexOptions]::IgnoreCase)
+    if ($found.Success) {
+        return $found.Groups[1].Value
+    }
+    return $null
+}
+
+function Find-FirstCommandPath {
+    param(
+        $Names,
+        $ExtraDirs = @()
+    )
+    foreach ($name in @($Names)) {
+        if ([string]::IsNullOrWhiteSpace([string]$name)) {
+            continue
+        }
+        $source = Get-CommandSource $name
+        if ($null -ne $source) {
+            return $source
+        }
+    }
+    foreach ($dir in @($ExtraDirs)) {
+        $folder = [string]$dir
+        if ([string]::IsNullOrWhiteSpace($folder) -or -not (Test-Path -LiteralPath $folder -PathType Container)) {
+            continue
+        }
+        foreach ($name in @($Names)) {
+            $candidate = $folder.TrimEnd('\') + '\' + [string]$name
+            if (Test-Path -LiteralPath $candidate -PathType Leaf) {
+                return $candidate
+            }
+        }
+    }
+    return $null
+}
+
+# The path of a program found on the PATH, or null.
+function Get-CommandSource {
+    param(
+        [string]$Name
+    )
+    try {
+        foreach ($command in @(Get-Command -Name $Name -ErrorAction SilentlyContinue)) {
+            if ($null -eq $command) {
+                continue
+            }
+            $source = [string]$command.Source
+            if (-not [string]::IsNullOrWhiteSpace($source)) {
+                return $source
+            }
+        }
+    } catch {
+        return $null
+    }
+    return $null
+}
+
+# Two to four dot-separated numbers as a version, or null.
+function ConvertTo-VersionOrNull {
+    param(
+        $Text
+    )
+    $value = [string]$Text
+    if ($value -notmatch '^\d+(\.\d+){1,3}$') {
+        return $null
+    }
+    try {
+        return [version]$value
+    } catch {
+        return $null
+    }
+}
+
+function Get-HighestVersionString {
+    param(
+        $Versions
+    )
+    $best = $null
+    $bestVersion = $null
+    foreach ($candidate in @($Versions)) {
+        $text = [string]$candidate
+        if ([string]::IsNullOrWhiteSpace($text)) {
+            continue
+        }
+        $version = ConvertTo-VersionOrNull ($text.Trim() -replace '[^0-9.].*$', '')
+        if ($null -eq $version) {
+            continue
+        }
+        # [version] counts a missing component as -1, below any present one.
+        if ($null -eq $bestVersion -or $version -gt $bestVersion) {
+            $best = $text
+            $bestVersion = $version
+        }
+    }
+    return $best
+}
+
+# Whether a new version text beats a kept one: as versions when both parse, else as text.
+function Test-VersionHigher {
+    param(
+        $New,
+        $Old
+    )
+    $newVersion = ConvertTo-VersionOrNull $New
+    $oldVersion = ConvertTo-VersionOrNull $Old
+    if ($null -ne $newVersion -and $null -ne $oldVersion) {
+        return ($newVersion -gt $oldVersion)
+    }
+    return ([string]::Compare([string]$New, [string]$Old, [System.StringComparison]::OrdinalIgnoreCase) -gt 0)
+}
+
+# A tool run directly: no limit of its own, but within the whole-run deadline. Its output (with
+# the error text after it when merged) and exit code, or null when it was not run or did not end.
+function Invoke-ToolCommand {
+    param(
+        [string]$FilePath,
+        $Arguments = @(),
+        [switch]$MergeError,
+        $Encoding = $null
+    )
+    if (-not (Test-ProbeAllowed $FilePath)) {
+        return $null
+    }
+    $argumentText = (@($Arguments) | Where-Object { $null -ne $_ }) -join ' '
+    $folder = [string]$env:SystemRoot
+    $cut = $FilePath.LastIndexOf('\')
+    if ($cut -gt 0) {
+        $folder = $FilePath.Substring(0, $cut)
+    }
+    $run = Invoke-Program -FilePath $FilePath -ArgumentText $argumentText -TimeoutMs 0 -WorkingFolder $folder -Encoding $Encoding
+    if ($null -eq $run) {
+        return $null
+    }
+    $text = [string]$run.Output
+    if ($MergeError) {
+        $text = $text + [string]$run.Error
+    }
+    return [pscustomobject]@{
+        Output = $text
+        ExitCode = $run.ExitCode
+    }
+}
+
+# .NET Framework 4.x names by the lowest Release number of each version.
+$script:NetFrameworkReleases = @(
+    @{ At = 533320; Version = '4.8.1' },
+    @{ At = 528040; Version = '4.8' },
+    @{ At = 461808; Version = '4.7.2' },
+    @{ At = 461308; Version = '4.7.1' },
+    @{ At = 460798; Version = '4.7' },
+    @{ At = 394802; Version = '4.6.2' },
+    @{ At = 394254; Version = '4.6.1' },
+    @{ At = 393295; Version = '4.6' },
+    @{ At = 379893; Version = '4.5.2' },
+    @{ At = 378675; Version = '4.5.1' },
+    @{ At = 378389; Version = '4.5' }
+)
+
+# Direct3D feature-level codes, highest first (0xA100 is 10_1, 0xA000 is 10_0).
+$script:FeatureLevels = @(
+    @{ At = 0xC200; Level = '12_2'; Major = 12 },
+    @{ At = 0xC100; Level = '12_1'; Major = 12 },
+    @{ At = 0xC000; Level = '12_0'; Major = 12 },
+    @{ At = 0xB100; Level = '11_1'; Major = 11 },
+    @{ At = 0xB000; Level = '11_0'; Major = 11 },
+    @{ At = 0xA100; Level = '10_1'; Major = 10 },
+    @{ At = 0xA000; Level = '10_0'; Major = 10 }
+)
+
+function Get-NetFrameworkName {
+    param(
+        [int]$Release
+    )
+    foreach ($row in $script:NetFrameworkReleases) {
+        if ($Release -ge $row.At) {
+            return [string]$row.Version
+        }
+    }
+    return '4.x'
+}
+
+function Get-NetFrameworkList {
+    $list = [System.Collections.Generic.List[object]]::new()
+    $release = To-IntOrNull (Get-RegValue -Path 'HKLM:\SOFTWARE\Microsoft\NET Framework Setup\NDP\v4\Full' -Name 'Release')
+    if ($null -ne $release) {
+        # record: DotnetFrameworkInfo
+        $entry = [ordered]@{
+            version = Get-NetFrameworkName $release
+            release = $release
+            installed = $true
+        }
+        [void]$list.Add($entry)
+    }
+    $v35 = Get-RegItem -Path 'HKLM:\SOFTWARE\Microsoft\NET Framework Setup\NDP\v3.5'
+    if ($null -ne $v35 -and (To-IntOrNull $v35.Install) -eq 1) {
+        # record: DotnetFrameworkInfo
+        $entry = [ordered]@{
+            version = '3.5'
+            release = $null
+            installed = $true
+        }
+        [void]$list.Add($entry)
+    }
+    return , $list
+}
+
+function New-DotnetRuntime {
+    param(
+        $Name,
+        $Version
+    )
+    # record: DotnetRuntimeInfo
+    $entry = [ordered]@{
+        name = [string]$Name
+        version = [string]$Version
+    }
+    return $entry
+}
+
+# Runtimes named by "dotnet --list-runtimes" lines; at most 80.
+function Get-DotnetRuntimeLines {
+    param(
+        $Text
+    )
+    $list = [System.Collections.Generic.List[object]]::new()
+    foreach ($line in ([string]$Text -split '\r?\n')) {
+        $found = [regex]::Match($line, '^\s*(\S+)\s+(\d+\.\d+\.\d+\S*)\s+\[(.+)\]')
+        if ($found.Success -and $list.Count -lt 80) {
+            [void]$list.Add((New-DotnetRuntime $found.Groups[1].Value $found.Groups[2].Value))
+        }
+    }
+    return , $list
+}
+
+function Get-DotnetRuntimes {
+    param(
+        $DotnetPath
+    )
+    $list = [System.Collections.Generic.List[object]]::new()
+    if ($null -ne $DotnetPath) {
+        $run = Invoke-ToolCommand -FilePath $DotnetPath -Arguments @('--list-runtimes')
+        if ($null -ne $run) {
+            $list = Get-DotnetRuntimeLines $run.Output
+        }
+    }
+    if ($list.Count -gt 0) {
+        return , $list
+    }
+    Add-Warn (Get-Text 'warnings.dotnetFallback')
+    $shared = 'C:\Program Files\dotnet\shared'
+    if (Test-Path -LiteralPath $shared -PathType Container) {
+        foreach ($framework in @(Get-ChildItem -LiteralPath $shared -ErrorAction SilentlyContinue)) {
+            if ($null -eq $framework -or -not $framework.PSIsContainer) {
+                continue
+            }
+            foreach ($version in @(Get-ChildItem -LiteralPath $framework.FullName -ErrorAction SilentlyContinue)) {
+                if ($null -ne $version -and $version.PSIsContainer -and $list.Count -lt 80) {
+                    [void]$list.Add((New-DotnetRuntime $framework.Name $version.Name))
+                }
+            }
+        }
+    }
+    return , $list
+}
+
+# Every uninstall key with a display name, from the three roots in order.
+function Get-UninstallEntries {
+    $roots = @(
+        'HKLM:\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall',
+        'HKLM:\SOFTWARE\WOW6432Node\Microsoft\Windows\CurrentVersion\Uninstall',
+        'HKCU:\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall'
+    )
+    $entries = [System.Collections.Generic.List[object]]::new()
+    foreach ($root in $roots) {
+        foreach ($key in @(Get-ChildItem -LiteralPath $root -ErrorAction SilentlyContinue)) {
+            if ($null -eq $key) {
+                continue
+            }
+            $values = Get-RegItem -Path ($root + '\' + [string]$key.PSChildName)
+            if ($null -eq $values -or [string]::IsNullOrWhiteSpace([string]$values.DisplayName)) {
+                continue
+            }
+            $entry = [pscustomobject]@{
+                name = [string]$values.DisplayName
+                version = Clean-Text $values.DisplayVersion
+                location = Clean-Text $values.InstallLocation
+            }
+            [void]$entries.Add($entry)
+        }
+    }
+    return , $entries
+}
+
+# Year, architecture and version of one redistributable entry, or null when it is none.
+function Get-VcppFacts {
+    param(
+        $Entry
+    )
+    $name = [string]$Entry.name
+    if ($name -notmatch '(?i)Microsoft\s+Visual\s+C\+\+' -or $name -match '(?i)(debug|additional|minimum)' -or $name -notmatch '(?i)redistributable') {
+        return $null
+    }
+    $year = $null
+    if ($name -match '(?i)\bv14\b') {
+        $year = '2015-2022'
+    } else {
+        $yearMatch = [regex]::Match($name, '(20\d\d)')
+        if ($yearMatch.Success) {
+            $year = $yearMatch.Groups[1].Value
+        }
+    }
+    if ($null -eq $year) {
+        return $null
+    }
+    $arch = $null
+    if ($name -match '(?i)\bx64\b') {
+        $arch = 'x64'
+    } elseif ($name -match '(?i)\bx86\b') {
+        $arch = 'x86'
+    }
+    if ($null -eq $arch) {
+        return $null
+    }
+    $version = [string]$Entry.version
+    if ([string]::IsNullOrWhiteSpace($version)) {
+        $versionMatch = [regex]::Match($name, '(\d+\.\d+\.\d+(?:\.\d+)?)')
+        $version = $versionMatch.Groups[1].Value
+    }
+    if ([string]::IsNullOrWhiteSpace($version)) {
+        return $null
+    }
+    return [pscustomobject]@{
+        year = $year
+        arch = $arch
+        version = $version
+    }
+}
+
+function Get-VcppRuntimes {
+    param(
+        $Entries
+    )
+    $byKey = @{}
+    foreach ($entry in @($Entries)) {
+        if ($null -eq $entry) {
+            continue
+        }
+        $facts = Get-VcppFacts $entry
+        if ($null -eq $facts) {
+            continue
+        }
+        $key = $facts.year + '|' + $facts.arch
+        if (-not $byKey.ContainsKey($key) -or (Test-VersionHigher $facts.version $byKey[$key].version)) {
+            $byKey[$key] = $facts
+        }
+    }
+    $list = [System.Collections.Generic.List[object]]::new()
+    foreach ($key in @($byKey.Keys | Sort-Object)) {
+        $facts = $byKey[$key]
+        # record: VcppRuntimeInfo
+        $item = [ordered]@{
+            year = [string]$facts.year
+            arch = [string]$facts.arch
+            version = [string]$facts.version
+        }
+        [void]$list.Add($item)
+    }
+    if ($list.Count -eq 0) {
+        Add-Warn (Get-Text 'warnings.vcppEmpty')
+    }
+    return , $list
+}
+
+# DirectX facts from the registry's feature-level codes. The system's d3d12.dll ships with
+# every Windows 10 and 11, so it tells nothing about the adapter on its own: without a code
+# Direct3D 12 stays unknown, and it counts only with a level of at least 11_0.
+function Set-DirectXFacts {
+    param(
+        $DirectX,
+        $Values,
+        [bool]$DllPresent
+    )
+    $code = $null
+    if ($null -ne $Values) {
+        $code = To-LongOrNull $Values.D3D12MaxFeatureLevel
+        if ($null -eq $code) {
+            $code = To-LongOrNull $Values.MaxFeatureLevel
+        }
+    }
+    if ($null -ne $code) {
+        foreach ($row in $script:FeatureLevels) {
+            if ($code -ge $row.At) {
+                $DirectX.featureLevel = [string]$row.Level
+                $DirectX.major = [int]$row.Major
+                break
+            }
+        }
+        $DirectX.d3d12 = ($DllPresent -and $code -ge 0xB000)
+    }
+    if ($null -ne $DirectX.major) {
+        $DirectX.version = [string]$DirectX.major
+    } elseif ($null -ne $Values) {
+        $DirectX.version = Clean-Text $Values.Version
+    }
+    $DirectX.wddm = $null
+}
+
+function Get-D3d12DllPresent {
+    $windows = [string]$env:windir
+    if ([string]::IsNullOrWhiteSpace($windows)) {
+        return $false
+    }
+    return [bool](Test-Path -LiteralPath ($windows.TrimEnd('\') + '\system32\d3d12.dll') -PathType Leaf)
+}
+
+# The WebView2 runtime's version: the first real "pv" of the three client keys, else the highest
+# version folder. "0.0.0.0" is what a removed or failed runtime leaves behind.
+function Get-Webview2Version {
+    $client = '{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}'
+    $keys = @(
+        ('HKLM:\SOFTWARE\WOW6432Node\Microsoft\EdgeUpdate\Clients\' + $client),
+        ('HKLM:\SOFTWARE\Microsoft\EdgeUpdate\Clients\' + $client),
+        ('HKCU:\SOFTWARE\Microsoft\EdgeUpdate\Clients\' + $client)
+    )
+    foreach ($key in $keys) {
+        $pv = ([string](Get-RegValue -Path $key -Name 'pv')).Trim()
+        if ($pv.Length -gt 0 -and $pv -ne '0.0.0.0') {
+            return $pv
+        }
+    }
+    $folder = 'C:\Program Files (x86)\Microsoft\EdgeWebView\Application'
+    if (-not (Test-Path -LiteralPath $folder -PathType Container)) {
+        return $null
+    }
+    $names = New-Object 'System.Collections.Generic.List[string]'
+    foreach ($child in @(Get-ChildItem -LiteralPath $folder -ErrorAction SilentlyContinue)) {
+        if ($null -ne $child -and $child.PSIsContainer -and [string]$child.Name -match '^\d+\.') {
+            [void]$names.Add([string]$child.Name)
+        }
+    }
+    return Get-HighestVersionString $names
+}
+
+function New-ToolRecord {
+    param(
+        $Name,
+        $Version,
+        $Path,
+        $Source
+    )
+    # record: ToolInfo
+    $tool = [ordered]@{
+        name = [string]$Name
+        version = $Version
+        path = $Path
+        source = $Source
+    }
+    return $tool
+}
+
+# Output of a tool's version command, or, from a folder a standard user controls while elevated,
+# null: the caller then reads the file's version information.
+function Get-ToolOutput {
+    param(
+        $Path,
+        $Arguments,
+        [switch]$MergeError
+    )
+    $run = Invoke-ToolCommand -FilePath $Path -Arguments $Arguments -MergeError:$MergeError
+    if ($null -eq $run) {
+        return $null
+    }
+    return [string]$run.Output
+}
+
+function Get-JavaTools {
+    $list = [System.Collections.Generic.List[object]]::new()
+    $seen = @{}
+    $roots = @(
+        @{ Path = 'HKLM:\SOFTWARE\JavaSoft\JDK'; Name = 'Java (JDK)' },
+        @{ Path = 'HKLM:\SOFTWARE\JavaSoft\JRE'; Name = 'Java (JRE)' },
+        @{ Path = 'HKLM:\SOFTWARE\WOW6432Node\JavaSoft\JDK'; Name = 'Java (JDK)' },
+        @{ Path = 'HKLM:\SOFTWARE\WOW6432Node\JavaSoft\JRE'; Name = 'Java (JRE)' }
+    )
+    foreach ($root in $roots) {
+        foreach ($key in @(Get-ChildItem -LiteralPath $root.Path -ErrorAction SilentlyContinue)) {
+            if ($null -eq $key) {
+                continue
+            }
+            $keyName = [string]$key.PSChildName
+            $values = Get-RegItem -Path ($root.Path + '\' + $keyName)
+            if ($null -eq $values) {
+                continue
+            }
+            $javaHome = Clean-Text $values.JavaHome
+            if ($null -eq $javaHome -or $seen.ContainsKey($javaHome.ToLowerInvariant())) {
+                continue
+            }
+            $version = Clean-Text $values.CurrentVersion
+            if ($null -eq $version) {
+                $version = $keyName
+            }
+            $seen[$javaHome.ToLowerInvariant()] = $true
+            [void]$list.Add((New-ToolRecord $root.Name $version $javaHome 'registry'))
+        }
+    }
+    $java = Get-CommandSource 'java.exe'
+    $path = $null
+    $version = $null
+    if ($null -ne $java) {
+        $path = Clean-Text $java
+        $output = Get-ToolOutput $java @('-version') -MergeError
+        if ($null -ne $output) {
+            $quoted = [regex]::Match($output, '"([^"]+)"')
+            if ($quoted.Success) {
+                $version = $quoted.Groups[1].Value
+            }
+        } else {
+            $version = Get-FileVersionText $java
+        }
+    } else {
+        $path = Clean-Text $env:JAVA_HOME
+    }
+    if ($null -ne $path -and -not $seen.ContainsKey($path.ToLowerInvariant())) {
+        [void]$list.Add((New-ToolRecord 'Java' $version $path 'path'))
+    }
+    return , $list
+}
+
+function Get-NodeTool {
+    $node = Get-CommandSource 'node.exe'
+    if ($null -eq $node) {
+        return $null
+    }
+    $version = $null
+    $output = Get-ToolOutput $node @('-v')
+    if ($null -ne $output) {
+        $text = $output.Trim()
+        if ($text.Length -gt 0) {
+            $version = $text.TrimStart('v')
+        }
+    } else {
+        $version = Get-FileVersionText $node
+    }
+    return New-ToolRecord 'Node.js' $version (Clean-Text $node) 'path'
+}
+
+# Python from the launcher's list, else from python.exe. A python.exe that gives no version is
+# the Store's install alias (or no Python at all), so it is not reported.
+function Get-PythonTool {
+    $launcher = Get-CommandSource 'py.exe'
+    if ($null -ne $launcher) {
+        $output = Get-ToolOutput $launcher @('-0p')
+        foreach ($line in ([string]$output -split '\r?\n')) {
+            $found = [regex]::Match($line, '^\s*-V:(\S+)\s+(.+?)\s*$')
+            if ($found.Success) {
+                $path = $found.Groups[2].Value.Trim().TrimStart('*').Trim()
+                return New-ToolRecord 'Python' $found.Groups[1].Value (Clean-Text $path) 'path'
+            }
+        }
+    }
+    $python = Get-CommandSource 'python.exe'
+    if ($null -eq $python) {
+        return $null
+    }
+    $version = $null
+    $output = Get-ToolOutput $python @('--version') -MergeError
+    if ($null -ne $output) {
+        $found = [regex]::Match($output, '(\d+\.\d+\.\d+)')
+        if ($found.Success) {
+            $version = $found.Groups[1].Value
+        }
+    } elseif (-not (Test-ProbeAllowed $python)) {
+        $version = Get-FileVersionText $python
+    }
+    if ($null -eq $version) {
+        return $null
+    }
+    return New-ToolRecord 'Python' $version (Clean-Text $python) 'path'
+}
+
+function Get-GitTool {
+    $git = Get-CommandSource 'git.exe'
+    if ($null -eq $git) {
+        return $null
+    }
+    $version = $null
+    $output = Get-ToolOutput $git @('--version')
+    if ($null -ne $output) {
+        $found = [regex]::Match($output, '(\d+\.\d+\.\d+\S*)')
+        if ($found.Success) {
+            $version = $found.Groups[1].Value
+        }
+    } else {
+        $version = Get-FileVersionText $git
+    }
+    return New-ToolRecord 'Git' $version (Clean-Text $git) 'path'
+}
+
+# WSL counts as installed only when it answers: a version, a listing, or its service. The
+# System32 wsl.exe alone is the installer that every Windows 11 carries.
+function Set-WslFacts {
+    param(
+        $Wsl,
+        $ServiceNames
+    )
+    $Wsl.installed = $false
+    $Wsl.version = $null
+    $Wsl.distros = @()
+    $wslPath = Get-CommandSource 'wsl.exe'
+    if ($null -eq $wslPath) {
+        return
+    }
+    # wsl.exe writes UTF-16LE, whatever the console's encoding.
+    $utf16 = [System.Text.Encoding]::Unicode
+    $listFailure = $null
+    try {
+        $versionRun = Invoke-ToolCommand -FilePath $wslPath -Arguments @('--version') -MergeError -Encoding $utf16
+        if ($null -ne $versionRun -and $versionRun.ExitCode -eq 0) {
+            $found = [regex]::Match([string]$versionRun.Output, '(\d+\.\d+\.\d+\.\d+)')
+            if ($found.Success) {
+                $Wsl.version = $found.Groups[1].Value
+            }
+        }
+        $listRun = Invoke-ToolCommand -FilePath $wslPath -Arguments @('-l', '-q') -MergeError -Encoding $utf16
+        if ($null -ne $listRun -and $listRun.ExitCode -eq 0 -and -not [string]::IsNullOrWhiteSpace([string]$listRun.Output)) {
+            $names = New-Object 'System.Collections.Generic.List[string]'
+            foreach ($line in ([string]$listRun.Output -split '\r?\n')) {
+                $name = $line.Trim([char]0, ' ', "`t", "`r")
+                if ($name.Length -gt 0) {
+                    [void]$names.Add($name)
+                }
+            }
+            $Wsl.distros = @($names)
+        } elseif ($null -ne $listRun) {
+            $listFailure = 'exit ' + [string]$listRun.ExitCode
+        }
+    } catch {
+        $listFailure = $_.Exception.Message
+    }
+    $hasService = @($ServiceNames) -contains 'wslservice' -or @($ServiceNames) -contains 'lxssmanager'
+    $Wsl.installed = ($null -ne $Wsl.version -or @($Wsl.distros).Count -gt 0 -or $hasService)
+    if ($Wsl.installed -and $null -ne $listFailure) {
+        Add-Warn ((Get-Text 'warnings.wslListFailed') -f $listFailure)
+    }
+}
+
+# Uninstall entries that are parts of a product rather than the product itself.
+$script:UninstallNoise = '(?i)(update|component|helper|telemetry|localization|redistributable|language pack|click-to-run)'
+
+$script:SoftwareCategoryOrder = @{ database = 0; container = 1; webServer = 2; language = 3; devTool = 4; common = 5 }
+
+# The notable programs, in the order they are looked for. A rule names how to find the program
+# (reg: uninstall name, regNot: uninstall names that are not it, svc: service key, proc: process,
+# exe with dirs: executable) and how to tell more (vargs/vregex: version command, versionFromPath,
+# port, svcInstance, versionInName, displayText).
+$script:SoftwareRules = @(
+    @{ name = 'MySQL'; category = 'database'; reg = '^MySQL Server'; svc = '^mysql'; proc = '^mysqld'; exe = @('mysqld.exe'); port = '3306'; vargs = @('--version'); vregex = 'Ver\s+(\d+\.\d+\.\d+)'; versionInName = $true },
+    # mysqld.exe belongs to MySQL as well; MariaDB's own server binary tells the two apart.
+    @{ name = 'MariaDB'; category = 'database'; reg = 'MariaDB'; svc = '^mariadb'; proc = '^mariadbd'; exe = @('mariadbd.exe'); port = '3306'; vargs = @('--version'); vregex = 'Ver\s+(\d+\.\d+\.\d+)'; versionInName = $true },
+    @{ name = 'PostgreSQL'; category = 'database'; reg = 'PostgreSQL'; svc = '^postgresql'; proc = '^postgres'; exe = @('psql.exe'); port = '5432' },
+    @{ name = 'Redis'; category = 'database'; reg = '^Redis'; svc = '^redis'; proc = '^redis-server'; exe = @('redis-server.exe'); port = '6379' },
+    @{ name = 'MongoDB'; category = 'database'; reg = '^MongoDB'; svc = '^mongodb'; proc = '^mongod'; exe = @('mongod.exe'); port = '27017' },
+    # Only the server product itself: Native Client, Management Studio, language services and
+    # other tools carry "Microsoft SQL Server" at the start of their names too.
+    @{ name = 'SQL Server'; category = 'database'; reg = '^Microsoft SQL Server \d{4}( \((32|64)-bit\))?$'; svc = '^mssql'; proc = '^sqlservr'; exe = @('sqlservr.exe'); port = '1433'; svcInstance = $true },
+    @{ name = 'SQLite'; category = 'database'; exe = @('sqlite3.exe'); vargs = @('--version'); vregex = '(\d+\.\d+\.\d+)' },
+    @{ name = 'Docker Desktop'; category = 'container'; reg = '^Docker Desktop'; svc = '^com\.docker'; proc = 'docker desktop|com\.docker\.backend'; exe = @('docker.exe') },
+    @{ name = 'Podman'; category = 'container'; reg = 'Podman'; exe = @('podman.exe'); vargs = @('--version'); vregex = '(\d+\.\d+\.\d+)' },
+    # The host side only: Guest Additions (VBoxService, VBoxTray) run inside a VirtualBox guest.
+    @{ name = 'VirtualBox'; category = 'container'; reg = 'Oracle (VM )?VirtualBox'; regNot = 'Guest Additions'; svc = '^(vboxsds|vboxsup)$'; proc = '^(virtualbox|virtualboxvm|vboxsvc|vboxsds|vboxheadless)$'; exe = @('VBoxManage.exe'); vargs = @('--version'); vregex = '(\d+\.\d+\.\d+)' },
+    @{ name = 'VMware Workstation'; category = 'container'; reg = 'VMware (Workstation|Player)'; svc = '^vmware'; proc = '^vmware'; exe = @('vmware.exe') },
+    @{ name = 'nginx'; category = 'webServer'; proc = '^nginx'; exe = @('nginx.exe'); dirs = @('C:\nginx'); vargs = @('-v'); vregex = 'nginx/(\d+\.\d+\.\d+)' },
+    @{ name = 'Apache'; category = 'webServer'; reg = 'Apache (HTTP|2\.4)'; proc = '^httpd'; exe = @('httpd.exe'); dirs = @('C:\Apache24', 'C:\xampp\apache', 'C:\xampp\apache\bin'); vargs = @('-v'); vregex = 'Apache/(\d+\.\d+\.\d+)' },
+    @{ name = 'PHP'; category = 'language'; exe = @('php.exe'); vargs = @('-v'); vregex = 'PHP (\d+\.\d+\.\d+)' },
+    @{ name = 'Go'; category = 'language'; exe = @('go.exe'); vargs = @('version'); vregex = 'go(\d+\.\d+(?:\.\d+)?)' },
+    @{ name = 'Rust'; category = 'language'; exe = @('rustc.exe'); vargs = @('--version'); vregex = 'rustc (\d+\.\d+\.\d+)' },
+    @{ name = 'Ruby'; category = 'language'; exe = @('ruby.exe'); vargs = @('-v'); vregex = 'ruby (\d+\.\d+\.\d+)' },
+    @{ name = 'Perl'; category = 'language'; exe = @('perl.exe'); vargs = @('-v'); vregex = 'v(\d+\.\d+\.\d+)' },
+    @{ name = 'GCC (MinGW)'; category = 'language'; exe = @('gcc.exe'); vargs = @('--version'); vregex = '(\d+\.\d+\.\d+)' },
+    @{ name = 'Maven'; category = 'devTool'; exe = @('mvn.cmd', 'mvn.bat'); dirs = @('C:\Program Files\apache-maven'); versionFromPath = 'maven[-_]?(\d+\.\d+\.\d+)' },
+    @{ name = 'Gradle'; category = 'devTool'; exe = @('gradle.bat', 'gradle.cmd'); dirs = @('C:\Gradle'); versionFromPath = 'gradle[-_]?(\d+\.\d+(?:\.\d+)?)' },
+    @{ name = 'VS Code'; category = 'devTool'; reg = 'Microsoft Visual Studio Code'; proc = '^code$'; exe = @('code.cmd', 'code.exe'); dirs = @('D:\Microsoft VS Code', 'C:\Program Files\Microsoft VS Code') },
+    @{ name = 'Navicat'; category = 'devTool'; reg = 'Navicat' },
+    @{ name = 'DBeaver'; category = 'devTool'; reg = 'DBeaver' },
+    @{ name = 'Steam'; category = 'common'; reg = '^Steam$' },
+    @{ name = 'WPS Office'; category = 'common'; reg = '^WPS Office' },
+    @{ name = 'QQ'; category = 'common'; reg = '^QQ$' },
+    @{ name = 'PotPlayer'; category = 'common'; reg = 'PotPlayer' },
+    @{ name = 'OBS Studio'; category = 'common'; reg = '^OBS Studio' },
+    @{ name = 'WeChat'; category = 'common'; reg = 'WeChat|\u5FAE\u4FE1'; displayText = (Get-Text 'software.names.wechat') },
+    @{ name = 'NetEase CloudMusic'; category = 'common'; reg = 'CloudMusic|\u7F51\u6613\u4E91\u97F3\u4E50'; displayText = (Get-Text 'software.names.netease') }
+)
+
+# JetBrains products, looked for in this order within an uninstall name.
+$script:JetBrainsProducts = @('IntelliJ IDEA', 'PyCharm', 'WebStorm', 'CLion', 'GoLand', 'Rider', 'PhpStorm', 'DataGrip', 'RubyMine', 'DataSpell', 'RustRover', 'ReSharper')
+
+function Register-Software {
+    param(
+        [string]$Name,
+        $Version,
+        $Path,
+        [string]$Category,
+        $Source,
+        $Running,
+        $Detail,
+        [string]$Key = ''
+    )
+    if ([string]::IsNullOrWhiteSpace($Name)) {
+        return
+    }
+    if ($null -eq $script:SoftwareItems) {
+        $script:SoftwareItems = [System.Collections.Generic.List[object]]::new()
+    }
+    if ($null -eq $script:SoftwareSeen) {
+        $script:SoftwareSeen = @{}
+    }
+    $dedupe = $Name.ToLowerInvariant()
+    if (-not [string]::IsNullOrWhiteSpace($Key)) {
+        $dedupe = $Key.ToLowerInvariant()
+    }
+    $cleanVersion = Clean-Text $Version
+    if ($null -ne $cleanVersion -and $cleanVersion -match '^[vV](\d.*)$') {
+        $cleanVersion = $Matches[1]
+    }
+    $cleanPath = Clean-Text $Path
+    $cleanDetail = Clean-Text $Detail
+    if ($script:SoftwareSeen.ContainsKey($dedupe)) {
+        $known = $script:SoftwareSeen[$dedupe]
+        if ($null -eq $known.version -and $null -ne $cleanVersion) {
+            $known.version = $cleanVersion
+        }
+        if ($null -eq $known.path -and $null -ne $cleanPath) {
+            $known.path = $cleanPath
+        }
+        if ($null -eq $known.running -and $null -ne $Running) {
+            $known.running = $Running
+        }
+        if ($null -eq $known.detail -and $null -ne $cleanDetail) {
+            $known.detail = $cleanDetail
+        }
+        return
+    }
+    # record: SoftwareItem
+    $item = [ordered]@{
+        name = $Name
+        version = $cleanVersion
+        path = $cleanPath
+        category = $Category
+        source = $Source
+        running = $Running
+        detail = $cleanDetail
+    }
+    $script:SoftwareSeen[$dedupe] = $item
+    [void]$script:SoftwareItems.Add($item)
+}
+
+# The first uninstall entry whose name matches a pattern and is no part of another product.
+function Find-UninstallEntry {
+    param(
+        $Entries,
+        [string]$Pattern,
+        [string]$NotPattern = ''
+    )
+    foreach ($entry in @($Entries)) {
+        if ($null -eq $entry) {
+            continue
+        }
+        $name = [string]$entry.name
+        if ($name -match $Pattern -and $name -notmatch $script:UninstallNoise) {
+            if ($NotPattern.Length -gt 0 -and $name -match $NotPattern) {
+                continue
+            }
+            return $entry
+        }
+    }
+    return $null
+}
+
+function Get-LowerNames {
+    param(
+        $Names
+    )
+    $list = New-Object 'System.Collections.Generic.List[string]'
+    foreach ($name in @($Names)) {
+        if (-not [string]::IsNullOrEmpty([string]$name)) {
+            [void]$list.Add(([string]$name).ToLowerInvariant())
+        }
+    }
+    return , $list
+}
+
+function Get-ProcessNameSnapshot {
+    try {
+        $processes = @(Get-Process -ErrorAction SilentlyContinue)
+        $names = New-Object 'System.Collections.Generic.List[string]'
+        foreach ($process in $processes) {
+            if ($null -ne $process) {
+                [void]$names.Add([string]$process.ProcessName)
+            }
+        }
+        return Get-LowerNames $names
+    } catch {
+        return , (New-Object 'System.Collections.Generic.List[string]')
+    }
+}
+
+# Names of the service keys (services and drivers) in the order the registry lists them.
+function Get-ServiceKeyNames {
+    try {
+        $names = Get-LocalMachineSubKeyNames -Path 'SYSTEM\CurrentControlSet\Services'
+        if ($null -eq $names) {
+            return , @()
+        }
+        return , @($names)
+    } catch {
+        return , @()
+    }
+}
+
+# Installed .NET SDK versions from "dotnet --list-sdks".
+function Get-DotnetSdkVersions {
+    param(
+        $DotnetPath
+    )
+    $list = New-Object 'System.Collections.Generic.List[string]'
+    if ($null -eq $DotnetPath) {
+        return , $list
+    }
+    $run = Invoke-ToolCommand -FilePath $DotnetPath -Arguments @('--list-sdks')
+    if ($null -eq $run) {
+        return , $list
+    }
+    foreach ($line in ([string]$run.Output -split '\r?\n')) {
+        $found = [regex]::Match($line, '^\s*(\d+\.\d+\.\d+\S*)\s+\[')
+        if ($found.Success) {
+            [void]$list.Add($found.Groups[1].Value)
+        }
+    }
+    return , $list
+}
+
+# Version and path of the newest Visual Studio: the installer's locator, else the uninstall list.
+function Get-VisualStudioFacts {
+    param(
+        $Entries
+    )
+    $facts = [pscustomobject]@{
+        version = $null
+        path = $null
+    }
+    $locator = 'C:\Program Files (x86)\Microsoft Visual Studio\Installer\vswhere.exe'
+    if (Test-Path -LiteralPath $locator -PathType Leaf) {
+        $output = Invoke-CommandText -FilePath $locator -Arguments @('-latest', '-format', 'json', '-utf8') -TimeoutMs 1500
+        if (-not [string]::IsNullOrWhiteSpace([string]$output)) {
+            try {
+                $parsed = @(([string]$output).TrimStart([char]0xFEFF) | ConvertFrom-Json -ErrorAction Stop)
+                if ($parsed.Count -gt 0 -and $null -ne $parsed[0]) {
+                    $facts.version = Clean-Text $parsed[0].installationVersion
+                    $facts.path = Clean-Text $parsed[0].installationPath
+                }
+            } catch {
+                $facts.version = $null
+            }
+        }
+    }
+    if ($null -eq $facts.version) {
+        foreach ($entry in @($Entries)) {
+            if ($null -ne $entry -and [string]$entry.name -match '(?i)^Visual Studio (Community|Professional|Enterprise) (\d{4})') {
+                $facts.version = [string]$entry.version
+                $facts.path = $entry.location
+                break
+            }
+        }
+    }
+    return $facts
+}
+
+# Visual Studio's product name by the major number of its version.
+function Get-VisualStudioName {
+    param(
+        $Version
+    )
+    $major = To-IntOrNull ([regex]::Match([string]$Version, '^\d+').Value)
+    switch ($major) {
+        18 { return 'Visual Studio 2026' }
+        17 { return 'Visual Studio 2022' }
+        16 { return 'Visual Studio 2019' }
+        15 { return 'Visual Studio 2017' }
+        14 { return 'Visual Studio 2015' }
+    }
+    return 'Visual Studio'
+}
+
+# The JetBrains product an uninstall name stands for. Most IDE installers register the bare
+# product name ("PyCharm Community Edition 2024.3"), some put the maker in front.
+function Get-JetBrainsProduct {
+    param(
+        $Name
+    )
+    $text = [string]$Name
+    $bare = $text -replace '^(?i)JetBrains\s+', ''
+    foreach ($product in $script:JetBrainsProducts) {
+        if ($bare -match ('^' + [regex]::Escape($product) + '(\s|$)')) {
+            return $product
+        }
+    }
+    if ($text -match '(?i)JetBrains') {
+        foreach ($product in $script:JetBrainsProducts) {
+            if ($text.IndexOf($product, [System.StringComparison]::OrdinalIgnoreCase) -ge 0) {
+                return $product
+            }
+        }
+    }
+    return $null
+}
+
+# What one rule finds, or null: display name, version, path, source, running flag and detail.
+function Find-RuleSoftware {
+    param(
+        $Rule,
+        $Entries,
+        $ServiceNames,
+        $ProcessNames
+    )
+    $entry = $null
+    if ($Rule.ContainsKey('reg')) {
+        $notPattern = ''
+        if ($Rule.ContainsKey('regNot')) {
+            $notPattern = [string]$Rule.regNot
+        }
+        $entry = Find-UninstallEntry $Entries $Rule.reg $notPattern
+    }
+    $exePath = $null
+    if ($Rule.ContainsKey('exe')) {
+        $dirs = @()
+        if ($Rule.ContainsKey('dirs')) {
+            $dirs = $Rule.dirs
+        }
+        $exePath = Find-FirstCommandPath $Rule.exe $dirs
+    }
+    $service = $null
+    if ($Rule.ContainsKey('svc')) {
+        foreach ($name in @($ServiceNames)) {
+            if ($name -match $Rule.svc) {
+                $service = $name
+                break
+            }
+        }
+    }
+    $processFound = $false
+    if ($Rule.ContainsKey('proc')) {
+        foreach ($name in @($ProcessNames)) {
+            if ($name -match $Rule.proc) {
+                $processFound = $true
+                break
+            }
+        }
+    }
+    if ($null -eq $entry -and $null -eq $exePath -and $null -eq $service -and -not $processFound) {
+        return $null
+    }
+
+    $version = $null
+    if ($null -ne $entry) {
+        $version = $entry.version
+    }
+    if ($null -eq $version -and $null -ne $exePath -and $Rule.ContainsKey('vargs')) {
+        $version = Get-ProbedVersion $exePath $Rule.vargs $Rule.vregex
+    } elseif ($null -eq $version -and $null -ne $exePath -and $Rule.ContainsKey('versionFromPath')) {
+        $fromPath = [regex]::Match($exePath, [string]$Rule.versionFromPath, [System.Text.RegularExpressions.RegexOptions]::IgnoreCase)
+        if ($fromPath.Success) {
+            $version = $fromPath.Groups[1].Value
+        }
+    }
+    $path = $exePath
+    if ($null -eq $path -and $null -ne $entry) {
+        $path = $entry.location
+    }
+    $running = $null
+    if ($processFound) {
+        $running = $true
+    } elseif ($null -ne $service) {
+        $running = $false
+    }
+    $name = [string]$Rule.name
+    if ($Rule.ContainsKey('displayText') -and -not [string]::IsNullOrWhiteSpace([string]$Rule.displayText)) {
+        $name = [string]$Rule.displayText
+    }
+    if ($Rule.ContainsKey('versionInName')) {
+        $majorMinor = [regex]::Match([string]$version, '^(\d+)\.(\d+)')
+        if ($majorMinor.Success) {
+            $name = $name + ' ' + $majorMinor.Groups[1].Value + '.' + $majorMinor.Groups[2].Value
+        }
+    }
+    $detail = $null
+    if ($Rule.ContainsKey('svcInstance') -and $null -ne $service) {
+        $detail = (Get-Text 'software.details.instance') -f $service.ToUpperInvariant()
+    } elseif ($Rule.ContainsKey('port')) {
+        $detail = (Get-Text 'software.details.port') -f [string]$Rule.port
+    }
+    $source = 'registry'
+    if ($null -eq $entry -and $null -ne $exePath) {
+        $source = 'path'
+    } elseif ($null -eq $entry -and $null -ne $service) {
+        $source = 'service'
+    }
+    return [pscustomobject]@{
+        name = $name
+        version = $version
+        path = $path
+        source = $source
+        running = $running
+        detail = $detail
+    }
+}
+
+# Engine version of a running Docker Desktop, else the client's version, as the item's detail.
+function Set-DockerDetail {
+    $item = $null
+    if ($null -ne $script:SoftwareSeen -and $script:SoftwareSeen.ContainsKey('docker desktop')) {
+        $item = $script:SoftwareSeen['docker desktop']
+    }
+    if ($null -eq $item) {
+        return
+    }
+    $docker = $null
+    if ([string]$item.path -match '(?i)docker\.exe$') {
+        $docker = [string]$item.path
+    } else {
+        $docker = Find-FirstCommandPath @('docker.exe')
+    }
+    if ($null -eq $docker -or -not (Test-ProbeAllowed $docker)) {
+        return
+    }
+    $engine = $null
+    if ($item.running -eq $true) {
+        $engine = Get-ProbedVersion $docker @('version', '--format', '{{.Server.Version}}') '(\d+\.\d+\.\d+)'
+    }
+    if ($null -ne $engine) {
+        $item.detail = (Get-Text 'software.details.engine') -f $engine
+        return
+    }
+    $client = Get-ProbedVersion $docker @('--version') '(\d+\.\d+\.\d+)'
+    if ($null -ne $client) {
+        $item.detail = (Get-Text 'software.details.client') -f $client
+    }
+}
+
+# The installed-software list: the rules first, then the facts that need their own steps.
+function Find-InstalledSoftware {
+    param(
+        $Entries,
+        $ServiceNames,
+        $DotnetPath
+    )
+    $script:SoftwareItems = [System.Collections.Generic.List[object]]::new()
+    $script:SoftwareSeen = @{}
+    $processNames = Get-ProcessNameSnapshot
+    $sdks = Get-DotnetSdkVersions $DotnetPath
+    $visualStudio = Get-VisualStudioFacts $Entries
+
+    foreach ($rule in $script:SoftwareRules) {
+        $found = Find-RuleSoftware $rule $Entries $ServiceNames $processNames
+        if ($null -ne $found) {
+            Register-Software -Name $found.name -Version $found.version -Path $found.path -Category $rule.category -Source $found.source -Running $found.running -Detail $found.detail
+        }
+    }
+
+    $systemRoot = ([string]$env:SystemRoot).TrimEnd('\')
+    $sqliteDll = $systemRoot + '\System32\winsqlite3.dll'
+    if (-not $script:SoftwareSeen.ContainsKey('sqlite') -and $systemRoot.Length -gt 0 -and (Test-Path -LiteralPath $sqliteDll -PathType Leaf)) {
+        Register-Software -Name 'SQLite' -Version $null -Path $sqliteDll -Category 'database' -Source 'dir' -Running $null -Detail (Get-Text 'software.details.sqliteDll')
+    }
+    if (-not $script:SoftwareSeen.ContainsKey('iis') -and @($ServiceNames) -contains 'w3svc') {
+        $workerRuns = @($processNames) -contains 'w3wp'
+        Register-Software -Name 'IIS' -Version $null -Path ($systemRoot + '\System32\inetsrv') -Category 'webServer' -Source 'service' -Running $workerRuns -Detail 'W3SVC'
+    }
+    if ($sdks.Count -gt 0) {
+        $sorted = @($sdks | Sort-Object)
+        $sdkDetail = (Get-Text 'software.details.sdkCount') -f [string]$sdks.Count, ($sorted -join ', ')
+        Register-Software -Name '.NET SDK' -Version (Get-HighestVersionString $sdks) -Path 'C:\Program Files\dotnet' -Category 'language' -Source 'command' -Running $null -Detail $sdkDetail
+    }
+    if ($null -ne $visualStudio.version) {
+        Register-Software -Name (Get-VisualStudioName $visualStudio.version) -Version $visualStudio.version -Path $visualStudio.path -Category 'devTool' -Source 'command' -Running $null -Detail $null -Key 'visualstudio'
+        $vsPath = [string]$visualStudio.path
+        if ($vsPath.Length -gt 0) {
+            $msbuild = $vsPath.TrimEnd('\') + '\MSBuild\Current\Bin\MSBuild.exe'
+            if (Test-Path -LiteralPath $msbuild -PathType Leaf) {
+                Register-Software -Name 'MSBuild' -Version (Get-MsBuildVersion $msbuild) -Path $msbuild -Category 'language' -Source 'dir' -Running $null -Detail (Get-Text 'software.details.withVisualStudio')
+            }
+        }
+    }
+    foreach ($entry in @($Entries)) {
+        if ($null -eq $entry) {
+            continue
+        }
+        $product = Get-JetBrainsProduct $entry.name
+        if ($null -ne $product) {
+            Register-Software -Name $product -Version $entry.version -Path $entry.location -Category 'devTool' -Source 'registry' -Running $null -Detail $null -Key ('jetbrains-' + $product.ToLowerInvariant())
+        }
+    }
+    $office = Find-UninstallEntry $Entries '(?i)^Microsoft (Office|365)'
+    if ($null -ne $office) {
+        Register-Software -Name 'Microsoft Office' -Version $office.version -Path $office.location -Category 'common' -Source 'registry' -Running $null -Detail $null
+    }
+    Set-DockerDetail
+
+    $order = $script:SoftwareCategoryOrder
+    $sortedItems = @($script:SoftwareItems | Sort-Object -Property @{ Expression = { $order[[string]$_.category] } }, @{ Expression = { [string]$_.name } })
+    return , $sortedItems
+}
+
+# MSBuild's own version: file version, else product version without its build suffix.
+function Get-MsBuildVersion {
+    param(
+        $Path
+    )
+    try {
+        $info = (Get-Item -LiteralPath ([string]$Path) -ErrorAction Stop).VersionInfo
+        $version = Clean-Text $info.FileVersion
+        if ($null -eq $version) {
+            $version = Clean-Text ([string]$info.ProductVersion -replace '\+.*$', '')
+        }
+        return $version
+    } catch {
+        return $null
+    }
+}
+
+#endregion
+
+#region storage and network helpers
+# Code maps of the storage classes; codes outside a map leave the field as found before.
+$script:DiskMediaWords = @{ 3 = 'HDD'; 4 = 'SSD'; 5 = 'SCM' }
+$script:DiskBusWords = @{ 7 = 'USB'; 8 = 'RAID'; 10 = 'SAS'; 11 = 'SATA'; 17 = 'NVMe' }
+$script:DiskHealthWords = @{ 0 = 'healthy'; 1 = 'warning'; 2 = 'critical' }
+
+# The word of a code in one of the maps above, or null.
+function Get-CodeWord {
+    param(
+        $Map,
+        $Code
+    )
+    try {
+        $number = To-IntOrNull $Code
+        if ($null -ne $number -and $Map.ContainsKey($number)) {
+            return [string]$Map[$number]
+        }
+    } catch {
+        return $null
+    }
+    return $null
+}
+
+# Interface of a disk drive: its own word, NVMe behind SCSI, then the physical disk's bus word.
+function Get-DiskInterface {
+    param(
+        $Drive,
+        $PhysicalDisk
+    )
+    $interface = Clean-Text $Drive.InterfaceType
+    if ($interface -eq 'SCSI' -and [string]$Drive.PNPDeviceID -match '(?i)nvme') {
+        $interface = 'NVMe'
+    }
+    if ($null -ne $PhysicalDisk) {
+        $bus = Get-CodeWord $script:DiskBusWords $PhysicalDisk.BusType
+        if ($null -ne $bus) {
+            $interface = $bus
+        }
+    }
+    return $interface
+}
+
+# Fills the four counter fields of a disk record from its reliability record; each rule on its own.
+function Set-DiskReliability {
+    param(
+        $Disk,
+        $Counter
+    )
+    if ($null -eq $Counter) {
+        return
+    }
+    $wear = To-IntOrNull $Counter.Wear
+    if ($null -ne $wear -and $wear -ge 0 -and $wear -le 100) {
+        $Disk.healthPct = 100 - $wear
+    }
+    $temperature = To-Num $Counter.Temperature
+    if ($null -ne $temperature -and $temperature -gt 0 -and $temperature -lt 100) {
+        $Disk.temperatureC = [int][Math]::Round($temperature)
+    }
+    $hours = To-LongOrNull $Counter.PowerOnHours
+    if ($null -ne $hours -and $hours -gt 0) {
+        $Disk.powerOnHours = $hours
+    }
+    $cycles = To-LongOrNull $Counter.PowerCycleCount
+    if ($null -ne $cycles -and $cycles -ge 0) {
+        $Disk.powerCycles = $cycles
+    }
+}
+
+# The lettered volumes of one disk's partitions that have a logical disk.
+function Get-DiskVolumes {
+    param(
+        $Partitions,
+        $LogicalDisks
+    )
+    $volumes = [System.Collections.Generic.List[object]]::new()
+    foreach ($partition in @($Partitions)) {
+        if ($null -eq $partition) {
+            continue
+        }
+        $letter = ([string]$partition.DriveLetter).Trim([char]0, ' ')
+        if ([string]::IsNullOrWhiteSpace($letter)) {
+            continue
+        }
+        if ($letter.Length -eq 1) {
+            $letter = $letter + ':'
+        }
+        $logical = $null
+        foreach ($candidate in @($LogicalDisks)) {
+            if ($null -ne $candidate -and [string]$candidate.DeviceID -eq $letter) {
+                $logical = $candidate
+                break
+            }
+        }
+        if ($null -eq $logical) {
+            continue
+        }
+        $total = To-LongOrNull $logical.Size
+        $free = To-LongOrNull $logical.FreeSpace
+        if ($null -eq $total) {
+            $total = 0
+        }
+        if ($null -eq $free) {
+            $free = 0
+        }
+        # record: VolumeInfo
+        $volume = [ordered]@{
+            drive = $letter
+            label = Clean-Text $logical.VolumeName
+            fs = Clean-Text $logical.FileSystem
+            totalBytes = $total
+            freeBytes = $free
+        }
+        [void]$volumes.Add($volume)
+    }
+    return , $volumes
+}
+
+# One report record for a disk drive, joined in memory with the storage classes' records.
+function New-DiskRecord {
+    param(
+        $Drive,
+        $PhysicalDisks,
+        $Reliability,
+        $PartitionsByDisk,
+        $LogicalDisks
+    )
+    $model = Clean-Text $Drive.Model
+    if ($null -eq $model) {
+        $model = [string](Get-Text 'labels.unknownDisk')
+    }
+    # record: DiskInfo
+    $disk = [ordered]@{
+        model = $model
+        vendor = $null
+        serial = Clean-Text $Drive.SerialNumber
+        firmware = Clean-Text $Drive.FirmwareRevision
+        interfaceType = $null
+        mediaType = $null
+        totalBytes = To-LongOrNull $Drive.Size
+        health = 'unknown'
+        healthPct = $null
+        temperatureC = $null
+        powerOnHours = $null
+        powerCycles = $null
+        volumes = @()
+    }
+    $index = To-IntOrNull $Drive.Index
+    $physical = $null
+    if ($null -ne $index) {
+        foreach ($candidate in @($PhysicalDisks)) {
+            if ($null -ne $candidate -and (To-IntOrNull $candidate.DeviceId) -eq $index) {
+                $physical = $candidate
+                break
+            }
+        }
+    }
+    $disk.interfaceType = Get-DiskInterface $Drive $physical
+    if ($null -ne $physical) {
+        $disk.mediaType = Get-CodeWord $script:DiskMediaWords $physical.MediaType
+        $health = Get-CodeWord $script:DiskHealthWords $physical.HealthStatus
+        if ($null -ne $health) {
+            $disk.health = $health
+        }
+    }
+    if ($null -ne $index -and $Reliability.ContainsKey($index)) {
+        Set-DiskReliability $disk $Reliability[$index]
+    }
+    if ($null -ne $index -and $PartitionsByDisk.ContainsKey($index)) {
+        $volumeList = Get-DiskVolumes $PartitionsByDisk[$index] $LogicalDisks
+        $disk.volumes = @($volumeList)
+    }
+    return $disk
+}
+
+# Probe targets: a public resolver that answers echo and port 443, and a major portal's name.
+$script:ProbeAddress = '223.5.5.5'
+$script:DnsProbeHost = 'www.baidu.com'
+$script:ProbeTimeoutMs = 1500
+
+# Hides tunnels, virtual switches and host-side adapters of virtual machines. A guest's own
+# adapter ("Microsoft Hyper-V Network Adapter") is the machine's real link and stays.
+$script:VirtualAdapterPattern = '(?i)(virtual|vmware|vethernet|tap-|tailscale|radmin|zerotier|wireguard|hamachi|bluetooth|loopback|wan miniport|npcap|tap-windows|openvpn|sangfor|easyconnect)'
+
+# SSID and signal of the first interface block of "netsh wlan show interfaces". Blanks around
+# the colon never cross a line end, so an empty SSID value does not take the next line.
+function Get-WlanFacts {
+    param(
+        $Text
+    )
+    $facts = [pscustomobject]@{
+        ssid = $null
+        signalPct = $null
+    }
+    if ([string]::IsNullOrWhiteSpace([string]$Text)) {
+        return $facts
+    }
+    $ssidMatch = [regex]::Match([string]$Text, '(?im)^[ \t]*SSID[ \t]*:[ \t]*(\S.*?)[ \t]*\r?$')
+    if ($ssidMatch.Success) {
+        $facts.ssid = $ssidMatch.Groups[1].Value.Trim()
+    }
+    $signalMatch = [regex]::Match([string]$Text, '(?im):[ \t]*(\d{1,3})[ \t]*%[ \t]*\r?$')
+    if ($signalMatch.Success) {
+        $signal = To-IntOrNull $signalMatch.Groups[1].Value
+        if ($null -ne $signal -and $signal -ge 0 -and $signal -le 100) {
+            $facts.signalPct = $signal
+        }
+    }
+    return $facts
+}
+
+function Get-WlanText {
+    $netsh = Find-FirstCommandPath @('netsh.exe')
+    if ($null -eq $netsh) {
+        return $null
+    }
+    $run = Invoke-ToolCommand -FilePath $netsh -Arguments @('wlan', 'show', 'interfaces')
+    if ($null -eq $run) {
+        return $null
+    }
+    return [string]$run.Output
+}
+
+function Get-AdapterType {
+    param(
+        $Adapter
+    )
+    $name = [string]$Adapter.Name
+    if ($name -match '(?i)(wi-?fi|wlan|wireless|802\.11)') {
+        return [string](Get-Text 'labels.wlan')
+    }
+    if ([string]$Adapter.AdapterType -match '(?i)ethernet' -or $name -match '(?i)ethernet') {
+        return [string](Get-Text 'labels.ethernet')
+    }
+    return [string](Get-Text 'labels.other')
+}
+
+# The IP-enabled configuration of an adapter: same index, else same hardware address.
+function Find-AdapterConfig {
+    param(
+        $Adapter,
+        $ConfigsByIndex,
+        $Configs
+    )
+    $index = To-IntOrNull $Adapter.Index
+    if ($null -ne $index -and $ConfigsByIndex.ContainsKey($index)) {
+        return $ConfigsByIndex[$index]
+    }
+    $mac = [string]$Adapter.MACAddress
+    foreach ($config in @($Configs)) {
+        if ($null -ne $config -and [string]$config.MACAddress -eq $mac) {
+            return $config
+        }
+    }
+    return $null
+}
+
+# One report record for a kept adapter; the Wi-Fi facts are given by the caller.
+function New-AdapterRecord {
+    param(
+        $Adapter,
+        $Config
+    )
+    # record: NetworkAdapter
+    $record = [ordered]@{
+        name = [string]$Adapter.Name
+        type = Get-AdapterType $Adapter
+        mac = Clean-Text $Adapter.MACAddress
+        ipv4 = $null
+        ipv6 = $null
+        gateway = $null
+        dns = @()
+        speedMbps = $null
+        connected = $false
+        ssid = $null
+        signalPct = $null
+    }
+    if ($null -ne $Config) {
+        foreach ($address in @($Config.IPAddress)) {
+            $text = [string]$address
+            if ([string]::IsNullOrWhiteSpace($text)) {
+                continue
+            }
+            if ($text -match '^\d{1,3}(\.\d{1,3}){3}$') {
+                if ($null -eq $record.ipv4) {
+                    $record.ipv4 = $text
+                }
+            } elseif ($text.Contains(':') -and $null -eq $record.ipv6) {
+                $record.ipv6 = $text
+            }
+        }
+        foreach ($gateway in @($Config.DefaultIPGateway)) {
+            if (-not [string]::IsNullOrWhiteSpace([string]$gateway)) {
+                $record.gateway = [string]$gateway
+                break
+            }
+        }
+        $servers = New-Object 'System.Collections.Generic.List[string]'
+        foreach ($server in @($Config.DNSServerSearchOrder)) {
+            if (-not [string]::IsNullOrWhiteSpace([string]$server)) {
+                [void]$servers.Add([string]$server)
+            }
+        }
+        $record.dns = @($servers)
+    }
+    $speed = To-LongOrNull $Adapter.Speed
+    if ($null -ne $speed -and $speed -gt 0 -and $speed -lt 100000000000) {
+        $record.speedMbps = [long][Math]::Round($speed / 1000000.0)
+    }
+    $record.connected = ((To-IntOrNull $Adapter.NetConnectionStatus) -eq 2)
+    return $record
+}
+
+# Echo first; the TCP connection only when the echo failed; then the name lookup. A refused
+# connection or any other error is a failed probe. A probe the run's deadline leaves no time
+# for is skipped and its field stays null (the section then records the skip).
+function Invoke-InternetProbes {
+    param(
+        $Network
+    )
+    $limitMs = Get-SourceTimeoutMs -LimitMs $script:ProbeTimeoutMs
+    if ($limitMs -gt 0) {
+        $echo = $null
+        try {
+            $echo = Send-EchoProbe -Address $script:ProbeAddress -TimeoutMs ([int]$limitMs)
+        } catch {
+            $echo = $null
+        }
+        if ($null -ne $echo) {
+            $Network.internet = $true
+            $Network.latencyMs = [long]$echo
+        } else {
+            $limitMs = Get-SourceTimeoutMs -LimitMs $script:ProbeTimeoutMs
+            if ($limitMs -gt 0) {
+                $connected = $false
+                try {
+                    $connected = [bool](Test-TcpProbe -Address $script:ProbeAddress -Port 443 -TimeoutMs ([int]$limitMs))
+                } catch {
+                    $connected = $false
+                }
+                $Network.internet = $connected
+            }
+        }
+    }
+    $limitMs = Get-SourceTimeoutMs -LimitMs $script:ProbeTimeoutMs
+    if ($limitMs -gt 0) {
+        $resolved = $false
+        try {
+            $resolved = [bool](Test-DnsProbe -HostName $script:DnsProbeHost -TimeoutMs ([int]$limitMs))
+        } catch {
+            $resolved = $false
+        }
+        $Network.dnsOk = $resolved
+    }
+}
+#endregion
+
 #region background activation query
 $script:ActivationPs = $null
 $script:ActivationHandle = $null
@@ -3715,8 +5270,49 @@ Stop-Timer 'display' $sectionTimer
 
 #region section disk
 $disks = [System.Collections.Generic.List[object]]::new()
+$msftDisks = @()
 $sectionTimer = Start-Timer
 try {
+    $storageNs = 'root/Microsoft/Windows/Storage'
+    $physicalDisks = @(Get-CimSafe -Class 'MSFT_PhysicalDisk' -Namespace $storageNs -TimeoutSec 5)
+    $msftDisks = @(Get-CimSafe -Class 'MSFT_Disk' -Namespace $storageNs -TimeoutSec 5)
+    $partitions = @(Get-CimSafe -Class 'MSFT_Partition' -Namespace $storageNs -TimeoutSec 5)
+    $counters = @(Get-CimSafe -Class 'MSFT_StorageReliabilityCounter' -Namespace $storageNs -TimeoutSec 4)
+
+    $reliability = @{}
+    foreach ($counter in $counters) {
+        if ($null -eq $counter) {
+            continue
+        }
+        $id = To-IntOrNull $counter.DeviceId
+        if ($null -ne $id) {
+            $reliability[$id] = $counter
+        }
+    }
+    $partitionsByDisk = @{}
+    foreach ($partition in $partitions) {
+        if ($null -eq $partition) {
+            continue
+        }
+        $number = To-IntOrNull $partition.DiskNumber
+        if ($null -eq $number) {
+            continue
+        }
+        if (-not $partitionsByDisk.ContainsKey($number)) {
+            $partitionsByDisk[$number] = [System.Collections.Generic.List[object]]::new()
+        }
+        [void]$partitionsByDisk[$number].Add($partition)
+    }
+    foreach ($drive in $diskDrivesRaw) {
+        if ($null -eq $drive) {
+            continue
+        }
+        $diskRecord = New-DiskRecord $drive $physicalDisks $reliability $partitionsByDisk $logicalDisksRaw
+        [void]$disks.Add($diskRecord)
+    }
+    if ($reliability.Count -eq 0 -and $disks.Count -gt 0) {
+        Add-Warn (Get-Text 'warnings.noReliability')
+    }
 } catch {
     Add-SectionFailure 'disk' $_.Exception.Message
 }
@@ -3733,6 +5329,45 @@ $network = [ordered]@{
 }
 $sectionTimer = Start-Timer
 try {
+    $configsByIndex = @{}
+    foreach ($config in $netConfigsRaw) {
+        if ($null -eq $config) {
+            continue
+        }
+        $configIndex = To-IntOrNull $config.Index
+        if ($null -ne $configIndex) {
+            $configsByIndex[$configIndex] = $config
+        }
+    }
+    $wlan = Get-WlanFacts (Get-WlanText)
+    $wlanTaken = $false
+    $wlanWord = [string](Get-Text 'labels.wlan')
+    $adapterList = [System.Collections.Generic.List[object]]::new()
+    foreach ($adapter in $netAdaptersRaw) {
+        if ($null -eq $adapter) {
+            continue
+        }
+        $adapterName = [string]$adapter.Name
+        if ([string]::IsNullOrWhiteSpace($adapterName) -or $adapterName -match $script:VirtualAdapterPattern) {
+            continue
+        }
+        $config = Find-AdapterConfig $adapter $configsByIndex $netConfigsRaw
+        $adapterRecord = New-AdapterRecord $adapter $config
+        if (-not $wlanTaken -and $adapterRecord.connected -and $adapterRecord.type -eq $wlanWord) {
+            $adapterRecord.ssid = Clean-Text $wlan.ssid
+            $adapterRecord.signalPct = $wlan.signalPct
+            $wlanTaken = $true
+        }
+        [void]$adapterList.Add($adapterRecord)
+    }
+    $network.adapters = @($adapterList)
+    Invoke-InternetProbes $network
+    if ($network.internet -eq $false) {
+        Add-Warn (Get-Text 'warnings.networkProbe')
+    }
+    if ($network.dnsOk -eq $false) {
+        Add-Warn (Get-Text 'warnings.dnsProbe')
+    }
 } catch {
     Add-SectionFailure 'network' $_.Exception.Message
 }
@@ -3773,6 +5408,28 @@ $runtime = [ordered]@{
 }
 $sectionTimer = Start-Timer
 try {
+    $frameworkList = Get-NetFrameworkList
+    $runtime.dotnetFramework = @($frameworkList)
+    $dotnetCmd = Get-CommandSource 'dotnet.exe'
+    $runtimeList = Get-DotnetRuntimes $dotnetCmd
+    $runtime.dotnetRuntimes = @($runtimeList)
+    $uninstallEntries = Get-UninstallEntries
+    $vcppList = Get-VcppRuntimes $uninstallEntries
+    $runtime.vcpp = @($vcppList)
+    Set-DirectXFacts $runtime.directx (Get-RegItem -Path 'HKLM:\SOFTWARE\Microsoft\DirectX') (Get-D3d12DllPresent)
+    $webview2Version = Get-Webview2Version
+    $runtime.webview2.installed = ($null -ne $webview2Version)
+    $runtime.webview2.version = $webview2Version
+    $javaList = Get-JavaTools
+    $runtime.java = @($javaList)
+    $runtime.node = Get-NodeTool
+    $runtime.python = Get-PythonTool
+    $runtime.git = Get-GitTool
+    $serviceNames = Get-LowerNames (Get-ServiceKeyNames)
+    Set-WslFacts $runtime.wsl $serviceNames
+    $softwareList = Find-InstalledSoftware $uninstallEntries $serviceNames $dotnetCmd
+    $runtime.software = @($softwareList)
+    $runtime.powershellVersion = [string](Get-PowerShellVersion)
 } catch {
     Add-SectionFailure 'runtime' $_.Exception.Message
 }

@@ -1,0 +1,254 @@
+# Runtime fact finders: version tables, registry and folder readers, tool commands.
+BeforeDiscovery {
+    # A program run as the process layer answers it.
+    function New-Run {
+        param($Output = '', $ErrorText = '', $ExitCode = 0)
+        [pscustomobject]@{ Output = $Output; Error = $ErrorText; ExitCode = $ExitCode }
+    }
+}
+
+BeforeAll {
+    . "$PSScriptRoot/Import-ScanFunctions.ps1"
+    if (-not (Get-Command Invoke-CommandText -ErrorAction SilentlyContinue)) {
+        function Invoke-CommandText { param($FilePath, $Arguments, $TimeoutMs) }
+    }
+
+    function New-Run {
+        param($Output = '', $ErrorText = '', $ExitCode = 0)
+        [pscustomobject]@{ Output = $Output; Error = $ErrorText; ExitCode = $ExitCode }
+    }
+}
+
+Describe 'version texts' {
+    It '.NET Framework release <Release> is <Version>' -TestCases @(
+        @{ Release = 533320; Version = '4.8.1' }
+        @{ Release = 533319; Version = '4.8' }
+        @{ Release = 528040; Version = '4.8' }
+        @{ Release = 461814; Version = '4.7.2' }
+        @{ Release = 378389; Version = '4.5' }
+        @{ Release = 378388; Version = '4.x' }
+    ) {
+        Get-NetFrameworkName $Release | Should -Be $Version
+    }
+
+    It 'highest of <Versions> is <Expected>' -TestCases @(
+        @{ Versions = @('8.0.100-preview.1', '8.0.100', '7.0.400'); Expected = '8.0.100-preview.1' }
+        @{ Versions = @('6.0.428', '8.0.404', '8.0.110'); Expected = '8.0.404' }
+        @{ Versions = @('99.0.1150.55', '120.0.2210.144'); Expected = '120.0.2210.144' }
+        @{ Versions = @('8.0', '8.0.0'); Expected = '8.0.0' }
+        @{ Versions = @('', 'abc', '1'); Expected = $null }
+    ) {
+        Get-HighestVersionString $Versions | Should -Be $Expected
+    }
+
+    It 'dotnet --list-runtimes lines' {
+        $text = "Microsoft.AspNetCore.App 8.0.11 [C:\Program Files\dotnet\shared\Microsoft.AspNetCore.App]`r`nMicrosoft.NETCore.App 6.0.36 [C:\Program Files\dotnet\shared\Microsoft.NETCore.App]`r`nMicrosoft.WindowsDesktop.App 9.0.0-rc.2.24474.3 [C:\Program Files\dotnet\shared\Microsoft.WindowsDesktop.App]`r`nnot a runtime line"
+        $list = Get-DotnetRuntimeLines $text
+        @($list | ForEach-Object { $_.name + '=' + $_.version }) | Should -Be @('Microsoft.AspNetCore.App=8.0.11', 'Microsoft.NETCore.App=6.0.36', 'Microsoft.WindowsDesktop.App=9.0.0-rc.2.24474.3')
+    }
+}
+
+Describe 'VC++ redistributables' {
+    It '<Name>' -TestCases @(
+        @{ Name = 'Microsoft Visual C++ 2015-2022 Redistributable (x64) - 14.40.33810'; Version = '14.40.33810.0'; Year = '2015'; Arch = 'x64'; Kept = '14.40.33810.0' }
+        @{ Name = 'Microsoft Visual C++ v14 Redistributable (x86) - 14.42.34433'; Version = $null; Year = '2015-2022'; Arch = 'x86'; Kept = '14.42.34433' }
+        @{ Name = 'Microsoft Visual C++ 2008 Redistributable - x86 9.0.30729.6161'; Version = '9.0.30729.6161'; Year = '2008'; Arch = 'x86'; Kept = '9.0.30729.6161' }
+        @{ Name = 'Microsoft Visual C++ 2022 X64 Minimum Runtime - 14.40.33810'; Version = '14.40.33810'; Year = $null }
+        @{ Name = 'Microsoft Visual C++ 2022 X64 Additional Runtime - 14.40.33810'; Version = '14.40.33810'; Year = $null }
+        @{ Name = 'Microsoft Visual C++ 2005 Redistributable'; Version = '8.0.61001'; Year = $null }
+        @{ Name = 'Microsoft Visual C++ 2022 Redistributable (Arm64) - 14.40.33810'; Version = '14.40.33810.0'; Year = $null }
+        @{ Name = 'Microsoft Visual C++ 2013 Redistributable (x64) - 12.0.40664'; Version = ''; Year = '2013'; Arch = 'x64'; Kept = '12.0.40664' }
+    ) {
+        $facts = Get-VcppFacts ([pscustomobject]@{ name = $Name; version = $Version })
+        if ($null -eq $Year) {
+            $facts | Should -BeNullOrEmpty
+        } else {
+            $facts.year | Should -Be $Year
+            $facts.arch | Should -Be $Arch
+            $facts.version | Should -Be $Kept
+        }
+    }
+
+    It 'keeps the higher version per year and architecture, sorted by key' {
+        $entries = @(
+            [pscustomobject]@{ name = 'Microsoft Visual C++ 2015-2022 Redistributable (x64) - 14.38.33135'; version = '14.38.33135.0' },
+            [pscustomobject]@{ name = 'Microsoft Visual C++ 2015-2022 Redistributable (x86) - 14.40.33810'; version = '14.40.33810.0' },
+            [pscustomobject]@{ name = 'Microsoft Visual C++ 2015-2022 Redistributable (x64) - 14.40.33810'; version = '14.40.33810.0' },
+            [pscustomobject]@{ name = 'Microsoft Visual C++ 2015-2022 Redistributable (x64) - 14.9.1'; version = '14.9.1' },
+            [pscustomobject]@{ name = 'Microsoft Visual C++ 2012 Redistributable (x64) - 11.0.61030'; version = '11.0.61030.0' }
+        )
+        $list = Get-VcppRuntimes $entries
+        @($list | ForEach-Object { $_.year + '|' + $_.arch + '=' + $_.version }) | Should -Be @('2012|x64=11.0.61030.0', '2015|x64=14.40.33810.0', '2015|x86=14.40.33810.0')
+    }
+
+    It 'warns once when no redistributable is listed' {
+        $script:Warnings.Clear()
+        $list = Get-VcppRuntimes @()
+        $list.Count | Should -Be 0
+        @($script:Warnings) | Should -Be @(Get-Text 'warnings.vcppEmpty')
+    }
+}
+
+Describe 'Set-DirectXFacts' {
+    It '<Name>' -TestCases @(
+        @{ Name = 'D3D12 level 12_1'; Values = @{ D3D12MaxFeatureLevel = 0xC100; Version = '4.09.00.0904' }; Dll = $true; Level = '12_1'; Major = 12; D3d12 = $true; Version = '12' }
+        @{ Name = 'only MaxFeatureLevel 11_0'; Values = @{ MaxFeatureLevel = 0xB000 }; Dll = $true; Level = '11_0'; Major = 11; D3d12 = $true; Version = '11' }
+        @{ Name = '0xA000 is 10_0'; Values = @{ MaxFeatureLevel = 0xA000 }; Dll = $true; Level = '10_0'; Major = 10; D3d12 = $false; Version = '10' }
+        @{ Name = '0xA100 is 10_1'; Values = @{ MaxFeatureLevel = 0xA100 }; Dll = $true; Level = '10_1'; Major = 10; D3d12 = $false; Version = '10' }
+        @{ Name = 'no code but the DLL: unknown, not DirectX 12'; Values = @{ Version = '4.09.00.0904' }; Dll = $true; Level = $null; Major = $null; D3d12 = $null; Version = '4.09.00.0904' }
+        @{ Name = 'no key at all'; Values = $null; Dll = $true; Level = $null; Major = $null; D3d12 = $null; Version = $null }
+    ) {
+        $directx = [ordered]@{ version = $null; major = $null; d3d12 = $null; wddm = $null; featureLevel = $null }
+        $regValues = $null
+        if ($null -ne $Values) {
+            $regValues = [pscustomobject]$Values
+        }
+        Set-DirectXFacts $directx $regValues $Dll
+        $directx.featureLevel | Should -Be $Level
+        $directx.major | Should -Be $Major
+        $directx.d3d12 | Should -Be $D3d12
+        $directx.version | Should -Be $Version
+        $directx.wddm | Should -BeNullOrEmpty
+    }
+}
+
+Describe 'Get-Webview2Version' {
+    It '<Name>' -TestCases @(
+        @{ Name = 'skips the 0.0.0.0 a removed runtime leaves and takes the next key'; Pv = @('0.0.0.0', $null, '131.0.2903.112'); Folders = @(); Expected = '131.0.2903.112' }
+        @{ Name = 'only 0.0.0.0 and no folder is not installed'; Pv = @($null, '0.0.0.0', ''); Folders = @(); Expected = $null }
+        @{ Name = 'the highest version folder, not the first in descending text order'; Pv = @(); Folders = @('99.0.1150.55', 'SetupMetrics', '120.0.2210.144'); Expected = '120.0.2210.144' }
+    ) {
+        $script:PvByRoot = @{ 'HKLM:\SOFTWARE\WOW6432Node' = $Pv[0]; 'HKLM:\SOFTWARE' = $Pv[1]; 'HKCU:\SOFTWARE' = $Pv[2] }
+        Mock Get-RegValue { $script:PvByRoot[($Path -replace '\\(Microsoft\\)?EdgeUpdate.*$', '')] }
+        Mock Test-Path { $Folders.Count -gt 0 }
+        Mock Get-ChildItem { $Folders | ForEach-Object { [pscustomobject]@{ Name = $_; PSIsContainer = $true } } }
+        Get-Webview2Version | Should -Be $Expected
+    }
+}
+
+Describe 'safe probing while elevated' {
+    BeforeAll {
+        $env:SystemRoot = 'C:\Windows'
+        $env:ProgramFiles = 'C:\Program Files'
+        ${env:ProgramFiles(x86)} = 'C:\Program Files (x86)'
+    }
+    AfterAll {
+        $script:IsAdmin = $false
+    }
+
+    It '<Path> elevated: <Allowed>' -TestCases @(
+        @{ Path = 'C:\Program Files\nodejs\node.exe'; Allowed = $true }
+        @{ Path = 'C:\Program Files (x86)\Microsoft Visual Studio\Installer\vswhere.exe'; Allowed = $true }
+        @{ Path = 'C:\Windows\System32\wsl.exe'; Allowed = $true }
+        @{ Path = 'C:\nginx\nginx.exe'; Allowed = $false }
+        @{ Path = 'C:\Program Files Evil\x.exe'; Allowed = $false }
+        @{ Path = 'C:\Program Files\..\nginx\nginx.exe'; Allowed = $false }
+        @{ Path = 'C:\Users\dev\AppData\Local\Microsoft\WindowsApps\python.exe'; Allowed = $false }
+        @{ Path = 'D:\tools\go\bin\go.exe'; Allowed = $false }
+    ) {
+        $script:IsAdmin = $true
+        Test-ProbeAllowed $Path | Should -Be $Allowed
+        $script:IsAdmin = $false
+        Test-ProbeAllowed $Path | Should -BeTrue
+    }
+
+    It 'elevated, nginx under C:\nginx is not started; its file version stands in' {
+        $script:IsAdmin = $true
+        Mock Invoke-CommandText { 'nginx version: nginx/1.26.2' }
+        Mock Get-FileVersionText { $null }
+        Get-ProbedVersion 'C:\nginx\nginx.exe' @('-v') 'nginx/(\d+\.\d+\.\d+)' | Should -BeNullOrEmpty
+        Should -Invoke Invoke-CommandText -Times 0 -Exactly
+        $script:IsAdmin = $false
+        Get-ProbedVersion 'C:\nginx\nginx.exe' @('-v') 'nginx/(\d+\.\d+\.\d+)' | Should -Be '1.26.2'
+    }
+
+    It 'elevated, a user-installed Python is reported by its file version without being run' {
+        $script:IsAdmin = $true
+        Mock Get-CommandSource { if ($Name -eq 'python.exe') { 'C:\Users\dev\AppData\Local\Programs\Python\Python312\python.exe' } }
+        Mock Invoke-Program { New-Run 'Python 3.12.7' }
+        Mock Get-FileVersionText { '3.12.7' }
+        $python = Get-PythonTool
+        $python.version | Should -Be '3.12.7'
+        Should -Invoke Invoke-Program -Times 0 -Exactly
+    }
+}
+
+Describe 'tools on the PATH' {
+    BeforeEach {
+        $script:Runs = @{}
+        $script:Paths = @{}
+        Mock Get-CommandSource { $script:Paths[$Name] }
+        Mock Invoke-Program { $script:Runs[[IO.Path]::GetFileName(($FilePath -replace '\\', '/')) + ' ' + $ArgumentText] }
+    }
+
+    It 'Python from the launcher list: tag and path without the default marker' {
+        $script:Paths['py.exe'] = 'C:\Windows\py.exe'
+        $script:Runs['py.exe -0p'] = New-Run " -V:3.12 *        C:\Program Files\Python312\python.exe`r`n -V:3.8           C:\Python38\python.exe`r`n"
+        $python = Get-PythonTool
+        $python.version | Should -Be '3.12'
+        $python.path | Should -Be 'C:\Program Files\Python312\python.exe'
+    }
+
+    It 'an older launcher falls back to python.exe, version from standard error' {
+        $script:Paths['py.exe'] = 'C:\Windows\py.exe'
+        $script:Paths['python.exe'] = 'C:\Python27\python.exe'
+        $script:Runs['py.exe -0p'] = New-Run " -3.8-64 *`r`n -2.7-64`r`n"
+        $script:Runs['python.exe --version'] = New-Run '' 'Python 2.7.18'
+        (Get-PythonTool).version | Should -Be '2.7.18'
+    }
+
+    It 'the Store alias python.exe that prints no version is no Python' {
+        $script:Paths['python.exe'] = 'C:\Users\dev\AppData\Local\Microsoft\WindowsApps\python.exe'
+        $script:Runs['python.exe --version'] = New-Run '' 'Python was not found; run without arguments to install from the Microsoft Store, or disable this shortcut from Settings > Apps > Advanced app settings > App execution aliases.' 9009
+        Get-PythonTool | Should -BeNullOrEmpty
+    }
+
+    It 'Node, Git and Java versions' {
+        $script:Paths['node.exe'] = 'C:\Program Files\nodejs\node.exe'
+        $script:Paths['git.exe'] = 'C:\Program Files\Git\cmd\git.exe'
+        $script:Paths['java.exe'] = 'C:\Program Files\Common Files\Oracle\Java\javapath\java.exe'
+        $script:Runs['node.exe -v'] = New-Run "v20.18.1`r`n"
+        $script:Runs['git.exe --version'] = New-Run "git version 2.47.1.windows.1`n"
+        $script:Runs['java.exe -version'] = New-Run '' "java version `"1.8.0_431`"`r`nJava(TM) SE Runtime Environment (build 1.8.0_431-b10)"
+        Mock Get-ChildItem { }
+        (Get-NodeTool).version | Should -Be '20.18.1'
+        (Get-GitTool).version | Should -Be '2.47.1.windows.1'
+        $java = @(Get-JavaTools)
+        $java.Count | Should -Be 1
+        $java[0].version | Should -Be '1.8.0_431'
+        $java[0].source | Should -Be 'path'
+    }
+}
+
+Describe 'Set-WslFacts' {
+    BeforeEach {
+        $script:Warnings.Clear()
+        $script:Runs = @{}
+        Mock Get-CommandSource { if ($Name -eq 'wsl.exe') { 'C:\Windows\System32\wsl.exe' } }
+        Mock Invoke-Program { $script:Runs[$ArgumentText] }
+        $script:Wsl = [ordered]@{ installed = $null; version = $null; distros = @() }
+    }
+
+    It '<Name>' -TestCases @(
+        @{ Name = 'two distributions'; Version = (New-Run "WSL version: 2.3.26.0`r`nKernel version: 5.15.167.4-1`r`n"); List = (New-Run "Ubuntu-22.04`r`ndocker-desktop`r`n"); Services = @('wslservice'); Installed = $true; WslVersion = '2.3.26.0'; Distros = @('Ubuntu-22.04', 'docker-desktop'); Warned = $false }
+        @{ Name = 'installed without distributions'; Version = (New-Run "WSL version: 2.3.26.0`r`n"); List = (New-Run "Windows Subsystem for Linux has no installed distributions.`r`n" '' -1); Services = @('wslservice'); Installed = $true; WslVersion = '2.3.26.0'; Distros = @(); Warned = $true }
+        @{ Name = 'only the inbox installer'; Version = (New-Run "The Windows Subsystem for Linux is not installed. You can install by running 'wsl.exe --install'.`r`n" '' 1); List = (New-Run "The Windows Subsystem for Linux is not installed.`r`n" '' 1); Services = @('w32time'); Installed = $false; WslVersion = $null; Distros = @(); Warned = $false }
+        @{ Name = 'old inbox WSL without --version'; Version = (New-Run "Usage: wsl.exe [Argument]`r`n" '' -1); List = (New-Run "Ubuntu`r`n"); Services = @('lxssmanager'); Installed = $true; WslVersion = $null; Distros = @('Ubuntu'); Warned = $false }
+    ) {
+        $script:Runs['--version'] = $Version
+        $script:Runs['-l -q'] = $List
+        Set-WslFacts $script:Wsl $Services
+        $script:Wsl.installed | Should -Be $Installed
+        $script:Wsl.version | Should -Be $WslVersion
+        @($script:Wsl.distros) | Should -Be $Distros
+        ($script:Warnings.Count -gt 0) | Should -Be $Warned
+        Should -Invoke Invoke-Program -Times 2 -Exactly -ParameterFilter { $Encoding.WebName -eq 'utf-16' }
+    }
+
+    It 'no wsl.exe: not installed, nothing run' {
+        Mock Get-CommandSource { $null }
+        Set-WslFacts $script:Wsl @()
+        $script:Wsl.installed | Should -BeFalse
+        Should -Invoke Invoke-Program -Times 0 -Exactly
+    }
+}
