@@ -1,6 +1,6 @@
 # Reading one machine file into the tables the fakes answer from.
 
-$script:KnownKeys = @('about', 'admin', 'env', 'osVersion', 'powershellVersion', 'cim', 'registry', 'programs',
+$script:KnownKeys = @('about', 'admin', 'now', 'env', 'osVersion', 'powershellVersion', 'cim', 'registry', 'programs',
     'commands', 'cmdlets', 'files', 'net', 'cpuFeatures', 'displays')
 $script:CimFaults = @('timeout', 'denied', 'invalidClass')
 $script:ImpliedKey = { param($Path) [pscustomobject]@{ Path = $Path; Values = [ordered]@{}; Listed = $false } }
@@ -404,10 +404,20 @@ function Read-Machine {
         }
     }
 
+    $now = $null
+    if ($null -ne $root.now) {
+        try {
+            $now = [datetime]::ParseExact([string]$root.now, 'yyyy-MM-ddTHH:mm:ss', [Globalization.CultureInfo]::InvariantCulture)
+        } catch {
+            Stop-MachineFile $Path 'now' 'a local time written yyyy-MM-ddTHH:mm:ss is expected'
+        }
+    }
+
     return [pscustomobject]@{
         File = $Path
         About = [string]$root.about
         Admin = [bool]$root.admin
+        Now = $now
         Env = $envTable
         OsVersion = $root.osVersion
         PowerShellVersion = $root.powershellVersion

@@ -103,3 +103,12 @@ function Test-DnsProbe {
     }
     return ($answer -eq $true)
 }
+
+# The machine's "now" when the file fixes one, else the real clock.
+function Get-LocalNow {
+    $now = (Get-FakeMachine).Now
+    if ($null -eq $now) {
+        $now = Get-Date
+    }
+    return $now
+}
