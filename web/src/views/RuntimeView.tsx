@@ -19,7 +19,11 @@ export function RuntimeView({ scan, baseIndex }: { scan: ScanResult; baseIndex: 
       <div className="runtime-quote">
         <Sparkles size={18} strokeWidth={2} className="runtime-quote__icon" aria-hidden="true" />
         <p className="runtime-quote__text">
-          {usageHint(scan)} <strong>{ready}</strong> / <strong>{groups.length}</strong> {hand("项运行环境已就绪")}
+          {usageHint(scan)}{" "}
+          <span className="nowrap">
+            <strong>{ready}</strong> / <strong>{groups.length}</strong>
+          </span>{" "}
+          {hand("项运行环境已就绪")}
           {software.length > 0 ? (
             <>
               {hand("，另外找到 ")}
