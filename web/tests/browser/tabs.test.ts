@@ -1,7 +1,7 @@
 // The dashboard, runtime and compatibility tabs on the machines' reports.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { calls, panel, useBrowser } from "./harness";
+import { answer, calls, panel, useBrowser } from "./harness";
 import { everyText, sampleScan } from "../fixtures/scan";
 import { laptop2021 } from "../fixtures/laptop2021";
 import { desktop2014 } from "../fixtures/desktop2014";
@@ -395,5 +395,63 @@ describe("every tab", () => {
         }
       });
     }
+  });
+});
+
+describe("layout", () => {
+  const columns = (page: Page, selector: string) =>
+    page.locator(selector).evaluate((e) => {
+      const style = getComputedStyle(e);
+      return style.columnCount !== "auto" ? Number(style.columnCount) : style.gridTemplateColumns.split(" ").length;
+    });
+
+  it.each([
+    [1180, { cards: 3, env: 2, mon: 2, cores: 2 }],
+    [980, { cards: 2, env: 2, mon: 2, cores: 2 }],
+  ])("at %i px the columns are %j and nothing overflows sideways", async (width, expected) => {
+    await withPage(shown(laptop2021()), async ({ page }) => {
+      await page.setViewportSize({ width, height: 700 });
+      await panel(page).waitFor();
+      const seen: Record<string, number> = { cards: await columns(page, ".cards-grid") };
+      const overflow = () => page.evaluate(() => Math.max(0, document.documentElement.scrollWidth - document.documentElement.clientWidth));
+      expect(await overflow()).toBe(0);
+      await page.evaluate(() => (location.hash = "#runtime"));
+      seen.env = await columns(page, ".env-groups");
+      expect(await overflow()).toBe(0);
+      await page.evaluate(() => (location.hash = "#compat"));
+      await page.locator(".compat-head").waitFor();
+      expect(await overflow()).toBe(0);
+      await page.evaluate(() => (location.hash = "#monitor"));
+      seen.mon = await columns(page, ".mon-grid");
+      await answer(page, "live_snapshot", { value: { ts: 0, cpuUsage: 1, cpuPerCore: [1, 2, 3, 4], cpuFreqMhz: 1, memUsedBytes: 1, memTotalBytes: 2, swapUsedBytes: 0, swapTotalBytes: 0, netRxBps: 0, netTxBps: 0, diskReadBps: null, diskWriteBps: null, uptimeSec: 1 } });
+      await page.locator(".core-grid").waitFor();
+      seen.cores = await columns(page, ".core-grid");
+      expect(await overflow()).toBe(0);
+      expect(seen).toEqual(expected);
+    });
+  });
+
+  it("at 840 px compatibility rows restack with their labels and the column head is hidden", async () => {
+    await withPage(shown(desktop2014(), "#compat"), async ({ page }) => {
+      await page.setViewportSize({ width: 840, height: 700 });
+      await panel(page).waitFor();
+      await expect(page.locator(".compat-head").isVisible()).resolves.toBe(false);
+      await expect(page.locator(".compat-item").first().locator(".compat-item__v").allInnerTexts()).resolves.toEqual([
+        "实测Intel(R) Core(TM) i5-4590 CPU @ 3.30GHz",
+        "要求Intel 第 8 代及以上 / AMD Zen 2 及以上",
+      ]);
+      const [flag, name] = await Promise.all([".compat-item__flag", ".compat-item__name"].map((s) => page.locator(s).first().boundingBox()));
+      expect(Math.abs(flag!.y - name!.y)).toBeLessThan(6);
+    });
+  });
+
+  it("a card lifts on hover once its entry has ended", async () => {
+    await withPage({ auto: { scan_all: { value: laptop2021() } } }, async ({ page }) => {
+      await panel(page).waitFor();
+      const card = page.locator(".cards-grid .glass-card").first();
+      await expect.poll(() => card.evaluate((e) => e.getAnimations().length), { timeout: 10_000 }).toBe(0);
+      await card.hover();
+      await expect.poll(() => card.evaluate((e) => getComputedStyle(e).transform), { timeout: 10_000 }).toBe("matrix(1, 0, 0, 1, 0, -1)");
+    });
   });
 });
