@@ -416,7 +416,7 @@ function Cim-Date {
         return $Value.LocalDateTime
     }
     try {
-        return [System.Management.ManagementDateTimeConverter]::ToDateTime([string]$Value)
+        return ConvertFrom-DmtfDateTime -Text ([string]$Value)
     } catch {
         return $null
     }
@@ -469,10 +469,14 @@ function Get-CimSafe {
         [int]$TimeoutSec = 8
     )
     try {
+        $limitMs = Get-SourceTimeoutMs -LimitMs ([long]$TimeoutSec * 1000)
+        if ($limitMs -le 0) {
+            return $null
+        }
         $query = @{
             ClassName = $Class
             Namespace = $Namespace
-            OperationTimeoutSec = $TimeoutSec
+            OperationTimeoutSec = [int][Math]::Ceiling($limitMs / 1000.0)
             ErrorAction = 'Stop'
         }
         if (-not [string]::IsNullOrWhiteSpace($Filter)) {
@@ -562,6 +566,10 @@ function Stop-Timer {
         if ($elapsedMs -ge 2500) {
             Add-Warn ((Get-Text 'warnings.sectionSlow') -f (Get-SectionLabel $Name), [string]$elapsedMs)
         }
+        if ($script:SkippedSources -gt 0) {
+            Add-SectionFailure $Name ('the run reached its 14 s limit; sources skipped: ' + [string]$script:SkippedSources)
+            $script:SkippedSources = 0
+        }
     } catch {
         return
     }
@@ -580,6 +588,314 @@ function Add-SectionFailure {
 }
 #endregion
 
+#region run deadline
+# One deadline for the whole run, 14 s after the script's start: every management query,
+# program and probe gets at most what remains of it, and once it has passed they are skipped,
+# so the result file is written well before the runner gives up at 20 s. The sources' own
+# shorter limits stay.
+$script:RunDeadlineMs = 14000
+$script:SkippedSources = 0
+
+function Get-RunRemainingMs {
+    return [long]($script:RunDeadlineMs - $script:TotalSw.ElapsedMilliseconds)
+}
+
+# The time one source may take: its own limit (0 for none) cut to what remains of the run.
+# 0 when the deadline has passed: the caller skips the source, and the section's timer
+# records the skip as the section's failure.
+function Get-SourceTimeoutMs {
+    param(
+        [long]$LimitMs = 0
+    )
+    $remaining = Get-RunRemainingMs
+    if ($remaining -le 0) {
+        $script:SkippedSources = $script:SkippedSources + 1
+        return [long]0
+    }
+    if ($LimitMs -le 0 -or $LimitMs -gt $remaining) {
+        return [long]$remaining
+    }
+    return [long]$LimitMs
+}
+#endregion
+
+#region programs
+# Runs one program hidden, both pipes drained asynchronously, and waits at most TimeoutMs
+# (0: no limit of its own), always within the run's deadline. Gives an object with Output,
+# Error and ExitCode, or null when it was skipped, could not start or did not end in time (it
+# is then killed). Output is decoded with Encoding, by default the console output encoding.
+function Invoke-Program {
+    param(
+        [string]$FilePath,
+        [string]$ArgumentText = '',
+        [long]$TimeoutMs = 0,
+        [string]$WorkingFolder = '',
+        $Encoding = $null
+    )
+    if ([string]::IsNullOrWhiteSpace($FilePath)) {
+        return $null
+    }
+    $limitMs = Get-SourceTimeoutMs -LimitMs $TimeoutMs
+    if ($limitMs -le 0) {
+        return $null
+    }
+    $process = $null
+    try {
+        if ($null -eq $Encoding) {
+            $Encoding = [Console]::OutputEncoding
+        }
+        $startInfo = New-Object System.Diagnostics.ProcessStartInfo
+        $startInfo.FileName = $FilePath
+        $startInfo.Arguments = $ArgumentText
+        $startInfo.UseShellExecute = $false
+        $startInfo.CreateNoWindow = $true
+        $startInfo.RedirectStandardOutput = $true
+        $startInfo.RedirectStandardError = $true
+        $startInfo.StandardOutputEncoding = $Encoding
+        $startInfo.StandardErrorEncoding = $Encoding
+        if (-not [string]::IsNullOrWhiteSpace($WorkingFolder)) {
+            $startInfo.WorkingDirectory = $WorkingFolder
+        }
+        $clock = [System.Diagnostics.Stopwatch]::StartNew()
+        $process = Start-HiddenProcess -StartInfo $startInfo
+        if ($null -eq $process) {
+            return $null
+        }
+        $outRead = $process.StandardOutput.ReadToEndAsync()
+        $errRead = $process.StandardError.ReadToEndAsync()
+        if (-not $process.WaitForExit([int]$limitMs)) {
+            try {
+                [void]$process.Kill()
+            } catch {
+                # A process that ended meanwhile cannot be killed; nothing is lost.
+                $answer = $null
+            }
+            return $null
+        }
+        # A process it left behind may hold the pipes: wait for the reads only within the limit.
+        $outText = ''
+        $errText = ''
+        $leftMs = [Math]::Max([long]0, $limitMs - [long]$clock.ElapsedMilliseconds)
+        if ($outRead.Wait([int]$leftMs) -and -not $outRead.IsFaulted) {
+            $outText = [string]$outRead.Result
+        }
+        $leftMs = [Math]::Max([long]0, $limitMs - [long]$clock.ElapsedMilliseconds)
+        if ($errRead.Wait([int]$leftMs) -and -not $errRead.IsFaulted) {
+            $errText = [string]$errRead.Result
+        }
+        $answer = [pscustomobject]@{
+            Output = $outText
+            Error = $errText
+            ExitCode = [int]$process.ExitCode
+        }
+        return $answer
+    } catch {
+        return $null
+    } finally {
+        if ($null -ne $process) {
+            try {
+                [void]$process.Dispose()
+            } catch {
+                $process = $null
+            }
+        }
+    }
+}
+
+# A program's standard output followed by its standard error, or null; version commands stop
+# starting once the run has taken 6,500 ms. Batch files run through the command interpreter.
+function Invoke-CommandText {
+    param(
+        [string]$FilePath,
+        [string[]]$Arguments = @(),
+        [int]$TimeoutMs = 1200
+    )
+    try {
+        if ([string]::IsNullOrWhiteSpace($FilePath)) {
+            return $null
+        }
+        if ($script:TotalSw.ElapsedMilliseconds -gt 6500) {
+            return $null
+        }
+        $argumentText = ''
+        if ($null -ne $Arguments) {
+            $argumentText = (@($Arguments) | Where-Object { $null -ne $_ }) -join ' '
+        }
+        $program = $FilePath
+        $extension = [System.IO.Path]::GetExtension($FilePath)
+        if ($null -ne $extension -and ($extension.ToLowerInvariant() -eq '.cmd' -or $extension.ToLowerInvariant() -eq '.bat')) {
+            $program = [string]$env:ComSpec
+            $argumentText = '/d /c ""' + $FilePath + '" ' + $argumentText + '"'
+        }
+        $folder = [System.IO.Path]::GetDirectoryName($FilePath)
+        if ([string]::IsNullOrEmpty($folder)) {
+            $folder = [string]$env:SystemRoot
+        }
+        $run = Invoke-Program -FilePath $program -ArgumentText $argumentText -TimeoutMs $TimeoutMs -WorkingFolder $folder
+        if ($null -eq $run) {
+            return $null
+        }
+        return [string]$run.Output + [string]$run.Error
+    } catch {
+        return $null
+    }
+}
+#endregion
+
+#region Windows seams
+# The few places where the script reaches Windows through .NET rather than a cmdlet, one small
+# function each. Each is defined only when no function of its name exists yet, so that a
+# stand-in Windows loaded before the script can answer in its place; on Windows none exists.
+if (-not (Test-Path -LiteralPath 'Function:\Test-ProcessElevated')) {
+    # Whether this process runs with the built-in Administrators role.
+    function Test-ProcessElevated {
+        $identity = [System.Security.Principal.WindowsIdentity]::GetCurrent()
+        $principal = New-Object System.Security.Principal.WindowsPrincipal($identity)
+        return [bool]$principal.IsInRole([System.Security.Principal.WindowsBuiltInRole]::Administrator)
+    }
+}
+
+if (-not (Test-Path -LiteralPath 'Function:\Start-HiddenProcess')) {
+    # Starts a program as the start information says; null when nothing was started.
+    function Start-HiddenProcess {
+        param(
+            [System.Diagnostics.ProcessStartInfo]$StartInfo
+        )
+        $process = [System.Diagnostics.Process]::Start($StartInfo)
+        return $process
+    }
+}
+
+if (-not (Test-Path -LiteralPath 'Function:\Get-OsVersion')) {
+    # The version the operating system reports to .NET.
+    function Get-OsVersion {
+        $version = [System.Environment]::OSVersion.Version
+        return $version
+    }
+}
+
+if (-not (Test-Path -LiteralPath 'Function:\Get-PowerShellVersion')) {
+    # The version of the PowerShell that runs the script.
+    function Get-PowerShellVersion {
+        $version = $PSVersionTable.PSVersion
+        return $version
+    }
+}
+
+if (-not (Test-Path -LiteralPath 'Function:\ConvertFrom-DmtfDateTime')) {
+    # A DMTF date-time text as a local date-time; raises an error when it is not one.
+    function ConvertFrom-DmtfDateTime {
+        param(
+            [string]$Text
+        )
+        $date = [System.Management.ManagementDateTimeConverter]::ToDateTime($Text)
+        return $date
+    }
+}
+
+if (-not (Test-Path -LiteralPath 'Function:\Get-LocalMachineSubKeyNames')) {
+    # Subkey names of a key under HKEY_LOCAL_MACHINE through the .NET registry API, which reads
+    # keys whose values the registry provider would be refused; null when the key is missing.
+    function Get-LocalMachineSubKeyNames {
+        param(
+            [string]$Path
+        )
+        $key = [Microsoft.Win32.Registry]::LocalMachine.OpenSubKey($Path)
+        if ($null -eq $key) {
+            return $null
+        }
+        try {
+            $names = $key.GetSubKeyNames()
+            return , $names
+        } finally {
+            [void]$key.Close()
+        }
+    }
+}
+
+if (-not (Test-Path -LiteralPath 'Function:\Get-LocalMachineValue')) {
+    # One value of a key under HKEY_LOCAL_MACHINE through the .NET registry API; null when the
+    # key or the value is missing.
+    function Get-LocalMachineValue {
+        param(
+            [string]$Path,
+            [string]$Name
+        )
+        $key = [Microsoft.Win32.Registry]::LocalMachine.OpenSubKey($Path)
+        if ($null -eq $key) {
+            return $null
+        }
+        try {
+            $value = $key.GetValue($Name)
+            if ($value -is [array]) {
+                return , $value
+            }
+            return $value
+        } finally {
+            [void]$key.Close()
+        }
+    }
+}
+
+if (-not (Test-Path -LiteralPath 'Function:\Send-EchoProbe')) {
+    # One ICMP echo: the round-trip milliseconds of a reply with the status Success, else null.
+    function Send-EchoProbe {
+        param(
+            [string]$Address,
+            [int]$TimeoutMs
+        )
+        $ping = New-Object System.Net.NetworkInformation.Ping
+        try {
+            $reply = $ping.Send($Address, $TimeoutMs)
+            if ($null -ne $reply -and $reply.Status -eq [System.Net.NetworkInformation.IPStatus]::Success) {
+                return [long]$reply.RoundtripTime
+            }
+            return $null
+        } finally {
+            [void]$ping.Dispose()
+        }
+    }
+}
+
+if (-not (Test-Path -LiteralPath 'Function:\Test-TcpProbe')) {
+    # A TCP connection attempt: true when it completes in time, false when the wait runs out;
+    # a refused or failed connection raises its error.
+    function Test-TcpProbe {
+        param(
+            [string]$Address,
+            [int]$Port,
+            [int]$TimeoutMs
+        )
+        $client = New-Object System.Net.Sockets.TcpClient
+        try {
+            $attempt = $client.BeginConnect($Address, $Port, $null, $null)
+            if (-not $attempt.AsyncWaitHandle.WaitOne($TimeoutMs)) {
+                return $false
+            }
+            [void]$client.EndConnect($attempt)
+            return $true
+        } finally {
+            [void]$client.Close()
+        }
+    }
+}
+
+if (-not (Test-Path -LiteralPath 'Function:\Test-DnsProbe')) {
+    # A name lookup: true when it finishes in time with at least one address.
+    function Test-DnsProbe {
+        param(
+            [string]$HostName,
+            [int]$TimeoutMs
+        )
+        $lookup = [System.Net.Dns]::GetHostAddressesAsync($HostName)
+        if (-not $lookup.Wait($TimeoutMs)) {
+            return $false
+        }
+        return [bool](@($lookup.Result).Count -gt 0)
+    }
+}
+#endregion
+
 #region background activation query
 $script:ActivationPs = $null
 $script:ActivationHandle = $null
@@ -587,9 +903,7 @@ $script:ActivationHandle = $null
 
 #region privilege
 try {
-    $identity = [System.Security.Principal.WindowsIdentity]::GetCurrent()
-    $principal = New-Object System.Security.Principal.WindowsPrincipal($identity)
-    $script:IsAdmin = [bool]$principal.IsInRole([System.Security.Principal.WindowsBuiltInRole]::Administrator)
+    $script:IsAdmin = [bool](Test-ProcessElevated)
 } catch {
     $script:IsAdmin = $false
 }
@@ -736,7 +1050,7 @@ Stop-Timer 'memory' $sectionTimer
 #endregion
 
 #region section gpu
-$gpus = New-Object 'System.Collections.Generic.List[object]'
+$gpus = [System.Collections.Generic.List[object]]::new()
 $sectionTimer = Start-Timer
 try {
 } catch {
@@ -746,7 +1060,7 @@ Stop-Timer 'gpu' $sectionTimer
 #endregion
 
 #region section display
-$displays = New-Object 'System.Collections.Generic.List[object]'
+$displays = [System.Collections.Generic.List[object]]::new()
 $sectionTimer = Start-Timer
 try {
 } catch {
@@ -756,7 +1070,7 @@ Stop-Timer 'display' $sectionTimer
 #endregion
 
 #region section disk
-$disks = New-Object 'System.Collections.Generic.List[object]'
+$disks = [System.Collections.Generic.List[object]]::new()
 $sectionTimer = Start-Timer
 try {
 } catch {
@@ -844,7 +1158,7 @@ $activation = $null
 #endregion
 
 #region section compat
-$compatItems = New-Object 'System.Collections.Generic.List[object]'
+$compatItems = [System.Collections.Generic.List[object]]::new()
 # record: CompatResult
 $compat = [ordered]@{
     verdict = 'ok'
@@ -863,7 +1177,7 @@ Stop-Timer 'compat' $sectionTimer
 #endregion
 
 #region section score
-$scoreParts = New-Object 'System.Collections.Generic.List[object]'
+$scoreParts = [System.Collections.Generic.List[object]]::new()
 # record: HealthScore
 $score = [ordered]@{
     total = 0

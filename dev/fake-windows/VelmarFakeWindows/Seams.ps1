@@ -1,0 +1,105 @@
+# The script's seams, answered from the machine file. Each has the name, parameters and kind of
+# answer of the script's own function; the script defines its own only when none exists.
+
+function Test-ProcessElevated {
+    return [bool](Get-FakeMachine).Admin
+}
+
+function Get-OsVersion {
+    $text = (Get-FakeMachine).OsVersion
+    if ([string]::IsNullOrWhiteSpace($text)) {
+        throw 'fake-windows: the machine file has no osVersion'
+    }
+    return [version]$text
+}
+
+function Get-PowerShellVersion {
+    $text = (Get-FakeMachine).PowerShellVersion
+    if ([string]::IsNullOrWhiteSpace($text)) {
+        throw 'fake-windows: the machine file has no powershellVersion'
+    }
+    return [version]$text
+}
+
+function ConvertFrom-DmtfDateTime {
+    param([string]$Text)
+    $date = ConvertFrom-FakeDmtf $Text
+    if ($null -eq $date) {
+        throw (New-Object System.ArgumentOutOfRangeException('dmtfDate'))
+    }
+    return $date
+}
+
+function Find-LocalMachineKey {
+    param([string]$Path)
+    return (Get-FakeMachine).Registry[('HKLM:\' + $Path.Trim('\')).ToLowerInvariant()]
+}
+
+function Get-LocalMachineSubKeyNames {
+    param([string]$Path)
+    $entry = Find-LocalMachineKey $Path
+    if ($null -eq $entry) {
+        return $null
+    }
+    return , [string[]]@($entry.Children)
+}
+
+function Get-LocalMachineValue {
+    param([string]$Path, [string]$Name)
+    $entry = Find-LocalMachineKey $Path
+    if ($null -eq $entry -or -not $entry.Values.Contains($Name)) {
+        return $null
+    }
+    $value = $entry.Values[$Name]
+    if ($value -is [array]) {
+        return , $value
+    }
+    return $value
+}
+
+# Probes from "net": "echo" the round-trip ms (null: no reply), "tcp" true (connected), false
+# (refused) or "timeout", "dns" true, false or "timeout". A missing probe fails at once.
+function Get-ProbeAnswer {
+    param([string]$Name)
+    $net = (Get-FakeMachine).Net
+    if ($null -eq $net -or $null -eq $net.PSObject.Properties[$Name]) {
+        return $null
+    }
+    return $net.$Name
+}
+
+function Send-EchoProbe {
+    param([string]$Address, [int]$TimeoutMs)
+    $answer = Get-ProbeAnswer 'echo'
+    if ($answer -eq 'timeout') {
+        Start-Sleep -Milliseconds $TimeoutMs
+        return $null
+    }
+    if ($null -eq $answer -or $answer -isnot [long]) {
+        return $null
+    }
+    return [long]$answer
+}
+
+function Test-TcpProbe {
+    param([string]$Address, [int]$Port, [int]$TimeoutMs)
+    $answer = Get-ProbeAnswer 'tcp'
+    if ($answer -eq 'timeout') {
+        Start-Sleep -Milliseconds $TimeoutMs
+        return $false
+    }
+    if ($answer -eq $true) {
+        return $true
+    }
+    throw (New-Object System.Net.Sockets.SocketException(10061))
+}
+
+function Test-DnsProbe {
+    param([string]$HostName, [int]$TimeoutMs)
+    $answer = Get-ProbeAnswer 'dns'
+    if ($answer -eq 'timeout') {
+        Start-Sleep -Milliseconds $TimeoutMs
+        return $false
+    }
+    return ($answer -eq $true)
+}

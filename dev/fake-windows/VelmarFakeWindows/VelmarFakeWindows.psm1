@@ -1,0 +1,71 @@
+# A fake Windows for running the collector script on PowerShell 7: every way the script reaches
+# Windows answers from one machine file, named by VELMAR_FAKE_MACHINE. Imported by the launcher
+# (dev/fake-windows/powershell) before the script runs, and found on PSModulePath by any fresh
+# runspace the script starts.
+
+foreach ($part in @('Machine', 'Cim', 'Paths', 'Programs', 'Cmdlets', 'Seams')) {
+    . ([System.IO.Path]::Combine($PSScriptRoot, "$part.ps1"))
+}
+
+if ([string]::IsNullOrWhiteSpace($env:VELMAR_FAKE_MACHINE)) {
+    throw 'fake-windows: VELMAR_FAKE_MACHINE names no machine file'
+}
+$script:FakeMachine = Read-Machine $env:VELMAR_FAKE_MACHINE
+
+function Get-FakeMachine {
+    return $script:FakeMachine
+}
+
+# Environment names are case-sensitive here: each is set as written, in capitals, and in the
+# spelling Windows uses for the well-known ones.
+$script:WindowsEnvNames = @('SystemRoot', 'SystemDrive', 'windir', 'ComSpec', 'ProgramFiles', 'ProgramFiles(x86)',
+    'ProgramData', 'ProgramW6432', 'CommonProgramFiles', 'LOCALAPPDATA', 'APPDATA', 'USERPROFILE', 'PUBLIC',
+    'TEMP', 'TMP', 'COMPUTERNAME', 'USERNAME', 'USERDOMAIN', 'PROCESSOR_ARCHITECTURE', 'PROCESSOR_IDENTIFIER',
+    'NUMBER_OF_PROCESSORS', 'OS', 'PATHEXT', 'firmware_type', 'JAVA_HOME')
+foreach ($name in $script:FakeMachine.Env.Keys) {
+    $value = $script:FakeMachine.Env[$name]
+    $spellings = @($name, $name.ToUpperInvariant()) + @($script:WindowsEnvNames | Where-Object { $_ -ieq $name })
+    foreach ($spelling in ($spellings | Select-Object -Unique)) {
+        [Environment]::SetEnvironmentVariable($spelling, $value)
+    }
+}
+
+# The compiled helper types: present with the machine's answers, or (key absent) left for the
+# script to compile, when its platform calls then fail as on a machine without them.
+if ($null -ne $script:FakeMachine.CpuFeatures) {
+    if ($null -eq ('CpuFeat' -as [type])) {
+        Add-Type -Path ([System.IO.Path]::Combine($PSScriptRoot, 'CpuFeat.cs'))
+    }
+    [CpuFeat]::Present = $script:FakeMachine.CpuFeatures
+}
+if ($script:FakeMachine.HasDisplays) {
+    if ($null -eq ('DispApi' -as [type])) {
+        Add-Type -Path ([System.IO.Path]::Combine($PSScriptRoot, 'DispApi.cs'))
+    }
+    $displays = $script:FakeMachine.Displays
+    [DispApi]::Rows.Clear()
+    if ($displays -is [System.Management.Automation.PSCustomObject] -and $null -ne $displays.PSObject.Properties['throws']) {
+        [DispApi]::Failure = [string]$displays.throws
+    } else {
+        [DispApi]::Failure = $null
+        foreach ($row in @($displays)) {
+            if ($row -is [System.Management.Automation.PSCustomObject]) {
+                $row = @($row.deviceName, $row.deviceString, [bool]$row.primary, $row.width, $row.height, $row.refreshHz, $row.monitorName, $row.monitorId)
+            }
+            [DispApi]::Rows.Add([object[]]@($row))
+        }
+    }
+}
+
+# Functions made at run time are bound to this module so that they reach its helpers.
+$script:ModuleState = $ExecutionContext.SessionState.Module
+Register-ProgramFunctions
+Register-RecordedCmdlets
+
+Export-ModuleMember -Function @(
+    'Get-CimInstance',
+    'Get-ItemProperty', 'Get-ItemPropertyValue', 'Test-Path', 'Get-Item', 'Get-ChildItem', 'Join-Path', 'Split-Path',
+    'Get-Command', 'Get-Process', 'Confirm-SecureBootUEFI', 'Get-MpComputerStatus', 'Get-TimeZone',
+    'Test-ProcessElevated', 'Start-HiddenProcess', 'Get-OsVersion', 'Get-PowerShellVersion', 'ConvertFrom-DmtfDateTime',
+    'Get-LocalMachineSubKeyNames', 'Get-LocalMachineValue', 'Send-EchoProbe', 'Test-TcpProbe', 'Test-DnsProbe',
+    'Get-FakeMachine')

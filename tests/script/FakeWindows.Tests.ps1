@@ -1,0 +1,207 @@
+# The fake Windows itself, loaded into this session, and the script's program helpers on it.
+BeforeAll {
+    . "$PSScriptRoot/FakeScan.ps1"
+    $machine = New-FakeMachine -Data ([ordered]@{
+            admin = $true
+            env = @{ SYSTEMROOT = 'C:\WINDOWS'; ComSpec = 'C:\WINDOWS\system32\cmd.exe' }
+            cim = [ordered]@{
+                'ROOT\CIMV2:Win32_NetworkAdapter' = @(
+                    @{ Name = 'Wi-Fi'; PhysicalAdapter = $true; Index = 1 }
+                    @{ Name = 'Loopback'; PhysicalAdapter = $false; Index = 2 }
+                    @{ Name = 'Ethernet'; PhysicalAdapter = $true; Index = 3 })
+                'root/cimv2:Win32_OperatingSystem' = @(@{ LastBootUpTime = '/Date(1700000000000)/'; InstallDate = '20240601083000.000000+480' })
+                'root/cimv2:Win32_BIOS' = @{ delayMs = 3000; instances = @(@{ SerialNumber = 'late' }) }
+                'root/wmi:WmiMonitorID' = @{ fault = 'denied' }
+            }
+            registry = [ordered]@{
+                'HKLM:\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Git_is1' = @{ DisplayName = 'Git'; DisplayVersion = '2.45.1' }
+                'HKLM:\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\{empty}' = @{}
+                'HKLM:\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Node' = @{ DisplayName = 'Node.js'; EstimatedSize = 5000000000; Codes = @('a', 'b') }
+                'HKLM:\SYSTEM\CurrentControlSet\Control\Class\{4d36e968-e325-11ce-bfc1-08002be10318}\0000' = @{ 'HardwareInformation.qwMemorySize' = @{ type = 'qword'; value = 8589934592 } }
+            }
+            files = [ordered]@{
+                'C:\Program Files\dotnet\shared\Microsoft.NETCore.App\8.0.6' = @{ folder = $true }
+                'C:\WINDOWS\System32\winsqlite3.dll' = @{ version = '3.43.2' }
+            }
+            commands = @{ 'git.exe' = 'C:\Program Files\Git\cmd\git.exe' }
+            programs = [ordered]@{
+                'git.exe --version' = @{ stdout = "git version 2.45.1.windows.1`n" }
+                'java.exe -version' = @{ stderr = "java version `"17.0.2`"`n"; exitCode = 0 }
+                'wsl.exe -l -q' = @{ stdout = "Ubuntu`r`n"; exitCode = 0 }
+                'slow.exe' = @{ stdout = 'late'; delayMs = 5000 }
+                'failing.exe' = @{ stderr = 'broken'; exitCode = 3 }
+                'C:\WINDOWS\system32\cmd.exe /d /c ""C:\tools\mvn.cmd" -v"' = @{ stdout = 'Apache Maven 3.9.6' }
+            }
+            cmdlets = @{ 'Get-Process' = @(@{ ProcessName = 'Docker Desktop' }, @{ ProcessName = 'explorer' }) }
+            net = @{ echo = 9; tcp = $false; dns = 'timeout' }
+        })
+    Use-FakeMachine -Machine $machine
+    . "$PSScriptRoot/Import-ScanFunctions.ps1"
+}
+
+AfterAll {
+    Remove-Module VelmarFakeWindows -ErrorAction Ignore
+    foreach ($name in @('git.exe', 'java.exe', 'wsl.exe', 'slow.exe', 'failing.exe')) {
+        Remove-Item -LiteralPath "Function:\$name" -ErrorAction Ignore
+    }
+}
+
+Describe 'management classes' {
+    It 'applies the filter and matches namespaces in any spelling' {
+        $found = @(Get-CimSafe -Class 'Win32_NetworkAdapter' -Filter 'PhysicalAdapter=True')
+        $found.Name | Should -Be @('Wi-Fi', 'Ethernet')
+        (Get-CimOne -Class 'Win32_NetworkAdapter' -Filter '   ').Name | Should -Be 'Wi-Fi'
+    }
+
+    It 'gives both date forms as date-times' {
+        $os = Get-CimOne -Class 'Win32_OperatingSystem'
+        $os.LastBootUpTime | Should -Be ([DateTimeOffset]::FromUnixTimeMilliseconds(1700000000000).LocalDateTime)
+        $os.InstallDate.ToUniversalTime() | Should -Be ([datetime]'2024-06-01T00:30:00')
+        Cim-Date '20240601083000.000000+480' | Should -Be $os.InstallDate
+    }
+
+    It 'fails a late answer at the operation time-out, at that moment' {
+        $clock = [System.Diagnostics.Stopwatch]::StartNew()
+        Get-CimSafe -Class 'Win32_BIOS' -TimeoutSec 1 | Should -BeNullOrEmpty
+        $clock.ElapsedMilliseconds | Should -BeLessThan 2500
+        { Get-CimInstance -ClassName Win32_BIOS -OperationTimeoutSec 1 -ErrorAction Stop } | Should -Throw '*timed out*'
+        { Get-CimInstance -ClassName WmiMonitorID -Namespace root/wmi -ErrorAction Stop } | Should -Throw 'Access denied*'
+    }
+
+    It 'answers in a fresh runspace, as the background query runs' {
+        $runspace = [PowerShell]::Create()
+        [void]$runspace.AddScript("(Get-CimInstance -ClassName Win32_NetworkAdapter -Filter 'Index = 3').Name")
+        $runspace.Invoke() | Should -Be 'Ethernet'
+        $runspace.Dispose()
+    }
+}
+
+Describe 'registry and files' {
+    It 'reads values with their kinds, and fails a missing key' {
+        Get-RegValue 'HKLM:\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Git_is1' 'DisplayVersion' | Should -Be '2.45.1'
+        $node = Get-RegItem 'Registry::HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Node'
+        $node.EstimatedSize | Should -BeOfType [long]
+        , $node.Codes | Should -BeOfType [string[]]
+        Get-RegValue 'HKLM:\SOFTWARE\Nowhere' 'X' 'fallback' | Should -Be 'fallback'
+        { Get-ItemProperty -LiteralPath 'HKLM:\SOFTWARE\Nowhere' -ErrorAction Stop } | Should -Throw "Cannot find path*"
+    }
+
+    It 'lists subkeys in file order, through a wildcard and as key objects' {
+        $uninstall = 'HKLM:\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall'
+        (Get-ChildItem -LiteralPath $uninstall).PSChildName | Should -Be @('Git_is1', '{empty}', 'Node')
+        (Get-ItemProperty -Path "$uninstall\*").DisplayName | Should -Be @('Git', 'Node.js')
+        (Get-ChildItem -LiteralPath $uninstall | Get-ItemProperty).DisplayName | Should -Be @('Git', 'Node.js')
+        (Get-Item -LiteralPath "$uninstall\Git_is1").GetValue('DisplayName') | Should -Be 'Git'
+        Test-Path -LiteralPath 'HKLM:\SOFTWARE\Microsoft' | Should -BeTrue
+        Test-Path -LiteralPath "$uninstall\Git_is1\DisplayName" | Should -BeFalse
+    }
+
+    It 'answers the .NET registry reads from the same table' {
+        $class = 'SYSTEM\CurrentControlSet\Control\Class\{4d36e968-e325-11ce-bfc1-08002be10318}'
+        Get-LocalMachineSubKeyNames $class | Should -Be @('0000')
+        Get-LocalMachineValue "$class\0000" 'HardwareInformation.qwMemorySize' | Should -BeOfType [long]
+        Get-LocalMachineSubKeyNames 'SOFTWARE\Nowhere' | Should -BeNullOrEmpty
+    }
+
+    It 'knows files and their folders by Windows rules' {
+        Test-Path -LiteralPath 'c:\windows\system32\WINSQLITE3.DLL' -PathType Leaf | Should -BeTrue
+        Test-Path -LiteralPath 'C:\Program Files\dotnet\shared' -PathType Container | Should -BeTrue
+        Test-Path -LiteralPath 'C:\Program Files\Git\cmd\git.exe' | Should -BeTrue
+        Test-Path -LiteralPath 'D:\anything' | Should -BeFalse
+        Get-ChildItem -LiteralPath 'C:\Program Files\dotnet\shared' -Directory -Name | Should -Be 'Microsoft.NETCore.App'
+        (Get-Item -LiteralPath 'C:\WINDOWS\System32\winsqlite3.dll').VersionInfo.FileVersion | Should -Be '3.43.2'
+        Join-Path 'C:\Program Files' 'dotnet\shared' | Should -Be 'C:\Program Files\dotnet\shared'
+        Split-Path 'C:\Program Files\Git\cmd\git.exe' -Parent | Should -Be 'C:\Program Files\Git\cmd'
+        Test-Path -LiteralPath $PSScriptRoot | Should -BeTrue
+    }
+
+    It 'sets the environment in Windows spelling' {
+        $env:SystemRoot | Should -Be 'C:\WINDOWS'
+        $env:COMSPEC | Should -Be 'C:\WINDOWS\system32\cmd.exe'
+    }
+}
+
+Describe 'programs' {
+    BeforeEach {
+        # A fresh run: the 6,500 ms mark and the deadline count from here.
+        $script:TotalSw = [System.Diagnostics.Stopwatch]::StartNew()
+    }
+
+    It 'runs a recorded command line with both pipes and its exit code' {
+        $run = Invoke-Program -FilePath 'C:\Program Files\Git\cmd\git.exe' -ArgumentText '--version'
+        $run.Output | Should -Be "git version 2.45.1.windows.1`n"
+        $run.ExitCode | Should -Be 0
+        $failed = Invoke-Program -FilePath 'failing.exe'
+        $failed.Error | Should -Be 'broken'
+        $failed.ExitCode | Should -Be 3
+        Invoke-CommandText 'java.exe' @('-version') | Should -Be "java version `"17.0.2`"`n"
+    }
+
+    It 'kills a program at its limit and gives null' {
+        $clock = [System.Diagnostics.Stopwatch]::StartNew()
+        Invoke-Program -FilePath 'slow.exe' -TimeoutMs 300 | Should -BeNullOrEmpty
+        $clock.ElapsedMilliseconds | Should -BeLessThan 2000
+    }
+
+    It 'decodes in the encoding asked for' {
+        (Invoke-Program -FilePath 'wsl.exe' -ArgumentText '-l -q' -Encoding ([System.Text.Encoding]::Unicode)).Output | Should -Be "Ubuntu`r`n"
+    }
+
+    It 'runs batch files through the command interpreter' {
+        Invoke-CommandText 'C:\tools\mvn.cmd' @('-v') | Should -Be 'Apache Maven 3.9.6'
+    }
+
+    It 'gives null for a program that is not there' {
+        Invoke-CommandText 'C:\nowhere\tool.exe' @('--version') 2>$null | Should -BeNullOrEmpty
+    }
+
+    It 'answers a program called by name as PowerShell would' {
+        $merged = @(java.exe -version 2>&1)
+        [string]$merged[0] | Should -Be 'java version "17.0.2"'
+        @(java.exe -version 2>$null).Count | Should -Be 0
+        $lines = @(wsl.exe -l -q)
+        $lines | Should -Be @('Ubuntu')
+        $null = failing.exe 2>$null
+        $LASTEXITCODE | Should -Be 3
+    }
+
+    It 'finds programs only as the machine has them' {
+        (Get-Command 'git.exe' -ErrorAction SilentlyContinue).Source | Should -Be 'C:\Program Files\Git\cmd\git.exe'
+        Get-Command 'bash' -CommandType Application -ErrorAction SilentlyContinue | Should -BeNullOrEmpty
+        (Get-Command 'Get-Date').CommandType | Should -Be 'Cmdlet'
+    }
+}
+
+Describe 'cmdlets, probes and elevation' {
+    It 'filters recorded processes by name' {
+        (Get-Process -Name 'Docker*').ProcessName | Should -Be 'Docker Desktop'
+        @(Get-Process -Name 'nginx' -ErrorAction SilentlyContinue).Count | Should -Be 0
+        { Get-MpComputerStatus -ErrorAction Stop } | Should -Throw '*not recognized*'
+    }
+
+    It 'answers the probes and the elevation seam' {
+        Send-EchoProbe -Address '223.5.5.5' -TimeoutMs 1500 | Should -Be 9
+        { Test-TcpProbe -Address '223.5.5.5' -Port 443 -TimeoutMs 1500 } | Should -Throw
+        $clock = [System.Diagnostics.Stopwatch]::StartNew()
+        Test-DnsProbe -HostName 'www.example.cn' -TimeoutMs 200 | Should -BeFalse
+        $clock.ElapsedMilliseconds | Should -BeGreaterOrEqual 200
+        Test-ProcessElevated | Should -BeTrue
+    }
+}
+
+Describe 'machine files that cannot be read' {
+    It 'names the file and the place for <Name>' -TestCases @(
+        @{ Name = 'broken JSON'; Text = "{`n  `"cim`": { `"x`": [ }`n}"; Expected = '*is not valid JSON*line 2, position*' }
+        @{ Name = 'an unknown key'; Text = '{"registy": {}}'; Expected = '*at registy: unknown key*' }
+        @{ Name = 'an unknown fault'; Text = '{"cim": {"root/cimv2:Win32_BIOS": {"fault": "hang"}}}'; Expected = "*at cim.'root/cimv2:Win32_BIOS'.fault: 'hang' is not one of*" }
+        @{ Name = 'a class without namespace'; Text = '{"cim": {"Win32_BIOS": []}}'; Expected = "*at cim.'Win32_BIOS': a key is*" }
+        @{ Name = 'a registry path without hive'; Text = '{"registry": {"SOFTWARE\\X": {}}}'; Expected = "*at registry.'SOFTWARE\X': a key path starts with*" }
+        @{ Name = 'an unknown program key'; Text = '{"programs": {"a.exe": {"out": "x"}}}'; Expected = "*at programs.'a.exe'.out: unknown key*" }
+    ) {
+        $path = Join-Path (Get-FakeTempFolder) 'bad-machine.json'
+        Set-Content -LiteralPath $path -Value $Text
+        $fake = Get-Module VelmarFakeWindows
+        { & $fake { Read-Machine $args[0] } $path } | Should -Throw "fake-windows: machine file $path*"
+        { & $fake { Read-Machine $args[0] } $path } | Should -Throw $Expected
+    }
+}
