@@ -1,23 +1,24 @@
 // Writes the generated page assets before the bundler runs:
-// - the two Chinese faces cut to the characters the page's sources use plus
-//   printable ASCII, as WOFF2 (web/assets/fonts/*.woff2);
+// - the two Chinese faces, each cut to the characters that face sets
+//   (scripts/face-text.mjs), as WOFF2 (web/assets/fonts/*.woff2);
 // - the theme figure's pictures rasterised from their SVG drawings
 //   (web/assets/pictures/*.png, *.webp).
 // Outputs are skipped when their inputs have not changed.
 import { createHash } from "node:crypto";
-import { existsSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import sharp from "sharp";
 import subsetFont from "subset-font";
+import { faceCharacters } from "./face-text.mjs";
 
 const web = fileURLToPath(new URL("..", import.meta.url));
 const fontsDir = join(web, "assets/fonts");
 const picturesDir = join(web, "assets/pictures");
 
 export const FACES = [
-  { out: "zcool-xiaowei.woff2", pkg: "@fontsource/zcool-xiaowei", file: "zcool-xiaowei-chinese-simplified-400-normal.woff2" },
-  { out: "ma-shan-zheng.woff2", pkg: "@fontsource/ma-shan-zheng", file: "ma-shan-zheng-chinese-simplified-400-normal.woff2" },
+  { face: "display", out: "zcool-xiaowei.woff2", pkg: "@fontsource/zcool-xiaowei", file: "zcool-xiaowei-chinese-simplified-400-normal.woff2" },
+  { face: "hand", out: "ma-shan-zheng.woff2", pkg: "@fontsource/ma-shan-zheng", file: "ma-shan-zheng-chinese-simplified-400-normal.woff2" },
 ];
 
 export const PICTURES = [
@@ -25,28 +26,6 @@ export const PICTURES = [
   { src: "portrait.svg", out: "portrait.webp", width: 360, height: 497, format: "webp" },
   { src: "silhouette.svg", out: "silhouette.webp", width: 245, height: 560, format: "webp" },
 ];
-
-const SOURCE_EXT = /\.(tsx?|css|html)$/;
-
-function sourceFiles(dir) {
-  return readdirSync(dir).flatMap((name) => {
-    const p = join(dir, name);
-    if (statSync(p).isDirectory()) return sourceFiles(p);
-    return SOURCE_EXT.test(name) && !/\.test\.tsx?$/.test(name) ? [p] : [];
-  });
-}
-
-/** Every character the page's sources use, plus printable ASCII, sorted. */
-export function pageCharacters() {
-  const chars = new Set();
-  for (let c = 0x20; c <= 0x7e; c++) chars.add(String.fromCodePoint(c));
-  for (const file of [join(web, "index.html"), ...sourceFiles(join(web, "src"))]) {
-    for (const ch of readFileSync(file, "utf8")) {
-      if (ch.codePointAt(0) > 0x7e) chars.add(ch);
-    }
-  }
-  return [...chars].sort((a, b) => a.codePointAt(0) - b.codePointAt(0)).join("");
-}
 
 const digest = (...parts) => createHash("sha256").update(parts.join("\0")).digest("hex");
 
@@ -60,8 +39,8 @@ function remember(out, key) {
 }
 
 async function fonts() {
-  const text = pageCharacters();
   for (const face of FACES) {
+    const text = faceCharacters(face.face);
     const srcPath = join(web, "node_modules", face.pkg, "files", face.file);
     const version = JSON.parse(readFileSync(join(web, "node_modules", face.pkg, "package.json"), "utf8")).version;
     const out = join(fontsDir, face.out);

@@ -1,5 +1,8 @@
 // Page settings: product facts shown in the frame.
-export const PRODUCT_NAME = "Velmar · 环境检测";
+import { display } from "./lib/faces";
+
+// The product name is set in the display face (title bar, about panel).
+export const PRODUCT_NAME = display("Velmar · 环境检测");
 export const FIGURE_NAME = "Velmar";
 export const MAKER_NAME = "Tarnwell";
 export const FALLBACK_VERSION = "1.2.0";

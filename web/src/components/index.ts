@@ -4,3 +4,4 @@ export { InfoGrid, InfoRow } from "./InfoGrid";
 export { Bar } from "./Bar";
 export { StatusDot } from "./StatusDot";
 export { Tag, Hint } from "./Tag";
+export { Sparkline } from "./Sparkline";

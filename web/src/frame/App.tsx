@@ -7,7 +7,10 @@ import { errorText, fetchAppInfo, fetchScan, relaunchElevated } from "../platfor
 import { FALLBACK_VERSION } from "../settings";
 import { useReducedMotionOnce } from "../lib/motion";
 import { exportReport, type ExportKind } from "../export/exportReport";
-import { CompatView, DashboardView, MonitorView, RuntimeView } from "../views/Placeholders";
+import { DashboardView } from "../views/DashboardView";
+import { RuntimeView } from "../views/RuntimeView";
+import { CompatView } from "../views/CompatView";
+import { MonitorView } from "../views/MonitorView";
 import { TitleBar } from "./TitleBar";
 import { TabStrip } from "./TabStrip";
 import { Toolbar } from "./Toolbar";

@@ -1,6 +1,7 @@
 import type { MouseEvent } from "react";
 import { openExternal } from "../platform";
 import { FIGURE_NAME, HomepageUrl, MAKER_NAME, PRODUCT_NAME, homepageHost } from "../settings";
+import { hand } from "../lib/faces";
 
 export function openHomepage(e?: MouseEvent) {
   e?.preventDefault();
@@ -17,7 +18,10 @@ export function AppFooter({ version, onAbout }: { version: string; onAbout: () =
   return (
     <footer className="app-footer">
       <div className="app-footer__row">
-        <span className="app-footer__maker">制作 {MAKER_NAME}</span>
+        <span className="app-footer__maker">
+          {hand("制作 ")}
+          {MAKER_NAME}
+        </span>
         <span> · </span>
         <a className="app-footer__link" href={HomepageUrl} onClick={openHomepage}>
           {homepageHost}
@@ -31,7 +35,7 @@ export function AppFooter({ version, onAbout }: { version: string; onAbout: () =
           关于
         </button>
       </div>
-      <p className="app-footer__hand">Velmar · 有拿不准的，再扫一次就好 ～</p>
+      <p className="app-footer__hand">{hand("Velmar · 有拿不准的，再扫一次就好 ～")}</p>
     </footer>
   );
 }

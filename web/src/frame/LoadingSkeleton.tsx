@@ -1,13 +1,14 @@
 import { useEffect, useState } from "react";
 import avatarUrl from "../../assets/pictures/avatar.png";
+import { hand } from "../lib/faces";
 
 export const loadingMessages = [
-  "正在读取你的电脑…",
-  "正在读取主板信息…",
-  "正在核对运行环境…",
-  "正在读取显卡与显示器…",
-  "正在检查硬盘健康度…",
-  "正在比对升级兼容性…",
+  hand("正在读取你的电脑…"),
+  hand("正在读取主板信息…"),
+  hand("正在核对运行环境…"),
+  hand("正在读取显卡与显示器…"),
+  hand("正在检查硬盘健康度…"),
+  hand("正在比对升级兼容性…"),
 ];
 
 const MESSAGE_MS = 1500;

@@ -1,6 +1,8 @@
 // Bands that turn a score into words. The level is always derived from the
 // total; the report's own level word is not read.
 
+import { display, hand } from "./faces";
+
 export type LevelTone = "ok" | "warn" | "fail";
 export interface ScoreLevel {
   label: string;
@@ -10,11 +12,11 @@ export interface ScoreLevel {
 export type ScoreTier = "high" | "good" | "mid" | "low";
 
 const LEVELS: readonly (ScoreLevel & { min: number })[] = [
-  { min: 90, label: "优秀", tone: "ok", hand: "这台机器状态很精神～" },
-  { min: 80, label: "良好", tone: "ok", hand: "整体状态不错～" },
-  { min: 60, label: "一般", tone: "warn", hand: "有些地方可以再收拾一下" },
+  { min: 90, label: display("优秀"), tone: "ok", hand: hand("这台机器状态很精神～") },
+  { min: 80, label: display("良好"), tone: "ok", hand: hand("整体状态不错～") },
+  { min: 60, label: display("一般"), tone: "warn", hand: hand("有些地方可以再收拾一下") },
 ];
-const LOWEST: ScoreLevel = { label: "较差", tone: "fail", hand: "建议先处理一下短板" };
+const LOWEST: ScoreLevel = { label: display("较差"), tone: "fail", hand: hand("建议先处理一下短板") };
 
 // A missing value counts as 0; NaN compares with nothing and so falls through.
 export function scoreLevel(total: number | null | undefined): ScoreLevel {
