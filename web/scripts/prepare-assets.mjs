@@ -27,10 +27,14 @@ export const PICTURES = [
 ];
 
 const SOURCE_EXT = /\.(tsx?|css|html)$/;
+// Never set in the page's display or brush face: the exported report (system
+// faces only) and the browser preview's demo data.
+const NOT_PAGE_TEXT = [join(web, "src/export"), join(web, "src/sample.ts")];
 
 function sourceFiles(dir) {
   return readdirSync(dir).flatMap((name) => {
     const p = join(dir, name);
+    if (NOT_PAGE_TEXT.includes(p)) return [];
     if (statSync(p).isDirectory()) return sourceFiles(p);
     return SOURCE_EXT.test(name) && !/\.test\.tsx?$/.test(name) ? [p] : [];
   });
