@@ -116,7 +116,7 @@ export interface SaveTextOptions {
 
 // Long enough for the browser to have taken the download over; revoking at
 // once can drop it.
-export const DOWNLOAD_URL_LIFETIME_MS = 10_000;
+const DOWNLOAD_URL_LIFETIME_MS = 10_000;
 
 function download(name: string, content: string): void {
   const url = URL.createObjectURL(new Blob([content], { type: "text/plain;charset=utf-8" }));
