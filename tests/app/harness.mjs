@@ -9,7 +9,7 @@
 //   const code = await app.close();      // closes the window, answers the exit code
 //   await app.stop();                    // always, in a finally block
 import { spawn } from "node:child_process";
-import { mkdtempSync, readFileSync, readdirSync, rmSync, existsSync } from "node:fs";
+import { mkdtempSync, readFileSync, readdirSync, rmSync, existsSync, symlinkSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, dirname } from "node:path";
@@ -231,4 +231,21 @@ export function runWithoutDisplay(args = []) {
     p.once("error", reject);
     p.once("exit", (code, signal) => resolve({ code, signal, stderr, stdout }));
   });
+}
+
+// A folder holding only `powershell`, the runner's stand-in, and the environment that puts it
+// on PATH writing the collector fixture as its report. Remove the folder when done.
+export function standInPowerShell() {
+  const root = join(here, "../..");
+  const dir = mkdtempSync(join(tmpdir(), "velmar-page-ps-"));
+  symlinkSync(join(root, "tests/scan/stand_in_powershell"), join(dir, "powershell"));
+  return {
+    dir,
+    env: {
+      PATH: `${dir}:/usr/bin:/bin`,
+      STAND_IN_MODE: "ok",
+      STAND_IN_SCRIPT: join(root, "scripts/scan.ps1"),
+      STAND_IN_FIXTURE: join(root, "tests/scan/fixtures/report.json"),
+    },
+  };
 }

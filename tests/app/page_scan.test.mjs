@@ -2,21 +2,9 @@
 // PowerShell writing a fixture report, and without any PowerShell at all.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdtempSync, rmSync, symlinkSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { fileURLToPath } from "node:url";
+import { rmSync } from "node:fs";
 
-import { startApp, until } from "./harness.mjs";
-
-const root = fileURLToPath(new URL("../..", import.meta.url));
-
-// A folder holding only `powershell`, the runner's stand-in.
-function standInFolder() {
-  const dir = mkdtempSync(join(tmpdir(), "velmar-page-ps-"));
-  symlinkSync(join(root, "tests/scan/stand_in_powershell"), join(dir, "powershell"));
-  return dir;
-}
+import { standInPowerShell, startApp, until } from "./harness.mjs";
 
 const frameState = `
   const panel = document.querySelector('[role="tabpanel"]');
@@ -29,15 +17,8 @@ const frameState = `
   };`;
 
 test("with PowerShell on PATH the first scan completes and the frame shows the report's tabs", async () => {
-  const bin = standInFolder();
-  const app = await startApp({
-    env: {
-      PATH: `${bin}:/usr/bin:/bin`,
-      STAND_IN_MODE: "ok",
-      STAND_IN_SCRIPT: join(root, "scripts/scan.ps1"),
-      STAND_IN_FIXTURE: join(root, "tests/scan/fixtures/report.json"),
-    },
-  });
+  const ps = standInPowerShell();
+  const app = await startApp({ env: ps.env });
   try {
     await app.waitForPage();
     const state = await until("the report", async () => {
@@ -51,7 +32,7 @@ test("with PowerShell on PATH the first scan completes and the frame shows the r
     assert.equal(await app.run("return document.querySelector('.app-footer').textContent.includes('v1.2.0')"), true);
   } finally {
     await app.stop();
-    rmSync(bin, { recursive: true, force: true });
+    rmSync(ps.dir, { recursive: true, force: true });
   }
 });
 

@@ -12,15 +12,15 @@ export const faviconSvg =
 
 const FAVICON_HREF = `data:image/svg+xml,${encodeURIComponent(faviconSvg)}`;
 
-async function mountApp() {
+function mountApp() {
   const icon = document.createElement("link");
   icon.rel = "icon";
   icon.type = "image/svg+xml";
   icon.href = FAVICON_HREF;
   document.head.appendChild(icon);
 
-  await detectDesktop();
+  detectDesktop();
   createRoot(document.getElementById("root")!).render(<App />);
 }
 
-void mountApp();
+mountApp();

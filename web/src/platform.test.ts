@@ -3,9 +3,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 const invoke = vi.fn();
 const save = vi.fn();
 const win = { minimize: vi.fn(), toggleMaximize: vi.fn(), close: vi.fn(), startDragging: vi.fn() };
-let shell = true;
-
-vi.mock("./shell/core", () => ({ invoke, isShell: () => shell }));
+vi.mock("./shell/core", () => ({ invoke, isShell: () => true }));
 vi.mock("./shell/dialog", () => ({ save }));
 vi.mock("./shell/window", () => ({ getCurrentWindow: () => win }));
 
@@ -13,8 +11,8 @@ const platform = await import("./platform");
 
 beforeEach(() => {
   vi.resetAllMocks();
-  shell = true;
-  vi.stubGlobal("window", {});
+  vi.stubGlobal("window", { __velmarBridge: {} });
+  platform.detectDesktop();
 });
 
 describe("saveTextFile", () => {
@@ -59,15 +57,15 @@ describe("commands and window actions", () => {
   });
 
   it("window actions swallow failures inside the shell and do nothing outside it", async () => {
-    await expect(platform.detectDesktop()).resolves.toBe(true);
+    expect(platform.isDesktop()).toBe(true);
     win.close.mockRejectedValue("window.close not allowed on window main");
     await expect(platform.windowAction("close")).resolves.toBeUndefined();
     await platform.windowAction("minimize");
     expect(win.close).toHaveBeenCalledTimes(1);
     expect(win.minimize).toHaveBeenCalledTimes(1);
 
-    shell = false;
-    await expect(platform.detectDesktop()).resolves.toBe(false);
+    vi.stubGlobal("window", {});
+    expect(platform.detectDesktop()).toBe(false);
     await platform.windowAction("toggleMaximize");
     expect(win.toggleMaximize).not.toHaveBeenCalled();
   });

@@ -35,7 +35,8 @@ export function AboutDialog({ open, version, onClose }: { open: boolean; version
         onCloseRef.current();
         return;
       }
-      if (e.key !== "Tab" || !panel.current) return;
+      // WebKitGTK reports Shift+Tab as key "Unidentified" with code "Tab".
+      if ((e.key !== "Tab" && e.code !== "Tab") || !panel.current) return;
       const items = focusables(panel.current);
       if (items.length === 0) return;
       const first = items[0];

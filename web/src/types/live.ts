@@ -1,5 +1,5 @@
 // One sample of `live_snapshot`. Numbers that were not finite arrive as null;
-// the disk rates are never measured and are always null.
+// the desktop program never measures the disk rates and answers null for them.
 export interface LiveSnapshot {
   ts: number;
   cpuUsage: number | null;
@@ -11,7 +11,7 @@ export interface LiveSnapshot {
   swapTotalBytes: number;
   netRxBps: number | null;
   netTxBps: number | null;
-  diskReadBps: null;
-  diskWriteBps: null;
+  diskReadBps: number | null;
+  diskWriteBps: number | null;
   uptimeSec: number;
 }

@@ -8,9 +8,9 @@ import { fileURLToPath } from "node:url";
 import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
 
 export const ORIGIN = "http://velmar.localhost";
-const DIST = fileURLToPath(new URL("../../dist/", import.meta.url));
+export const DIST = fileURLToPath(new URL("../../dist/", import.meta.url));
 
-const TYPES: Record<string, string> = {
+export const TYPES: Record<string, string> = {
   ".html": "text/html; charset=utf-8",
   ".js": "text/javascript; charset=utf-8",
   ".css": "text/css; charset=utf-8",
@@ -19,7 +19,8 @@ const TYPES: Record<string, string> = {
   ".woff2": "font/woff2",
 };
 
-export type Answer = { value: unknown } | { error: unknown };
+/** A value (sent as its JSON text), a reply text as the shell would send it, or an error. */
+export type Answer = { value: unknown } | { raw: string } | { error: unknown };
 
 export interface OpenOptions {
   hash?: string;
@@ -36,6 +37,8 @@ export interface Opened {
   outside: string[];
   /** Build files that were asked for and missing (404). */
   missing: string[];
+  /** Build files served, by URL path, in order. */
+  served: string[];
   pageErrors: string[];
   close(): Promise<void>;
 }
@@ -69,7 +72,10 @@ function installFakeBridge(auto: Record<string, Answer>) {
     invoke(cmd: string, args: unknown) {
       fake.calls.push({ cmd, args });
       const a = fake.auto[cmd];
-      if (a) return "value" in a ? Promise.resolve(JSON.stringify(a.value ?? null)) : Promise.reject(a.error);
+      if (a) {
+        if ("raw" in a) return Promise.resolve(a.raw);
+        return "value" in a ? Promise.resolve(JSON.stringify(a.value ?? null)) : Promise.reject(a.error);
+      }
       return new Promise<string>((resolve, reject) => fake.pending.push({ cmd, args, resolve, reject }));
     },
   };
@@ -84,6 +90,7 @@ export async function openPage(browser: Browser, options: OpenOptions = {}): Pro
   });
   const outside: string[] = [];
   const missing: string[] = [];
+  const served: string[] = [];
   const pageErrors: string[] = [];
 
   await context.route("**/*", async (route) => {
@@ -98,6 +105,7 @@ export async function openPage(browser: Browser, options: OpenOptions = {}): Pro
       missing.push(url.pathname);
       return route.fulfill({ status: 404, body: "" });
     }
+    served.push(url.pathname);
     return route.fulfill({
       status: 200,
       headers: { "content-type": TYPES[extname(file)] ?? "application/octet-stream" },
@@ -121,7 +129,7 @@ export async function openPage(browser: Browser, options: OpenOptions = {}): Pro
     await page.clock.pauseAt(start + 1000);
   }
   await page.goto(`${ORIGIN}/index.html${options.hash ?? ""}`);
-  return { page, context, outside, missing, pageErrors, close: () => context.close() };
+  return { page, context, outside, missing, served, pageErrors, close: () => context.close() };
 }
 
 export function calls(page: Page, cmd?: string): Promise<{ cmd: string; args: unknown }[]> {
@@ -142,7 +150,8 @@ export async function answer(page: Page, cmd: string, a: Answer): Promise<void> 
       const fake = (window as unknown as { __fake: { pending: { cmd: string; resolve(v: string): void; reject(e: unknown): void }[] } }).__fake;
       const i = fake.pending.findIndex((p) => p.cmd === c);
       const [p] = fake.pending.splice(i, 1);
-      if ("value" in a) p.resolve(JSON.stringify(a.value ?? null));
+      if ("raw" in a) p.resolve(a.raw);
+      else if ("value" in a) p.resolve(JSON.stringify(a.value ?? null));
       else p.reject(a.error);
     },
     { c: cmd, a },

@@ -80,6 +80,14 @@ describe("about panel", () => {
       await expect(focused()).resolves.toBe("关闭");
       await page.keyboard.press("Tab");
       await expect(focused()).resolves.toBe("关闭关于面板");
+      // Shift+Tab as WebKitGTK reports it.
+      const prevented = await page.evaluate(() => {
+        const e = new KeyboardEvent("keydown", { key: "Unidentified", code: "Tab", shiftKey: true, bubbles: true, cancelable: true });
+        document.activeElement?.dispatchEvent(e);
+        return e.defaultPrevented;
+      });
+      expect(prevented).toBe(true);
+      await expect(focused()).resolves.toBe("关闭");
 
       await page.keyboard.press("Escape");
       await dialog.waitFor({ state: "detached" });
@@ -100,7 +108,8 @@ describe("about panel", () => {
 
 describe("toasts", () => {
   it("a new toast replaces the shown one and keeps its own 3200 ms", async () => {
-    await withPage({ fakeClock: true, reducedMotion: true, auto: { scan_all: { value: sampleScan() } } }, async ({ page }) => {
+    const auto = { scan_all: { value: sampleScan() }, "plugin:dialog|save": { value: null } };
+    await withPage({ fakeClock: true, reducedMotion: true, auto }, async ({ page }) => {
       await panel(page).waitFor();
       const toast = page.locator(".toast");
       await page.keyboard.press("Control+e");

@@ -1,0 +1,162 @@
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { pathToFileURL } from "node:url";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { answer, calls, panel, settle, useBrowser } from "./harness";
+import { everyText, sampleScan } from "../fixtures/scan";
+import { renderHtmlReport } from "../../src/export/renderHtml";
+import type { AppInfo } from "../../src/types";
+
+const withPage = useBrowser({ beforeAll, afterAll });
+
+/** Waits for the toast with `text` and answers its classes. */
+const toastText = async (page: Page, text: string) => {
+  const toast = page.locator(".toast", { hasText: text });
+  await toast.waitFor();
+  return toast.getAttribute("class");
+};
+
+// The reply as the native writer sends it: integral numbers with ".0".
+const rawReply = JSON.stringify(sampleScan()).replace(/"physicalCores":8/, '"physicalCores":8.0').replace(/"scanMs":3120/, '"scanMs":3120.0');
+
+describe("export from the toolbar", () => {
+  it("asks the save dialog with the name and filter, writes the text at the chosen path and names it", async () => {
+    await withPage({ auto: { scan_all: { raw: rawReply } } }, async ({ page, served }) => {
+      await panel(page).waitFor();
+
+      await page.getByRole("button", { name: "JSON" }).click();
+      await answer(page, "plugin:dialog|save", { value: "/home/demo/报告.json" });
+      await answer(page, "write_text_file", { value: null });
+      await expect(toastText(page, "报告已导出：/home/demo/报告.json")).resolves.not.toContain("toast--err");
+      const [dialog] = await calls(page, "plugin:dialog|save");
+      expect(dialog.args).toEqual({ defaultPath: expect.stringMatching(/^Velmar环境检测报告-\d{8}-\d{4}\.json$/), filters: [{ name: "JSON 数据", extensions: ["json"] }] });
+      const [write] = await calls(page, "write_text_file");
+      const { path, content } = write.args as { path: string; content: string };
+      expect(path).toBe("/home/demo/报告.json");
+      expect(content).toBe(JSON.stringify(JSON.parse(rawReply), null, 2));
+      expect(content).toContain('\n    "physicalCores": 8,\n');
+      expect(content).toContain('\n    "scanMs": 3120,\n');
+      expect(content.endsWith("}")).toBe(true);
+
+      // Cancelled: nothing is written.
+      await page.getByRole("button", { name: "HTML" }).click();
+      await answer(page, "plugin:dialog|save", { value: null });
+      await toastText(page, "已取消导出");
+      const html = (await calls(page, "plugin:dialog|save"))[1].args as { defaultPath: string; filters: unknown };
+      expect(html.defaultPath).toMatch(/^Velmar环境检测报告-\d{8}-\d{4}\.html$/);
+      expect(html.filters).toEqual([{ name: "HTML 报告", extensions: ["html"] }]);
+      await settle(page);
+      expect(await calls(page, "write_text_file")).toHaveLength(1);
+
+      // A refused write: the command's message in an error toast.
+      await page.keyboard.press("Control+e");
+      await answer(page, "plugin:dialog|save", { value: "/root/r.html" });
+      await answer(page, "write_text_file", { error: "写入文件失败：Permission denied (os error 13)（路径：/root/r.html）" });
+      await expect(toastText(page, "导出失败：写入文件失败：Permission denied (os error 13)（路径：/root/r.html）")).resolves.toContain("toast--err");
+      expect(((await calls(page, "write_text_file"))[1].args as { content: string }).content).toMatch(/^<!doctype html>/);
+
+      // Inside the shell the demo data is never loaded.
+      expect(served.filter((f) => f.includes("/sample-"))).toEqual([]);
+      expect(served.some((f) => f.includes("/dialog-"))).toBe(true);
+    });
+  });
+
+  it("Ctrl+E before the first report says there is nothing to export", async () => {
+    await withPage({}, async ({ page }) => {
+      await page.locator(".skel-shell").waitFor();
+      await page.keyboard.press("Control+e");
+      await expect(toastText(page, "还没有可导出的扫描结果")).resolves.toContain("toast--err");
+      await settle(page);
+      expect(await calls(page, "plugin:dialog|save")).toEqual([]);
+    });
+  });
+});
+
+// Every element with its attributes, in document order.
+const structure = (page: Page) =>
+  page.evaluate(() =>
+    [...document.querySelectorAll("*")].map((el) => [el.tagName, ...[...el.attributes].map((a) => `${a.name}=${a.value}`)].join(" ")),
+  );
+
+// How often `text` stands in the document's texts (the title included).
+const occurrences = (page: Page, text: string) =>
+  page.evaluate((t) => {
+    const walker = document.createTreeWalker(document, NodeFilter.SHOW_TEXT);
+    let n = 0;
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) n += (node.nodeValue ?? "").split(t).length - 1;
+    return n;
+  }, text);
+
+describe("the exported HTML", () => {
+  it("shows every report and about text literally and adds no element or attribute", async () => {
+    const EVIL = `<img src=x onerror=alert(1)>&"'`;
+    const MARK = "MARK";
+    const info = (t: string): AppInfo => ({ name: t, version: t, author: t, homepage: t, buildDate: t });
+    const hostile = renderHtmlReport(everyText(sampleScan(), EVIL), info(EVIL));
+    const benign = renderHtmlReport(everyText(sampleScan(), MARK), info(MARK));
+    await withPage({}, async ({ page }) => {
+      const dialogs: string[] = [];
+      page.on("dialog", (d) => {
+        dialogs.push(d.message());
+        void d.dismiss();
+      });
+      await page.setContent(benign);
+      const expected = await structure(page);
+      const count = await occurrences(page, MARK);
+      await page.setContent(hostile);
+      await expect(structure(page)).resolves.toEqual(expected);
+      await expect(occurrences(page, EVIL)).resolves.toBe(count);
+      expect(count).toBeGreaterThan(60);
+      await expect(page.title()).resolves.toBe(`${EVIL} · 检测报告`);
+      expect(dialogs).toEqual([]);
+    });
+  });
+
+  it("is self-contained: no request, no outside reference; it prints and opens the same from a file", async () => {
+    await withPage({ auto: { scan_all: { value: sampleScan() }, "plugin:dialog|save": { value: "/tmp/r.html" }, write_text_file: { value: null } } }, async ({ page, context }) => {
+      await panel(page).waitFor();
+      await page.getByRole("button", { name: "HTML" }).click();
+      await toastText(page, "报告已导出：/tmp/r.html");
+      const html = ((await calls(page, "write_text_file"))[0].args as { content: string }).content;
+      for (const bad of ["<script", "<link", "<img", "<iframe", "@font-face", "@import", "url("]) expect(html.toLowerCase()).not.toContain(bad);
+
+      const report = await context.newPage();
+      const requests: string[] = [];
+      report.on("request", (r) => requests.push(r.url()));
+      await report.setContent(html);
+      const shown = await report.locator("body").innerText();
+      expect(requests).toEqual([]);
+      expect(shown).toContain("AMD Ryzen 7 7700X 8-Core Processor");
+      await expect(report.locator("section.card h2").count()).resolves.toBe(12);
+
+      await report.emulateMedia({ media: "print" });
+      const printed = await report.evaluate(() => {
+        const body = getComputedStyle(document.body);
+        const card = getComputedStyle(document.querySelector(".card")!);
+        return [body.paddingTop, body.backgroundColor, card.boxShadow, card.borderTopWidth, card.borderTopColor, card.breakInside];
+      });
+      expect(printed).toEqual(["0px", "rgb(255, 255, 255)", "none", "1px", "rgb(238, 238, 238)", "avoid"]);
+      const pdf = await report.pdf();
+      expect(pdf.subarray(0, 5).toString()).toBe("%PDF-");
+
+      const dir = mkdtempSync(join(tmpdir(), "velmar-export-"));
+      try {
+        const file = join(dir, "报告.html");
+        writeFileSync(file, html);
+        // A context of its own: the harness's context refuses everything but the page's files.
+        const plain = await context.browser()!.newContext();
+        const local = await plain.newPage();
+        const fileRequests: string[] = [];
+        local.on("request", (r) => fileRequests.push(r.url()));
+        await local.goto(pathToFileURL(file).href);
+        await expect(local.locator("body").innerText()).resolves.toBe(shown);
+        expect(fileRequests).toEqual([pathToFileURL(file).href]);
+        await plain.close();
+      } finally {
+        rmSync(dir, { recursive: true, force: true });
+      }
+    });
+  });
+});
