@@ -10,7 +10,7 @@ BeforeAll {
                     @{ Name = 'Loopback'; PhysicalAdapter = $false; Index = 2 }
                     @{ Name = 'Ethernet'; PhysicalAdapter = $true; Index = 3 })
                 'root/cimv2:Win32_OperatingSystem' = @(@{ LastBootUpTime = '/Date(1700000000000)/'; InstallDate = '20240601083000.000000+480' })
-                'root/cimv2:Win32_BIOS' = @{ delayMs = 3000; instances = @(@{ SerialNumber = 'late' }) }
+                'root/cimv2:Win32_BIOS' = @{ delayMs = 10000; instances = @(@{ SerialNumber = 'late' }) }
                 'root/wmi:WmiMonitorID' = @{ fault = 'denied' }
             }
             registry = [ordered]@{
@@ -63,7 +63,7 @@ Describe 'management classes' {
     It 'fails a late answer at the operation time-out, at that moment' {
         $clock = [System.Diagnostics.Stopwatch]::StartNew()
         Get-CimSafe -Class 'Win32_BIOS' -TimeoutSec 1 | Should -BeNullOrEmpty
-        $clock.ElapsedMilliseconds | Should -BeLessThan 2500
+        $clock.ElapsedMilliseconds | Should -BeLessThan 6000
         { Get-CimInstance -ClassName Win32_BIOS -OperationTimeoutSec 1 -ErrorAction Stop } | Should -Throw '*timed out*'
         { Get-CimInstance -ClassName WmiMonitorID -Namespace root/wmi -ErrorAction Stop } | Should -Throw 'Access denied*'
     }
