@@ -5,3 +5,4 @@ export { Bar } from "./Bar";
 export { StatusDot } from "./StatusDot";
 export { Tag, Hint } from "./Tag";
 export { Sparkline } from "./Sparkline";
+export { NewspaperColumns } from "./NewspaperColumns";

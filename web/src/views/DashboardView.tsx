@@ -1,7 +1,8 @@
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { Check, CircuitBoard, Copy, Cpu, Gauge, HardDrive, MemoryStick, Monitor, Network, ShieldCheck, Sparkles, Terminal } from "lucide-react";
 import portraitUrl from "../../assets/pictures/portrait.webp";
-import { Bar, Card, Hint, InfoGrid, InfoRow, ScoreGauge, StatusDot, Tag } from "../components";
+import { Bar, Card, Hint, InfoGrid, InfoRow, NewspaperColumns, ScoreGauge, StatusDot, Tag } from "../components";
+import type { ColumnRule } from "../components/NewspaperColumns";
 import {
   formatBytes,
   formatCores,
@@ -26,6 +27,11 @@ import { configCode, copyTextFallback } from "./configCode";
 type Notify = (message: string, tone?: ToastState["tone"]) => void;
 
 const COPIED_MS = 1800;
+// Three columns; two at 1080px or less; one at 720px or less.
+const DASHBOARD_COLUMNS: readonly ColumnRule[] = [
+  ["(max-width: 720px)", 1],
+  ["(max-width: 1080px)", 2],
+];
 const filled = (t: string | null | undefined): t is string => typeof t === "string" && t.trim() !== "";
 const list = <T,>(v: T[] | null | undefined): T[] => (Array.isArray(v) ? v : []);
 const usageTone = (pct: number | null | undefined): BarTone => ((pct ?? 0) >= 90 ? "fail" : (pct ?? 0) >= 75 ? "warn" : "default");
@@ -37,7 +43,7 @@ export function DashboardView({ scan, notify }: { scan: ScanResult; notify: Noti
         <ScoreCard scan={scan} />
         <SubScoreCard scan={scan} />
       </div>
-      <div className="cards-grid">
+      <NewspaperColumns className="cards-grid" rules={DASHBOARD_COLUMNS} wide={3}>
         <SystemCard scan={scan} />
         <CpuCard scan={scan} />
         <MemoryCard scan={scan} />
@@ -46,7 +52,7 @@ export function DashboardView({ scan, notify }: { scan: ScanResult; notify: Noti
         <NetworkCard scan={scan} />
         <SecurityCard security={scan.security ?? ({} as SecurityInfo)} />
         <BoardCard board={scan.motherboard ?? ({} as MotherboardInfo)} />
-      </div>
+      </NewspaperColumns>
       <ConfigCard code={configCode(scan)} notify={notify} />
     </div>
   );

@@ -1,9 +1,13 @@
 import { Boxes, Sparkles } from "lucide-react";
-import { Card, StatusDot } from "../components";
+import { Card, NewspaperColumns, StatusDot } from "../components";
+import type { ColumnRule } from "../components/NewspaperColumns";
 import { display, hand } from "../lib/faces";
 import { textOr } from "../lib/formatters";
 import type { ScanResult, SoftwareItem } from "../types";
 import { runtimeGroups, softwareGroups, trimQuotes, usageHint, type RuntimeGroup } from "./runtimeGroups";
+
+// Two columns; one at 900px or less.
+const GROUP_COLUMNS: readonly ColumnRule[] = [["(max-width: 900px)", 1]];
 
 const hasText = (t: string | null | undefined): t is string => typeof t === "string" && t.trim() !== "";
 
@@ -78,11 +82,11 @@ export function RuntimeView({ scan, baseIndex }: { scan: ScanResult; baseIndex: 
         </span>
       </h2>
 
-      <div className="env-groups">
+      <NewspaperColumns className="env-groups" rules={GROUP_COLUMNS} wide={2}>
         {groups.map((g, i) => (
           <EnvCard group={g} index={baseIndex + i} key={g.key} />
         ))}
-      </div>
+      </NewspaperColumns>
 
       <p className="env-foot tiny">
         共 {groups.length} 组运行环境 · 已检测到 {ready} 组 · PowerShell {textOr(scan.runtime?.powershellVersion, "版本未知")}

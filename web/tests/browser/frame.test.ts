@@ -167,7 +167,7 @@ describe("rescans", () => {
       const second = sampleScan();
       second.system.caption = "第二次的结果";
       await answer(page, "scan_all", { value: second });
-      await page.getByText("第二次的结果").first().waitFor();
+      await page.locator(".info-row__v", { hasText: "第二次的结果" }).waitFor();
     });
   });
 });

@@ -401,8 +401,8 @@ describe("every tab", () => {
 describe("layout", () => {
   const columns = (page: Page, selector: string) =>
     page.locator(selector).evaluate((e) => {
-      const style = getComputedStyle(e);
-      return style.columnCount !== "auto" ? Number(style.columnCount) : style.gridTemplateColumns.split(" ").length;
+      const cols = [...e.children].filter((c) => c.classList.contains("news__col"));
+      return cols.length || getComputedStyle(e).gridTemplateColumns.split(" ").length;
     });
 
   it.each([
