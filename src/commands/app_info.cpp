@@ -1,10 +1,24 @@
 #include "commands/app_info.hpp"
 
-#include "report/json.hpp"
+#include "report/record_writer.hpp"
 
 #ifndef VELMAR_HOMEPAGE
 #error "VELMAR_HOMEPAGE (the maker's homepage) is set by the build"
 #endif
+
+namespace velmar::report {
+
+template <>
+struct RecordInfo<commands::AppInfo> {
+    static constexpr std::string_view name = "AppInfo";
+    using R = commands::AppInfo;
+    static constexpr auto fields =
+        std::make_tuple(field("name", &R::name), field("version", &R::version),
+                        field("author", &R::author), field("homepage", &R::homepage),
+                        field("buildDate", &R::build_date));
+};
+
+}  // namespace velmar::report
 
 namespace velmar::commands {
 
@@ -13,20 +27,7 @@ AppInfo app_info() {
 }
 
 std::string write_app_info(const AppInfo& info) {
-    std::string out;
-    const std::pair<const char*, const std::string*> fields[] = {
-        {"name", &info.name},         {"version", &info.version},      {"author", &info.author},
-        {"homepage", &info.homepage}, {"buildDate", &info.build_date},
-    };
-    out += '{';
-    for (const auto& [key, value] : fields) {
-        if (out.size() > 1) out += ',';
-        report::append_json_string(out, key);
-        out += ':';
-        report::append_json_string(out, *value);
-    }
-    out += '}';
-    return out;
+    return report::write_record(info);
 }
 
 }  // namespace velmar::commands

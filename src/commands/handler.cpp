@@ -10,28 +10,32 @@
 #include "commands/app_info.hpp"
 #include "commands/live_sampler.hpp"
 #include "commands/messages.hpp"
-#include "platform/opener.hpp"
+#include "platform/files.hpp"
 #include "platform/relaunch.hpp"
 #include "platform/text_file.hpp"
 #include "report/writer.hpp"
 #include "scan/runner.hpp"
+#include "util/url.hpp"
 
 namespace velmar::commands {
 namespace {
 
 Reply value(std::string json) {
-    return Reply{true, std::move(json)};
+    return util::reply_value(std::move(json));
 }
 Reply error(std::string message) {
-    return Reply{false, std::move(message)};
+    return util::reply_error(std::move(message));
 }
 Reply null_value() {
-    return Reply{true, "null"};
+    return util::reply_value("null");
 }
 
 // Runs the collector on a thread of its own and answers from there; the handler keeps no handle.
+// A scan that arrives while one runs joins it: one collector at a time, however often the page
+// asks.
 void scan_all(Responder respond, const Services& services) {
-    auto job = [collect = services.collect, respond = std::move(respond)]() {
+    if (!services.scans->join(std::move(respond))) return;
+    auto job = [collect = services.collect, scans = services.scans]() {
         Reply reply{false, {}};
         try {
             Outcome<report::ScanResult> result = collect();
@@ -42,7 +46,7 @@ void scan_all(Responder respond, const Services& services) {
         } catch (...) {
             reply = error(scan_aborted_message("未知异常"));
         }
-        respond(std::move(reply));
+        scans->finish(reply);
     };
     try {
         std::thread(std::move(job)).detach();
@@ -69,7 +73,9 @@ Reply write_text_file(const std::string& path, const std::string& content,
 Reply relaunch_elevated(ShellPort& shell, const Services& services) {
     Outcome<std::string> exe = services.executable_path();
     if (!exe.has_value()) return error(executable_path_message(exe.error()));
-    const std::int64_t code = services.start_elevated(exe.value());
+    const Outcome<std::int64_t> started = services.start_elevated(exe.value());
+    if (!started) return error(elevation_unavailable_message(started.error()));
+    const std::int64_t code = started.value();
     if (code >= 33) {
         shell.exit_app(0);
         return null_value();
@@ -112,15 +118,37 @@ std::optional<Command> find_command(std::string_view name) {
     }
 }
 
+// The opener's scope: the schemes a page may hand to the system. Decided on the parsed URL, so
+// that no second address can ride along after a line break or a blank.
+std::optional<std::string> url_outside_scope(std::string_view url) {
+    auto parsed = util::parse_url(url);
+    if (!parsed) return parsed.error();
+    for (std::string_view scheme : {"http", "https", "mailto", "tel"}) {
+        if (parsed.value().scheme == scheme) return std::nullopt;
+    }
+    return "只能打开 http、https、mailto 或 tel 链接";
+}
+
+Reply open_url(ShellPort& shell, const std::string& url) {
+    if (auto refused = url_outside_scope(url)) return error(open_url_failed_message(*refused, url));
+    auto cause = shell.open_url(url);
+    return cause ? error(open_url_failed_message(*cause, url)) : null_value();
+}
+
+// A folder opens; a file is only shown in its folder, never started (the page can write files).
+Reply open_path(ShellPort& shell, const std::string& path) {
+    std::optional<std::string> cause;
+    if (platform::is_folder(path)) {
+        cause = shell.open_path(path);
+    } else if (platform::is_regular_file(path)) {
+        cause = shell.reveal_path(path);
+    } else {
+        cause = "路径不存在，或不是文件夹或文件";
+    }
+    return cause ? error(open_path_failed_message(*cause, path)) : null_value();
+}
+
 }  // namespace
-
-std::optional<std::string> ShellPort::open_url(std::string_view url) {
-    return platform::open_url_with_default(url);
-}
-
-std::optional<std::string> ShellPort::open_path(std::string_view path) {
-    return platform::open_path_with_default(path);
-}
 
 Services default_services() {
     Services s;
@@ -146,9 +174,9 @@ bool invoke_handler(std::string_view cmd, const report::JsonValue& args, Respond
     // String arguments by key, in the command's order; the first one missing or not a string
     // rejects the call before the body runs.
     auto argument = [&](std::string_view key) -> const std::string* {
-        const std::string* text = args.find_string(key);
-        if (!text) respond(error(invalid_argument_message(cmd, key)));
-        return text;
+        report::TextArgument arg = report::text_argument(args, cmd, key);
+        if (arg.error) respond(error(std::move(*arg.error)));
+        return arg.value;
     };
 
     switch (*command) {
@@ -175,15 +203,13 @@ bool invoke_handler(std::string_view cmd, const report::JsonValue& args, Respond
         case Command::OpenUrl: {
             const std::string* url = argument("url");
             if (!url) break;
-            auto cause = shell.open_url(*url);
-            respond(cause ? error(open_url_failed_message(*cause, *url)) : null_value());
+            respond(open_url(shell, *url));
             break;
         }
         case Command::OpenPath: {
             const std::string* path = argument("path");
             if (!path) break;
-            auto cause = shell.open_path(*path);
-            respond(cause ? error(open_path_failed_message(*cause, *path)) : null_value());
+            respond(open_path(shell, *path));
             break;
         }
     }

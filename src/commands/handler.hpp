@@ -2,34 +2,35 @@
 // The command handler: the seven commands the page can call, answered exactly once each.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "report/json.hpp"
+#include "commands/scan_run.hpp"
 #include "report/model.hpp"
 #include "util/outcome.hpp"
+#include "util/reply.hpp"
 
 namespace velmar::commands {
 
 class LiveCell;
 
-struct Reply {
-    bool ok;           // true: `text` is the JSON text of the value
-    std::string text;  // otherwise: the error message
-};
-using Responder = std::function<void(Reply)>;  // called exactly once, possibly from a worker thread
+using util::Reply;
+using util::Responder;  // called exactly once, possibly from a worker thread
 
 // What the commands need from the shell.
 struct ShellPort {
     virtual ~ShellPort() = default;
     // Ask the application to end (after an elevated restart).
     virtual void exit_app(int code) = 0;
-    // The shell's URL opener: opens `url` / `path` with the system's default handler. Empty on
-    // success, otherwise the opener's description of the failure. By default the platform's own
-    // opener; a shell that routes opening through its plug-in (or a test double) overrides them.
-    virtual std::optional<std::string> open_url(std::string_view url);
-    virtual std::optional<std::string> open_path(std::string_view path);
+    // The shell's URL opener: opens `url` / the folder `path` with the system's default handler,
+    // or shows the file `path` in its folder without starting it. Empty on success, otherwise
+    // the opener's description of the failure.
+    virtual std::optional<std::string> open_url(std::string_view url) = 0;
+    virtual std::optional<std::string> open_path(std::string_view path) = 0;
+    virtual std::optional<std::string> reveal_path(std::string_view path) = 0;
 };
 
 // Returns false when `cmd` is not one of the seven commands: the shell then answers its own
@@ -42,8 +43,11 @@ struct Services {
     std::function<Outcome<report::ScanResult>()> collect;  // a collector run
     LiveCell* live = nullptr;                              // the sampler state
     std::function<Outcome<std::string>()> executable_path;
-    std::function<std::int64_t(const std::string&)> start_elevated;
+    // The ShellExecuteW code, or why this system offers no elevated restart at all.
+    std::function<Outcome<std::int64_t>(const std::string&)> start_elevated;
     std::function<std::optional<std::string>(std::string_view, std::string_view)> write_file;
+    // The collector run in progress, which a scan that arrives meanwhile joins.
+    std::shared_ptr<ScanRun> scans = std::make_shared<ScanRun>();
 };
 
 // The product's services: run_collector, LIVE_STATE and the platform layer.

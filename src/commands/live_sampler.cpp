@@ -4,7 +4,25 @@
 #include <exception>
 #include <limits>
 
-#include "report/json.hpp"
+#include "report/record_writer.hpp"
+
+namespace velmar::report {
+
+template <>
+struct RecordInfo<commands::LiveSnapshot> {
+    static constexpr std::string_view name = "LiveSnapshot";
+    using R = commands::LiveSnapshot;
+    static constexpr auto fields = std::make_tuple(
+        field("ts", &R::ts), field("cpuUsage", &R::cpu_usage),
+        field("cpuPerCore", &R::cpu_per_core), field("cpuFreqMhz", &R::cpu_freq_mhz),
+        field("memUsedBytes", &R::mem_used_bytes), field("memTotalBytes", &R::mem_total_bytes),
+        field("swapUsedBytes", &R::swap_used_bytes),
+        field("swapTotalBytes", &R::swap_total_bytes), field("netRxBps", &R::net_rx_bps),
+        field("netTxBps", &R::net_tx_bps), field("diskReadBps", &R::disk_read_bps),
+        field("diskWriteBps", &R::disk_write_bps), field("uptimeSec", &R::uptime_sec));
+};
+
+}  // namespace velmar::report
 
 namespace velmar::commands {
 namespace {
@@ -32,28 +50,51 @@ void refresh_loads(SystemState& sys) {
 }
 
 void refresh_memory(SystemState& sys) {
-    if (auto mem = sys.source->read_memory()) {
-        sys.mem_total = mem->total_bytes;
-        sys.mem_available = mem->available_bytes;
+    const platform::MemoryReading reading = sys.source->read_memory();
+    if (reading.memory) {
+        sys.mem_total = reading.memory->total_bytes;
+        sys.mem_available = reading.memory->available_bytes;
     } else {
         sys.mem_total = 0;
         sys.mem_available = 0;
     }
-    if (auto swap = sys.source->read_swap()) {
-        sys.swap_total = swap->total_bytes;
-        sys.swap_used = swap->used_bytes;
+    if (reading.swap) {
+        sys.swap_total = reading.swap->total_bytes;
+        sys.swap_used = reading.swap->used_bytes;
     }
 }
 
-void refresh_networks(LiveState& state) {
-    // The new listing replaces the old one: interfaces it no longer lists are dropped.
-    if (auto listed = state.sys.source->read_interfaces()) state.networks = std::move(*listed);
+// The new listing replaces the old one: interfaces it no longer lists are dropped. Answers the
+// listing it replaced (the same list when the table could not be read).
+std::vector<platform::InterfaceCounters> refresh_networks(LiveState& state) {
+    auto listed = state.sys.source->read_interfaces();
+    if (!listed) return state.networks;
+    std::vector<platform::InterfaceCounters> before = std::move(state.networks);
+    state.networks = std::move(*listed);
+    return before;
 }
 
 struct Totals {
     std::uint64_t rx = 0;
     std::uint64_t tx = 0;
 };
+
+// Bytes moved between two listings, interface by interface: one that is new adds nothing on its
+// first sample (its count covers all its life, not the interval), one that is gone adds nothing,
+// and a counter that went back (a driver reset) adds nothing.
+Totals moved_between(const std::vector<platform::InterfaceCounters>& before,
+                     const std::vector<platform::InterfaceCounters>& after) {
+    Totals moved;
+    for (const auto& now : after) {
+        for (const auto& then : before) {
+            if (then.alias != now.alias) continue;
+            if (now.rx_bytes > then.rx_bytes) moved.rx = add_sat(moved.rx, now.rx_bytes - then.rx_bytes);
+            if (now.tx_bytes > then.tx_bytes) moved.tx = add_sat(moved.tx, now.tx_bytes - then.tx_bytes);
+            break;
+        }
+    }
+    return moved;
+}
 
 Totals network_totals(const std::vector<platform::InterfaceCounters>& networks) {
     Totals t;
@@ -70,10 +111,6 @@ double seconds_between(std::chrono::nanoseconds from, std::chrono::nanoseconds t
     const std::int64_t whole = d / 1'000'000'000;
     const std::int64_t nanos = d % 1'000'000'000;
     return static_cast<double>(whole) + static_cast<double>(nanos) / 1e9;
-}
-
-void append_u64(std::string& out, std::uint64_t v) {
-    out += std::to_string(v);
 }
 
 }  // namespace
@@ -94,7 +131,7 @@ LiveState init_live_state(std::unique_ptr<platform::SystemFigures> source) {
     for (std::size_t i = 0; i < sys.processors.size() && i < clocks.size(); ++i) {
         sys.processors[i].clock_mhz = clocks[i];
     }
-    refresh_networks(state);
+    (void)refresh_networks(state);
     Totals totals = network_totals(state.networks);
     state.last_rx_total = totals.rx;
     state.last_tx_total = totals.tx;
@@ -106,7 +143,7 @@ LiveSnapshot sample_live_state(LiveState& state) {
     SystemState& sys = state.sys;
     refresh_loads(sys);
     refresh_memory(sys);
-    refresh_networks(state);
+    const std::vector<platform::InterfaceCounters> before = refresh_networks(state);
 
     LiveSnapshot snap;
     snap.cpu_per_core.reserve(sys.processors.size());
@@ -125,12 +162,9 @@ LiveSnapshot sample_live_state(LiveState& state) {
     const std::chrono::nanoseconds now = sys.source->monotonic_now();
     const double elapsed = seconds_between(state.last_instant, now);
     if (elapsed >= 0.2) {
-        const std::uint64_t rx =
-            totals.rx > state.last_rx_total ? totals.rx - state.last_rx_total : 0;
-        const std::uint64_t tx =
-            totals.tx > state.last_tx_total ? totals.tx - state.last_tx_total : 0;
-        snap.net_rx_bps = static_cast<double>(rx) / elapsed;
-        snap.net_tx_bps = static_cast<double>(tx) / elapsed;
+        const Totals moved = moved_between(before, state.networks);
+        snap.net_rx_bps = static_cast<double>(moved.rx) / elapsed;
+        snap.net_tx_bps = static_cast<double>(moved.tx) / elapsed;
     }
     // Every sample moves the baseline, also one too soon to give a rate.
     state.last_rx_total = totals.rx;
@@ -152,32 +186,7 @@ LiveSnapshot sample_live_state(LiveState& state) {
 std::string write_live_snapshot(const LiveSnapshot& s) {
     std::string out;
     out.reserve(256 + 8 * s.cpu_per_core.size());
-    out += "{\"ts\":";
-    append_u64(out, s.ts);
-    out += ",\"cpuUsage\":";
-    report::append_number(out, s.cpu_usage);
-    out += ",\"cpuPerCore\":[";
-    for (std::size_t i = 0; i < s.cpu_per_core.size(); ++i) {
-        if (i) out += ',';
-        report::append_number(out, s.cpu_per_core[i]);
-    }
-    out += "],\"cpuFreqMhz\":";
-    report::append_number(out, s.cpu_freq_mhz);
-    out += ",\"memUsedBytes\":";
-    append_u64(out, s.mem_used_bytes);
-    out += ",\"memTotalBytes\":";
-    append_u64(out, s.mem_total_bytes);
-    out += ",\"swapUsedBytes\":";
-    append_u64(out, s.swap_used_bytes);
-    out += ",\"swapTotalBytes\":";
-    append_u64(out, s.swap_total_bytes);
-    out += ",\"netRxBps\":";
-    report::append_number(out, s.net_rx_bps);
-    out += ",\"netTxBps\":";
-    report::append_number(out, s.net_tx_bps);
-    out += ",\"diskReadBps\":null,\"diskWriteBps\":null,\"uptimeSec\":";
-    append_u64(out, s.uptime_sec);
-    out += '}';
+    report::append_record(out, s);
     return out;
 }
 

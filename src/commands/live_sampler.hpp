@@ -54,6 +54,8 @@ struct LiveSnapshot {
     std::uint64_t swap_total_bytes = 0;
     double net_rx_bps = 0;
     double net_tx_bps = 0;
+    std::optional<double> disk_read_bps;   // never measured: always null
+    std::optional<double> disk_write_bps;  // likewise
     std::uint64_t uptime_sec = 0;
 };
 

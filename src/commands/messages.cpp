@@ -11,10 +11,6 @@ std::string join(std::initializer_list<std::string_view> pieces) {
 
 }  // namespace
 
-std::string invalid_argument_message(std::string_view command, std::string_view key) {
-    return join({"命令参数无效：", command, " 的参数 ", key, " 缺失或不是字符串"});
-}
-
 std::string scan_aborted_message(std::string_view cause) {
     return join({"扫描任务异常终止：", cause});
 }
@@ -30,6 +26,10 @@ std::string executable_path_message(std::string_view cause) {
 std::string elevation_failed_message(std::int64_t code) {
     return join({"以管理员身份重启失败（ShellExecuteW 返回 ", std::to_string(code), "，",
                  shell_execute_error_reason(code), "）"});
+}
+
+std::string elevation_unavailable_message(std::string_view reason) {
+    return join({"以管理员身份重启失败：", reason});
 }
 
 std::string open_url_failed_message(std::string_view cause, std::string_view url) {

@@ -6,13 +6,12 @@
 
 namespace velmar::commands {
 
-// A command argument that is missing or not a JSON string; names the command and the key.
-std::string invalid_argument_message(std::string_view command, std::string_view key);
-
 std::string scan_aborted_message(std::string_view cause);
 std::string write_failed_message(std::string_view cause, std::string_view path);
 std::string executable_path_message(std::string_view cause);
 std::string elevation_failed_message(std::int64_t code);
+// The system offers no elevated restart at all; `reason` says why.
+std::string elevation_unavailable_message(std::string_view reason);
 std::string open_url_failed_message(std::string_view cause, std::string_view url);
 std::string open_path_failed_message(std::string_view cause, std::string_view path);
 

@@ -35,6 +35,9 @@ class Port final : public commands::ShellPort {
     std::optional<std::string> open_path(std::string_view path) override {
         return cause(app->host().open_path(std::string(path)));
     }
+    std::optional<std::string> reveal_path(std::string_view path) override {
+        return cause(app->host().reveal_item(std::string(path)));
+    }
     shell::App* app = nullptr;  // set before the event loop runs, when commands can arrive
 
   private:
@@ -53,12 +56,7 @@ void run() {
         .plugin(shell::clipboard_manager_plugin())
         .invoke_handler(
             [](std::string_view cmd, const report::JsonValue& args, shell::Responder respond) {
-                return commands::invoke_handler(
-                    cmd, args,
-                    [respond = std::move(respond)](commands::Reply r) {
-                        respond(shell::Reply{r.ok, std::move(r.text)});
-                    },
-                    port);
+                return commands::invoke_handler(cmd, args, std::move(respond), port);
             });
 
     std::optional<Outcome<shell::AppContext>> context;

@@ -62,8 +62,14 @@ Outcome<std::string> read_file(const std::string& path);
 // Deletes a file. Never removes a folder, also not an empty one. Error: the system's error text.
 Outcome<Done> remove_file(const std::string& path);
 
+// Deletes an empty folder; a folder with entries, or a file, stays. Error: the system's error
+// text.
+Outcome<Done> remove_empty_folder(const std::string& path);
+
 // True when `path` names an existing regular file (links followed); false for folders, missing
 // paths and failed queries.
 bool is_regular_file(const std::string& path);
+// True when `path` names an existing folder (links followed).
+bool is_folder(const std::string& path);
 
 }  // namespace velmar::platform

@@ -29,6 +29,12 @@ struct SwapFigures {
     std::uint64_t used_bytes = 0;
 };
 
+// Memory and swap from one reading. Either is empty when it cannot be read.
+struct MemoryReading {
+    std::optional<MemoryFigures> memory;
+    std::optional<SwapFigures> swap;
+};
+
 // One listed network interface with its cumulative byte counters.
 struct InterfaceCounters {
     std::string alias;
@@ -45,10 +51,7 @@ class SystemFigures {
     // Current clock of each processor in MHz, index order; empty when it cannot be read.
     virtual std::vector<std::uint64_t> read_clocks_mhz() = 0;
     virtual LoadReading read_loads() = 0;
-    // Empty when physical memory cannot be read.
-    virtual std::optional<MemoryFigures> read_memory() = 0;
-    // Empty when the swap figures cannot be read.
-    virtual std::optional<SwapFigures> read_swap() = 0;
+    virtual MemoryReading read_memory() = 0;
     // Interfaces that count: not loopback, with a hardware address, connected. Empty when the
     // interface table cannot be read.
     virtual std::optional<std::vector<InterfaceCounters>> read_interfaces() = 0;

@@ -2,6 +2,7 @@
 // JSON pieces shared by the report writer, the command replies and the bridge: the number text
 // form, string escaping, and a small generic value for command arguments and bridge messages.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -66,6 +67,17 @@ class JsonValue {
   private:
     std::variant<std::nullptr_t, bool, double, std::string, Array, Object> v_{nullptr};
 };
+
+// A string argument of a call (a command or a plug-in operation) from its JSON object of
+// arguments. Absent or null passes when it is not `required`; any other kind fails with the one
+// invalid-argument message, which names the call and the key.
+struct TextArgument {
+    const std::string* value = nullptr;  // nullptr: absent (or null) and allowed to be
+    std::optional<std::string> error;
+};
+TextArgument text_argument(const JsonValue& args, std::string_view call, std::string_view key,
+                           bool required = true);
+std::string invalid_argument_message(std::string_view call, std::string_view key);
 
 // Strict RFC 8259 JSON on the report reader's lexer: the same error texts and positions
 // (" at line L column C"), nesting limited to 127 open arrays and objects, and a key given twice

@@ -17,6 +17,18 @@ const std::string* JsonValue::find_string(std::string_view key) const {
     return v && v->is_string() ? &v->as_string() : nullptr;
 }
 
+std::string invalid_argument_message(std::string_view call, std::string_view key) {
+    return "命令参数无效：" + std::string(call) + " 的参数 " + std::string(key) + " 缺失或不是字符串";
+}
+
+TextArgument text_argument(const JsonValue& args, std::string_view call, std::string_view key,
+                           bool required) {
+    const JsonValue* v = args.find(key);
+    if (v && v->is_string()) return {&v->as_string(), std::nullopt};
+    if ((!v || v->is_null()) && !required) return {};
+    return {nullptr, invalid_argument_message(call, key)};
+}
+
 void append_json(std::string& out, const JsonValue& value) {
     if (value.is_null()) {
         out += "null";

@@ -252,7 +252,10 @@ void read_field(Lexer& lx, std::optional<std::string>& out) {
 void read_field(Lexer& lx, double& out) {
     Scalar v;
     lx.read_any_value(v);
-    out = lenient_number(v).value_or(0.0);
+    // "nan" and "inf" texts read as the default: the writer could only write them as null,
+    // which is no number, and the report would change on its next read.
+    const std::optional<double> n = lenient_number(v);
+    out = n && std::isfinite(*n) ? *n : 0.0;
 }
 
 void read_field(Lexer& lx, std::optional<double>& out) {

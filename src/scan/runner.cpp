@@ -1,12 +1,12 @@
 #include "scan/runner.hpp"
 
-#include <thread>
+#include <chrono>
 
 #include "platform/clock.hpp"
 #include "platform/elevation.hpp"
 #include "platform/files.hpp"
 #include "platform/temp_folder.hpp"
-#include "scan/output_reader.hpp"
+#include "scan/bounded_capture.hpp"
 #include "scan/steps.hpp"
 #include "util/timestamp.hpp"
 
@@ -18,51 +18,15 @@ namespace velmar::scan {
 
 namespace {
 
-using Clock = OutputReader::Clock;
+using Clock = std::chrono::steady_clock;
 
-struct Readers {
-    std::unique_ptr<OutputReader> out;
-    std::unique_ptr<OutputReader> err;
-};
+// Ending the child's group takes a moment; a child that does not end within it is left to the
+// object's own end, so the answer is never held longer.
+constexpr std::chrono::milliseconds kEndWait{250};
 
-// Lets both readers finish, bounded: once PowerShell has ended only a process it left behind
-// can keep a pipe open; that group is ended, and a reader still blocked after that is let go.
-std::pair<std::string, std::string> join_readers(Readers& readers, platform::ChildProcess& child,
-                                                 std::chrono::milliseconds grace) {
-    const auto all_done = [&](Clock::time_point until) {
-        bool done = true;
-        if (readers.out) done = readers.out->wait_until(until) && done;
-        if (readers.err) done = readers.err->wait_until(until) && done;
-        return done;
-    };
-    if (!all_done(Clock::now() + grace)) {
-        child.kill();
-        all_done(Clock::now() + grace);
-    }
-    std::string out = readers.out ? readers.out->join() : std::string();
-    std::string err = readers.err ? readers.err->join() : std::string();
-    return {std::move(out), std::move(err)};
-}
-
-// Polls the child until it ends or the deadline passes. On time-out and on a failed wait the
-// child's group is ended and waited for; the caller joins the readers.
-Outcome<std::uint32_t> wait_with_deadline(platform::ChildProcess& child, Clock::time_point deadline,
-                                          std::chrono::milliseconds poll_interval) {
-    while (true) {
-        auto state = child.poll();
-        if (!state) {
-            child.kill();
-            child.wait();
-            return Outcome<std::uint32_t>::fail("等待 PowerShell 采集进程时出错：" + state.error());
-        }
-        if (state.value()) return Outcome<std::uint32_t>::ok(*state.value());
-        if (Clock::now() >= deadline) {
-            child.kill();
-            child.wait();
-            return Outcome<std::uint32_t>::fail(std::string(kTimeoutMessage));
-        }
-        std::this_thread::sleep_for(poll_interval);
-    }
+void end_child(platform::ChildProcess& child) {
+    child.kill();
+    (void)child.wait_for(kEndWait);
 }
 
 // Steps from the start of PowerShell to the parsed result; the caller removes the files.
@@ -74,27 +38,28 @@ Outcome<report::ScanResult> run_powershell(const RunnerConfig& config, const Tem
     if (!spawned) return Result::fail(spawned.error());
     platform::ChildProcess child = std::move(spawned).value();
 
-    Readers readers;
-    auto out = OutputReader::start(child.take_stdout());
-    auto err = out ? OutputReader::start(child.take_stderr())
-                   : Outcome<std::unique_ptr<OutputReader>>::fail(out.error());
-    if (!out || !err) {
-        // Without a reader the child could block on a full pipe: the run cannot go on.
-        child.kill();
-        child.wait();
-        if (out) readers.out = std::move(out.value());
-        join_readers(readers, child, config.reader_grace);
-        return Result::fail("等待 PowerShell 采集进程时出错：" + (out ? err : out).error());
+    // Both pipes are read while PowerShell runs, so it never blocks on a full one; the wait
+    // sleeps until PowerShell ends or a pipe has something, never on a timer.
+    BoundedCapture captured[2];
+    auto drained =
+        child.drain(Clock::now() + config.time_limit, config.pipe_grace,
+                    [&](int stream, std::string_view bytes) { captured[stream].append(bytes); });
+    if (!drained) {
+        end_child(child);
+        return Result::fail("等待 PowerShell 采集进程时出错：" + drained.error());
     }
-    readers.out = std::move(out.value());
-    readers.err = std::move(err.value());
-
-    const auto deadline = Clock::now() + config.time_limit;
-    auto exit_code = wait_with_deadline(child, deadline, config.poll_interval);
-    auto [out_bytes, err_bytes] = join_readers(readers, child, config.reader_grace);
-    if (!exit_code) return Result::fail(exit_code.error());
-    if (exit_code.value() != 0) {
-        return Result::fail(describe_exit_failure(exit_code.value(), out_bytes, err_bytes));
+    if (!drained.value().exit_code) {
+        end_child(child);
+        return Result::fail(std::string(kTimeoutMessage));
+    }
+    const std::uint32_t exit_code = *drained.value().exit_code;
+    if (exit_code != 0) {
+        // A pipe whose read failed counts as no output.
+        const auto bytes = [&](int stream) {
+            return drained.value().failed[stream] ? std::string() : captured[stream].take().bytes;
+        };
+        const std::string out = bytes(0), err = bytes(1);
+        return Result::fail(describe_exit_failure(exit_code, out, err));
     }
     // Leaving here ends whatever is left of the child's group and closes its handles.
     return read_result_file(paths.result);
@@ -135,7 +100,8 @@ Outcome<report::ScanResult> run_collector(const RunnerConfig& config) {
     // name), and a failed write has already removed its own half.
     if (created) {
         platform::remove_file(paths.script);
-        platform::remove_file(paths.result);
+        // The collector may have made a folder at the result path instead of the file.
+        if (!platform::remove_file(paths.result)) platform::remove_empty_folder(paths.result);
     }
 
     if (outcome) {

@@ -14,10 +14,9 @@ namespace velmar::scan {
 // What a run may be told; the defaults are the product's values.
 struct RunnerConfig {
     std::chrono::milliseconds time_limit{20000};
-    std::chrono::milliseconds poll_interval{25};
     // How long the output readers may still run once PowerShell has ended: a process it left
-    // behind can hold the pipes open.
-    std::chrono::milliseconds reader_grace{2000};
+    // behind outside its group can hold the pipes open.
+    std::chrono::milliseconds pipe_grace{50};
     std::optional<std::string> temp_folder;  // default: the user's temporary folder
     std::optional<std::string_view> script;  // default: the embedded collector script
     std::optional<std::int64_t> wall_ns;     // default: the wall clock, for the run id

@@ -127,22 +127,6 @@ Outcome<platform::ChildProcess> spawn_collector_process(const std::string& progr
     return child;
 }
 
-Outcome<std::string> read_pipe_to_end(platform::PipeReader& pipe) {
-    std::string bytes;
-    char buffer[8192];
-    while (true) {
-        auto n = pipe.read(buffer);
-        if (!n) {
-            pipe.close();
-            return Outcome<std::string>::fail(n.error());
-        }
-        if (n.value() == 0) break;
-        bytes.append(buffer, n.value());
-    }
-    pipe.close();
-    return Outcome<std::string>::ok(std::move(bytes));
-}
-
 std::string decode_process_output(std::string_view bytes) {
     if (bytes.empty()) return {};
     if (util::is_valid_utf8(bytes)) return std::string(bytes);

@@ -51,9 +51,6 @@ std::string build_bootstrap_command(std::string_view script_path, std::string_vi
 Outcome<platform::ChildProcess> spawn_collector_process(const std::string& program,
                                                         const std::string& encoded_command);
 
-// Body of one reader thread: the pipe's bytes up to end of file.
-Outcome<std::string> read_pipe_to_end(platform::PipeReader& pipe);
-
 std::string decode_process_output(std::string_view bytes);
 std::string describe_exit_failure(std::uint32_t exit_code, std::string_view out,
                                   std::string_view err);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "util/text.hpp"
+#include "util/url.hpp"
 
 namespace velmar::shell {
 
@@ -83,8 +84,16 @@ Outcome<Done> PermissionSet::check(std::string_view plugin, std::string_view ope
     for (const Grant& grant : grants_) {
         if (grant.identifier != wanted) continue;
         if (grant.url_scope.empty()) return Outcome<Done>::ok({});
-        const std::string* url = args.is_object() ? args.find_string("url") : nullptr;
-        if (!url) return Outcome<Done>::fail(call + ": argument url is missing or not a string");
+        const report::TextArgument arg = report::text_argument(args, call, "url");
+        if (arg.error) return Outcome<Done>::fail(*arg.error);
+        const std::string* url = arg.value;
+        // The patterns are matched only against text that is one URL: a line break or a blank
+        // could carry a second address past them.
+        if (auto parsed = util::parse_url(*url); !parsed) {
+            return Outcome<Done>::fail(call + " not allowed on window " + window_ + ": " +
+                                       util::truncate_chars(*url, 200) + " is no URL (" +
+                                       parsed.error() + ")");
+        }
         for (const auto& pattern : grant.url_scope) {
             if (matches_pattern(pattern, *url)) return Outcome<Done>::ok({});
         }

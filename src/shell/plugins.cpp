@@ -18,20 +18,6 @@ void answer(Responder& respond, const Outcome<Done>& done) {
     respond(done ? reply_value("null") : reply_error(done.error()));
 }
 
-// A string argument; `present` false when it is absent or null, error when it has another kind.
-struct TextArg {
-    std::optional<std::string> value;
-    std::optional<std::string> error;
-};
-TextArg text_arg(const JsonValue& args, std::string_view call, std::string_view key,
-                 bool required) {
-    const JsonValue* v = args.is_object() ? args.find(key) : nullptr;
-    if (v && v->is_string()) return {v->as_string(), std::nullopt};
-    if ((!v || v->is_null()) && !required) return {};
-    return {std::nullopt, std::string(call) + ": argument " + std::string(key) +
-                              (v && !v->is_null() ? " is not a string" : " is missing")};
-}
-
 // ---- window -------------------------------------------------------------------------------
 
 // A press of the primary button on an element marked as drag region starts a move; a second
@@ -106,11 +92,11 @@ class OpenerPlugin final : public Plugin {
     bool handle(std::string_view op, const JsonValue& args, Responder respond,
                 WindowHost& host) override {
         if (op == "open_url") {
-            auto url = text_arg(args, "opener.open_url", "url", true);
+            auto url = report::text_argument(args, "opener.open_url", "url");
             if (url.error) return respond(reply_error(*url.error)), true;
             answer(respond, host.open_url(*url.value));
         } else if (op == "reveal_item_in_dir") {
-            auto path = text_arg(args, "opener.reveal_item_in_dir", "path", true);
+            auto path = report::text_argument(args, "opener.reveal_item_in_dir", "path");
             if (path.error) return respond(reply_error(*path.error)), true;
             answer(respond, host.reveal_item(*path.value));
         } else {
@@ -155,13 +141,13 @@ class DialogPlugin final : public Plugin {
     static void save(const JsonValue& args, Responder respond, WindowHost& host) {
         constexpr std::string_view call = "dialog.save";
         SaveDialogOptions options;
-        auto title = text_arg(args, call, "title", false);
-        auto path = text_arg(args, call, "defaultPath", false);
+        auto title = report::text_argument(args, call, "title", false);
+        auto path = report::text_argument(args, call, "defaultPath", false);
         if (title.error || path.error) {
             return respond(reply_error(title.error ? *title.error : *path.error));
         }
-        options.title = title.value.value_or("");
-        options.default_path = path.value.value_or("");
+        options.title = title.value ? *title.value : "";
+        options.default_path = path.value ? *path.value : "";
         if (const JsonValue* filters = args.is_object() ? args.find("filters") : nullptr;
             filters && !filters->is_null()) {
             const std::string bad =
@@ -187,19 +173,19 @@ class DialogPlugin final : public Plugin {
 
     static void message(const JsonValue& args, Responder respond, WindowHost& host) {
         constexpr std::string_view call = "dialog.message";
-        auto text = text_arg(args, call, "message", true);
-        auto title = text_arg(args, call, "title", false);
-        auto buttons = text_arg(args, call, "buttons", false);
+        auto text = report::text_argument(args, call, "message");
+        auto title = report::text_argument(args, call, "title", false);
+        auto buttons = report::text_argument(args, call, "buttons", false);
         if (text.error || title.error || buttons.error) {
             return respond(reply_error(*(text.error    ? text.error
                                          : title.error ? title.error
                                                        : buttons.error)));
         }
-        const std::string kind = buttons.value.value_or("ok");
+        const std::string kind = buttons.value ? *buttons.value : "ok";
         if (kind != "ok" && kind != "ok_cancel") {
             return respond(reply_error(std::string(call) + ": buttons must be ok or ok_cancel"));
         }
-        MessageOptions options{title.value.value_or(""), *text.value, kind == "ok_cancel"};
+        MessageOptions options{title.value ? *title.value : "", *text.value, kind == "ok_cancel"};
         host.message_dialog(options,
                             [respond](bool ok) { respond(reply_value(ok ? "true" : "false")); });
     }
@@ -213,7 +199,7 @@ class ClipboardPlugin final : public Plugin {
     bool handle(std::string_view op, const JsonValue& args, Responder respond,
                 WindowHost& host) override {
         if (op != "write_text") return false;
-        auto text = text_arg(args, "clipboard-manager.write_text", "text", true);
+        auto text = report::text_argument(args, "clipboard-manager.write_text", "text");
         if (text.error) return respond(reply_error(*text.error)), true;
         answer(respond, host.write_clipboard_text(*text.value));
         return true;

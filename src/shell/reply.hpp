@@ -1,24 +1,12 @@
 #pragma once
-// How the bridge answers one call of the page.
-#include <functional>
-#include <string>
+// How the bridge answers one call of the page: the one reply type the commands use as well.
+#include "util/reply.hpp"
 
 namespace velmar::shell {
 
-// ok: `text` is the JSON text of the value; otherwise `text` is the one error string.
-struct Reply {
-    bool ok;
-    std::string text;
-};
-
-// Called exactly once per call; may be called from any thread.
-using Responder = std::function<void(Reply)>;
-
-inline Reply reply_value(std::string json_text) {
-    return {true, std::move(json_text)};
-}
-inline Reply reply_error(std::string message) {
-    return {false, std::move(message)};
-}
+using util::Reply;
+using util::reply_error;
+using util::reply_value;
+using util::Responder;
 
 }  // namespace velmar::shell

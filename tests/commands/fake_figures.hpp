@@ -35,8 +35,7 @@ class FakeFigures final : public platform::SystemFigures {
         if (s_.fail_loads) throw std::runtime_error("counter query broke");
         return s_.loads;
     }
-    std::optional<platform::MemoryFigures> read_memory() override { return s_.memory; }
-    std::optional<platform::SwapFigures> read_swap() override { return s_.swap; }
+    platform::MemoryReading read_memory() override { return {s_.memory, s_.swap}; }
     std::optional<std::vector<platform::InterfaceCounters>> read_interfaces() override {
         return s_.interfaces;
     }

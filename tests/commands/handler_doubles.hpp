@@ -59,6 +59,10 @@ struct FakeShell : ShellPort {
         opened.push_back("path:" + std::string(path));
         return open_failure;
     }
+    std::optional<std::string> reveal_path(std::string_view path) override {
+        opened.push_back("reveal:" + std::string(path));
+        return open_failure;
+    }
 };
 
 }  // namespace velmar::commands::testing

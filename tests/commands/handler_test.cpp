@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <stdexcept>
 
@@ -48,7 +51,7 @@ struct Recorded {
         };
         s.start_elevated = [this](const std::string& exe) {
             elevated.push_back(exe);
-            return elevation_code;
+            return Outcome<std::int64_t>::ok(elevation_code);
         };
         s.write_file = [this](std::string_view path, std::string_view content) {
             writes.emplace_back(std::string(path), std::string(content));
@@ -151,12 +154,12 @@ TEST(Arguments, MissingOrNotTextRejectedBeforeTheBody) {
         ASSERT_TRUE(r.handled) << c.cmd << " " << c.json;
         ASSERT_EQ(r.replies.size(), 1u) << c.cmd << " " << c.json;
         EXPECT_FALSE(r.replies[0].ok);
-        EXPECT_EQ(r.replies[0].text, invalid_argument_message(c.cmd, c.key)) << c.json;
+        EXPECT_EQ(r.replies[0].text, report::invalid_argument_message(c.cmd, c.key)) << c.json;
         EXPECT_TRUE(rec.writes.empty()) << c.json;
         EXPECT_TRUE(shell.opened.empty()) << c.json;
     }
     // The message names the command and the key.
-    EXPECT_EQ(invalid_argument_message("write_text_file", "content"),
+    EXPECT_EQ(report::invalid_argument_message("write_text_file", "content"),
               "命令参数无效：write_text_file 的参数 content 缺失或不是字符串");
 }
 
@@ -182,46 +185,97 @@ TEST(WriteTextFileCommand, PassesTheTextsAndWrapsTheCause) {
               "写入文件失败：Permission denied (os error 13)（路径：/srv/r.json）");
 }
 
-TEST(OpenCommands, SuccessAndFailureTexts) {
+TEST(OpenCommands, OnlyTheOpenersScopeReachesTheOpener) {
+    const std::string scope = "只能打开 http、https、mailto 或 tel 链接";
+    const std::string blank = "链接中含有控制字符或空白";
     struct Case {
-        const char* cmd;
-        const char* json;
-        std::optional<std::string> failure;
-        const char* opened;
-        Reply reply;
+        std::string url;
+        std::optional<std::string> failure;  // what the opener answers
+        std::optional<std::string> reply;    // empty: null
+        bool opened;
     };
     const Case cases[] = {
-        {"open_url",
-         R"({"url":"https://example.org/a?b=c"})",
-         std::nullopt,
-         "url:https://example.org/a?b=c",
-         {true, "null"}},
-        {"open_url",
-         R"({"url":"not a url"})",
-         "Operation not supported",
-         "url:not a url",
-         {false, "无法打开链接：Operation not supported（not a url）"}},
-        {"open_path",
-         R"({"path":"C:\\Users\\李\\报告.html"})",
-         std::nullopt,
-         "path:C:\\Users\\李\\报告.html",
-         {true, "null"}},
-        {"open_path",
-         R"({"path":"/nowhere"})",
-         "No such file or directory (os error 2)",
-         "path:/nowhere",
-         {false, "无法打开路径：No such file or directory (os error 2)（/nowhere）"}},
+        {"https://example.org/a?b=c", std::nullopt, std::nullopt, true},
+        {"HTTP://example.org", std::nullopt, std::nullopt, true},
+        {"mailto:a@example.org", std::nullopt, std::nullopt, true},
+        {"tel:+86-10-1234", std::nullopt, std::nullopt, true},
+        {"https://example.org", "Operation not supported",
+         "无法打开链接：Operation not supported（https://example.org）", true},
+        {"javascript:alert(1)", std::nullopt, scope, false},
+        {"file:///bin/sh", std::nullopt, scope, false},
+        {"C:\\Windows\\System32\\cmd.exe", std::nullopt, scope, false},
+        {"smb://host/share/x.exe", std::nullopt, scope, false},
+        {"https://a/\nfile:///etc/passwd", std::nullopt, blank, false},
+        {"https://a/ b", std::nullopt, blank, false},
+        {"https://a/\u202Eexe.txt", std::nullopt, blank, false},
+        {"https://a/\u00A0", std::nullopt, blank, false},
+        {"https:///x", std::nullopt, "链接没有主机名", false},
+        {"https:a", std::nullopt, "链接没有主机名", false},
+        {"", std::nullopt, "不是完整的链接", false},
+        {"//example.org", std::nullopt, "不是完整的链接", false},
+        {"1http://a", std::nullopt, "不是完整的链接", false},
     };
     for (const auto& c : cases) {
         Recorded rec;
         FakeShell shell;
         shell.open_failure = c.failure;
-        Call r = call(c.cmd, args(c.json), shell, rec.services());
-        ASSERT_EQ(r.replies.size(), 1u) << c.json;
-        EXPECT_EQ(r.replies[0].ok, c.reply.ok) << c.json;
-        EXPECT_EQ(r.replies[0].text, c.reply.text) << c.json;
-        EXPECT_EQ(shell.opened, std::vector<std::string>{c.opened});
+        report::JsonValue a(report::JsonValue::Object{{"url", c.url}});
+        Call r = call("open_url", a, shell, rec.services());
+        ASSERT_EQ(r.replies.size(), 1u) << c.url;
+        std::string expected = "null";
+        if (c.reply) {
+            expected = c.reply->rfind("无法打开链接：", 0) == 0
+                           ? *c.reply
+                           : "无法打开链接：" + *c.reply + "（" + c.url + "）";
+        }
+        EXPECT_EQ(r.replies[0].ok, !c.reply) << c.url;
+        EXPECT_EQ(r.replies[0].text, expected) << c.url;
+        EXPECT_EQ(shell.opened, c.opened ? std::vector<std::string>{"url:" + c.url}
+                                         : std::vector<std::string>{})
+            << c.url;
     }
+}
+
+TEST(OpenCommands, AFolderOpensAFileIsOnlyShownNothingElseIsTouched) {
+    namespace fs = std::filesystem;
+    const fs::path dir =
+        fs::temp_directory_path() /
+        ("velmar-open-path-" +
+         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    fs::create_directories(dir / "reports");
+    std::ofstream(dir / "run.sh") << "#!/bin/sh\n";
+    fs::permissions(dir / "run.sh", fs::perms::owner_all);
+    const std::string folder = (dir / "reports").string(), file = (dir / "run.sh").string(),
+                      missing = (dir / "none").string();
+    struct Case {
+        std::string path;
+        std::optional<std::string> failure;
+        std::string opened;  // empty: nothing reaches the opener
+        std::string reply;
+    };
+    const Case cases[] = {
+        {folder, std::nullopt, "path:" + folder, "null"},
+        {file, std::nullopt, "reveal:" + file, "null"},
+        {missing, std::nullopt, "",
+         "无法打开路径：路径不存在，或不是文件夹或文件（" + missing + "）"},
+        {"smb://host/share/x.exe", std::nullopt, "",
+         "无法打开路径：路径不存在，或不是文件夹或文件（smb://host/share/x.exe）"},
+        {folder, "No such file or directory (os error 2)", "path:" + folder,
+         "无法打开路径：No such file or directory (os error 2)（" + folder + "）"},
+    };
+    for (const auto& c : cases) {
+        Recorded rec;
+        FakeShell shell;
+        shell.open_failure = c.failure;
+        Call r = call("open_path", report::JsonValue(report::JsonValue::Object{{"path", c.path}}),
+                      shell, rec.services());
+        ASSERT_EQ(r.replies.size(), 1u) << c.path;
+        EXPECT_EQ(r.replies[0].ok, c.reply == "null") << c.path;
+        EXPECT_EQ(r.replies[0].text, c.reply) << c.path;
+        EXPECT_EQ(shell.opened, c.opened.empty() ? std::vector<std::string>{}
+                                                 : std::vector<std::string>{c.opened});
+    }
+    fs::remove_all(dir);
 }
 
 TEST(RelaunchElevated, ResultCodes) {
@@ -324,36 +378,45 @@ TEST(ScanAll, AnswersFromAWorkerThread) {
     }
 }
 
-TEST(ScanAll, OverlappingScansEachAnswered) {
-    // Each run waits until the other has started: both are answered only if they overlap.
+TEST(ScanAll, ScansDuringARunJoinItAndALaterOneStartsANewRun) {
     std::mutex m;
     std::condition_variable cv;
-    int started = 0;
+    bool release = false;
+    std::atomic<int> runs{0};
     Recorded rec;
     Services s = rec.services();
     s.collect = [&] {
+        const int mine = ++runs;
         std::unique_lock<std::mutex> lock(m);
-        const int mine = ++started;
-        cv.notify_all();
-        bool both = cv.wait_for(lock, std::chrono::seconds(60), [&] { return started == 2; });
+        cv.wait_for(lock, std::chrono::seconds(60), [&] { return release; });
         report::ScanResult r;
-        r.meta.collectorVersion = both ? "run " + std::to_string(mine) : "alone";
+        r.meta.collectorVersion = "run " + std::to_string(mine);
         return Outcome<report::ScanResult>::ok(r);
+    };
+    auto version = [](const Reply& r) {
+        auto parsed = report::parse_json(r.text);
+        return parsed ? *parsed.value().find("meta")->find_string("collectorVersion") : r.text;
     };
     FakeShell shell;
     Replies replies;
-    invoke_handler("scan_all", args("{}"), replies.responder(), shell, s);
-    invoke_handler("scan_all", args("{}"), replies.responder(), shell, s);
-    ASSERT_TRUE(replies.wait_for(2));
-    auto all = replies.all();
-    ASSERT_EQ(all.size(), 2u);
-    std::set<std::string> versions;
-    for (const auto& r : all) {
-        auto parsed = report::parse_json(r.text);
-        ASSERT_TRUE(parsed.has_value());
-        versions.insert(parsed.value().find("meta")->find_string("collectorVersion")->c_str());
+    // Holding Ctrl+R: many scans while the first one runs.
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_TRUE(invoke_handler("scan_all", args("{}"), replies.responder(), shell, s));
     }
-    EXPECT_EQ(versions, (std::set<std::string>{"run 1", "run 2"}));
+    {
+        std::lock_guard<std::mutex> lock(m);
+        release = true;
+    }
+    cv.notify_all();
+    ASSERT_TRUE(replies.wait_for(6));
+    EXPECT_EQ(runs.load(), 1);
+    for (const auto& r : replies.all()) EXPECT_EQ(version(r), "run 1");
+
+    Replies later;
+    invoke_handler("scan_all", args("{}"), later.responder(), shell, s);
+    ASSERT_TRUE(later.wait_for(1));
+    EXPECT_EQ(version(later.all()[0]), "run 2");
+    EXPECT_EQ(replies.count(), 6u);
 }
 
 TEST(ShellExecuteReason, Table) {

@@ -77,31 +77,42 @@ TEST(LiveSampler, RatesAgainstThePreviousSample) {
     EXPECT_EQ(s.next().net_rx_bps, 0.0);
 }
 
-TEST(LiveSampler, InterfacesJoiningAndVanishing) {
+TEST(LiveSampler, DifferencesPerInterface) {
+    using Row = platform::InterfaceCounters;
+    struct Step {
+        std::optional<std::vector<Row>> listed;  // empty: the table cannot be read
+        double rx_bps;
+        double tx_bps;
+    };
+    // One second between samples, so each rate is the bytes of that second.
+    const Step steps[] = {
+        {std::vector<Row>{{"eth0", 1000, 100}, {"wlan0", 7'000'000'000, 70}}, 0, 0},
+        {std::vector<Row>{{"eth0", 1500, 200}, {"wlan0", 7'000'000'400, 90}}, 900, 120},
+        // A reconnecting interface brings its whole count: it adds 0 on its first sample.
+        {std::vector<Row>{{"eth0", 1600, 200}, {"usb0", 9'000'000'000, 9'000'000'000}}, 100, 0},
+        // One gone adds nothing; the others still count.
+        {std::vector<Row>{{"usb0", 9'000'000'050, 9'000'000'010}}, 50, 10},
+        // A counter that went back adds 0, and is the next baseline.
+        {std::vector<Row>{{"usb0", 40, 9'000'000'020}}, 0, 10},
+        {std::vector<Row>{{"usb0", 70, 9'000'000'020}}, 30, 0},
+        // An unreadable table keeps the old list and counts: nothing moves.
+        {std::nullopt, 0, 0},
+        {std::vector<Row>{{"usb0", 100, 9'000'000'025}}, 30, 5},
+    };
     Sampler s;
-    s.script.interfaces = std::vector<platform::InterfaceCounters>{{"eth0", 1000, 100}};
+    s.script.interfaces = std::vector<Row>{{"eth0", 1000, 100}, {"wlan0", 7'000'000'000, 70}};
     s.next();
-    // A new interface brings its whole count into the next difference.
-    s.script.now += 1s;
-    s.script.interfaces =
-        std::vector<platform::InterfaceCounters>{{"eth0", 1000, 100}, {"wlan0", 7000, 70}};
-    EXPECT_EQ(s.next().net_rx_bps, 7000.0);
-    // One that vanishes makes the total smaller: the difference floors at 0.
-    s.script.now += 1s;
-    s.script.interfaces = std::vector<platform::InterfaceCounters>{{"eth0", 1100, 150}};
-    LiveSnapshot gone = s.next();
-    EXPECT_EQ(gone.net_rx_bps, 0.0);
-    EXPECT_EQ(gone.net_tx_bps, 0.0);
+    int i = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(i++);
+        s.script.now += 1s;
+        s.script.interfaces = step.listed;
+        LiveSnapshot snap = s.next();
+        EXPECT_EQ(snap.net_rx_bps, step.rx_bps);
+        EXPECT_EQ(snap.net_tx_bps, step.tx_bps);
+    }
     ASSERT_EQ(s.state->networks.size(), 1u);
-    // The smaller total is the new baseline.
-    s.script.now += 1s;
-    s.script.interfaces = std::vector<platform::InterfaceCounters>{{"eth0", 1300, 150}};
-    EXPECT_EQ(s.next().net_rx_bps, 200.0);
-    // An unreadable table keeps the old list and counts: no movement, rate 0.
-    s.script.now += 1s;
-    s.script.interfaces.reset();
-    EXPECT_EQ(s.next().net_rx_bps, 0.0);
-    EXPECT_EQ(s.state->last_rx_total, 1300u);
+    EXPECT_EQ(s.state->networks[0].alias, "usb0");
 }
 
 TEST(LiveSampler, TotalsSaturate) {
@@ -113,8 +124,8 @@ TEST(LiveSampler, TotalsSaturate) {
     s.script.now += 1s;
     s.script.interfaces =
         std::vector<platform::InterfaceCounters>{{"a", kMax - 10, 0}, {"b", 50, 0}};
-    EXPECT_EQ(s.next().net_rx_bps, 5.0);  // the sum stops at 2^64 - 1
-    EXPECT_EQ(s.state->last_rx_total, kMax);
+    EXPECT_EQ(s.next().net_rx_bps, 45.0);
+    EXPECT_EQ(s.state->last_rx_total, kMax);  // the sum stops at 2^64 - 1
 
     Sampler clocks;
     clocks.script.clocks = {kMax, kMax};

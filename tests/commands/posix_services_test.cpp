@@ -5,15 +5,25 @@
 
 #include "commands/handler.hpp"
 #include "handler_doubles.hpp"
+#include "platform/opener.hpp"
 #include "platform/relaunch.hpp"
 
 namespace velmar::commands {
 namespace {
 
-// A shell that keeps the platform's opener.
+// A shell on the platform's own opener.
 struct PlainShell : ShellPort {
     std::vector<int> exits;
     void exit_app(int code) override { exits.push_back(code); }
+    std::optional<std::string> open_url(std::string_view url) override {
+        return platform::open_url_with_default(url);
+    }
+    std::optional<std::string> open_path(std::string_view path) override {
+        return platform::open_path_with_default(path);
+    }
+    std::optional<std::string> reveal_path(std::string_view path) override {
+        return platform::open_path_with_default(path);
+    }
 };
 
 Reply call(std::string_view cmd, std::string_view json, PlainShell& shell) {
@@ -34,9 +44,9 @@ bool starts_ends(const std::string& text, const std::string& head, const std::st
 // Only requests that no program on any system accepts: nothing is started.
 TEST(PosixOpener, FailuresCarryTheOpenersCause) {
     PlainShell shell;
-    Reply url = call("open_url", R"({"url":"velmar-no-such-scheme:probe"})", shell);
+    Reply url = call("open_url", R"({"url":"tel:velmar-no-such-number"})", shell);
     EXPECT_FALSE(url.ok);
-    EXPECT_TRUE(starts_ends(url.text, "无法打开链接：", "（velmar-no-such-scheme:probe）"))
+    EXPECT_TRUE(starts_ends(url.text, "无法打开链接：", "（tel:velmar-no-such-number）"))
         << url.text;
 
     const std::string missing = "/nonexistent-velmar-folder/报告.html";
@@ -50,7 +60,8 @@ TEST(PosixElevation, NoElevatedRestartHere) {
     PlainShell shell;
     Reply r = call("relaunch_elevated", "{}", shell);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.text, "以管理员身份重启失败（ShellExecuteW 返回 31，没有关联的应用程序）");
+    // No Windows call is named: the restart is a feature of Windows alone.
+    EXPECT_EQ(r.text, "以管理员身份重启失败：以管理员身份重启是 Windows 的功能，在 Linux 上不可用");
     EXPECT_TRUE(shell.exits.empty());
 
     auto exe = platform::current_executable_path();

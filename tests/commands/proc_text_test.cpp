@@ -144,7 +144,7 @@ TEST(LiveMachine, FiguresArePlausible) {
     ASSERT_GT(figures->processor_count(), 0u);
     auto clocks = figures->read_clocks_mhz();
     EXPECT_TRUE(clocks.empty() || clocks.size() == figures->processor_count());
-    auto mem = figures->read_memory();
+    auto mem = figures->read_memory().memory;
     ASSERT_TRUE(mem);
     EXPECT_GT(mem->total_bytes, 0u);
     EXPECT_LE(mem->available_bytes, mem->total_bytes);
@@ -155,9 +155,16 @@ TEST(LiveMachine, FiguresArePlausible) {
             EXPECT_TRUE(*load >= 0 && *load <= 100);
         }
     }
-    auto interfaces = figures->read_interfaces();
-    ASSERT_TRUE(interfaces);
-    for (const auto& i : *interfaces) EXPECT_NE(i.alias, "lo");
+    EXPECT_TRUE(figures->read_memory().swap);
+    // Read again from the files kept open: the same interfaces, counters that never go back.
+    for (int round = 0; round < 2; ++round) {
+        auto interfaces = figures->read_interfaces();
+        ASSERT_TRUE(interfaces);
+        for (const auto& i : *interfaces) EXPECT_NE(i.alias, "lo");
+    }
+    auto later = figures->read_memory().memory;
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->total_bytes, mem->total_bytes);
     auto a = figures->monotonic_now();
     EXPECT_LE(a, figures->monotonic_now());
     EXPECT_GT(figures->wall_clock_100ns(), 116444736000000000ull);  // after 1970

@@ -107,17 +107,17 @@ TEST_F(ScanAllStandIn, RunnerErrorPassedThroughUnchanged) {
     EXPECT_TRUE(temp_is_empty());
 }
 
-TEST_F(ScanAllStandIn, OverlappingScansEachGetTheirOwnReport) {
+TEST_F(ScanAllStandIn, ScansDuringARunShareItsReport) {
     env("STAND_IN_MODE", "tagged");  // each report names its own result file
-    auto replies = scan(2);
-    ASSERT_EQ(replies.size(), 2u);
+    auto replies = scan(3);
+    ASSERT_EQ(replies.size(), 3u);
     std::set<std::string> versions;
     for (const auto& r : replies) {
         ASSERT_TRUE(r.ok) << r.text;
         versions.insert(collector_version(r));
     }
-    EXPECT_EQ(versions.size(), 2u);
-    for (const auto& v : versions) EXPECT_EQ(v.rfind("velmar-envcheck-", 0), 0u) << v;
+    ASSERT_EQ(versions.size(), 1u);
+    EXPECT_EQ(versions.begin()->rfind("velmar-envcheck-", 0), 0u) << *versions.begin();
     EXPECT_TRUE(temp_is_empty());
 }
 

@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "commands/handler.hpp"
 #include "commands/messages.hpp"
@@ -127,7 +129,7 @@ TEST_F(WriteTextFile, RejectedArgumentsCreateNothing) {
     for (const auto& [json, key] : cases) {
         Reply r = write(json);
         EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.text, invalid_argument_message("write_text_file", key));
+        EXPECT_EQ(r.text, report::invalid_argument_message("write_text_file", key));
     }
     EXPECT_TRUE(entries().empty());
 }
@@ -185,11 +187,21 @@ TEST_F(WriteTextFile, NamesAtTheLengthLimit) {
 }
 
 TEST_F(WriteTextFile, AReadOnlyFileIsNotReplaced) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind a privileged user";
     const fs::path target = dir_ / "kept.txt";
     ASSERT_TRUE(write(target, "original").ok);
     ASSERT_EQ(chmod(target.c_str(), 0444), 0);
-    Reply r = write(target, "replacement");
+    // The folder lets anyone add files, so only the file's own mode can refuse the write.
+    ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
+    // Permissions do not bind root (CI runs as root): the write then runs on a thread whose file
+    // access is that of an ordinary user, which also drops root's overriding capabilities.
+    Reply r{false, "not run"};
+    std::thread([&] {
+        if (::geteuid() == 0) {
+            ::setfsgid(65534);
+            ::setfsuid(65534);
+        }
+        r = write(target, "replacement");
+    }).join();
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.text,
               "写入文件失败：Permission denied (os error 13)（路径：" + target.string() + "）");

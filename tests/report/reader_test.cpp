@@ -62,9 +62,10 @@ TEST(Reader, Coercions) {
         // number and number?
         {"memory", "usedPct", R"(" 42.5 ")", "42.5"},
         {"memory", "usedPct", R"("42%")", "0.0"},
-        {"memory", "usedPct", R"("nan")", "null"},
-        {"memory", "usedPct", R"("-Infinity")", "null"},
-        {"memory", "usedPct", R"("1e400")", "null"},
+        {"memory", "usedPct", R"("nan")", "0.0"},
+        {"memory", "usedPct", R"("-Infinity")", "0.0"},
+        {"memory", "usedPct", R"("INF")", "0.0"},
+        {"memory", "usedPct", R"("1e400")", "0.0"},
         {"memory", "usedPct", R"("1e-400")", "0.0"},
         {"memory", "usedPct", R"("+5")", "5.0"},
         {"memory", "usedPct", R"("5.")", "5.0"},
@@ -185,9 +186,11 @@ TEST(Reader, ListsKeepOrderAndRecordsTakeArrayForm) {
     EXPECT_EQ(r.meta.collectorVersion, "v");
 }
 
-TEST(Reader, NanReadsAndIsWrittenAsNull) {
-    const ScanResult r = read_ok(R"({"memory":{"usedPct":"nan"}})");
-    EXPECT_TRUE(std::isnan(r.memory.usedPct));
+TEST(Reader, NonFiniteTextInARequiredNumberSurvivesTheRoundTrip) {
+    const ScanResult r = read_ok(R"({"memory":{"usedPct":"nan"},"system":{"refreshHz":"inf"}})");
+    EXPECT_EQ(r.memory.usedPct, 0.0);
+    const std::string written = write_report(r);
+    EXPECT_EQ(write_report(read_ok(written)), written);
 }
 
 // Values of unknown keys are skipped without a stack frame per level and without the nesting

@@ -13,6 +13,8 @@
 
 #include "../support/scratch_folder.hpp"
 #include "platform/files.hpp"
+#include "platform/process.hpp"
+#include "scan/bounded_capture.hpp"
 #include "scan/runner.hpp"
 #include "scan/steps.hpp"
 
@@ -81,7 +83,6 @@ class RunnerTest : public ::testing::Test {
         env("STAND_IN_FIXTURE", kFixtures + "/report.json");
         env("STAND_IN_PIDS", root_.file("pids"));
         config_.time_limit = std::chrono::seconds(15);  // roomy: the machine may be busy
-        config_.reader_grace = std::chrono::milliseconds(500);
         config_.temp_folder = temp();
     }
 
@@ -140,6 +141,7 @@ TEST_F(RunnerTest, EachModeGivesItsReportOrMessageAndLeavesNoFile) {
          quote_regex("采集脚本没有生成结果文件（stream did not contain valid UTF-8）：") +
              "<result>",
          ""},
+        {"folder", "", "", quote_regex("采集脚本没有生成结果文件（") + ".*）：<result>", ""},
         {"bom-only", "", "", quote_regex("采集脚本输出为空：没有采到任何数据"), ""},
         {"garbage", "report.json", "",
          quote_regex("返回的 JSON 无法解析：" + garbage_snippet +
@@ -219,6 +221,67 @@ TEST_F(RunnerTest, ProcessLeftHoldingThePipesDoesNotHoldTheAnswer) {
     EXPECT_EQ(outcome.value().meta.collectorVersion, " 1.2.0 ");
     EXPECT_TRUE(gone_soon(pids().second));
     EXPECT_TRUE(leftovers(temp()).empty());
+}
+
+// A helper that left PowerShell's group and holds the pipes: the answer comes as soon as
+// PowerShell has ended, with what it wrote before, and also a hang is answered at the limit.
+TEST_F(RunnerTest, HelperOutsideTheGroupHoldsNeitherTheAnswerNorItsText) {
+    struct Row {
+        std::string mode;
+        std::chrono::milliseconds limit;
+        std::string error;  // empty: the report
+        bool hangs;
+    };
+    const Row rows[] = {
+        {"escaped", std::chrono::seconds(15), "", false},
+        {"escaped-fail", std::chrono::seconds(15), "采集脚本执行失败（退出码 1）：WMI broke", false},
+        {"escaped-hang", std::chrono::seconds(2), std::string(kTimeoutMessage), true},
+    };
+    // What the stand-in itself takes on this machine now; the answer may come later than that
+    // only by a margin for a busy machine, far below the seconds a wait for the pipes would add.
+    const auto before = Clock::now();
+    ASSERT_TRUE(run_collector(config_).has_value());
+    const auto own_run = Clock::now() - before;
+    const auto margin = std::chrono::milliseconds(1500);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.mode);
+        ScopedEnv mode("STAND_IN_MODE", row.mode);
+        RunnerConfig config = RunnerConfig{};  // the product's pipe grace
+        config.time_limit = row.limit;
+        config.temp_folder = temp();
+        const auto start = Clock::now();
+        auto outcome = run_collector(config);
+        const auto elapsed = Clock::now() - start;
+        const auto [child, helper] = pids();
+        ASSERT_GT(helper, 0);
+        ::kill(helper, SIGKILL);
+        EXPECT_LT(elapsed, (row.hangs ? Clock::duration(row.limit) : own_run) + margin);
+        if (row.error.empty()) {
+            EXPECT_TRUE(outcome.has_value()) << outcome.error();
+        } else {
+            ASSERT_FALSE(outcome.has_value());
+            EXPECT_EQ(outcome.error(), row.error);
+        }
+        EXPECT_TRUE(gone_soon(child));
+        EXPECT_TRUE(leftovers(temp()).empty());
+        fs::remove(root_.path() / "pids");
+    }
+}
+
+TEST(Drain, KeepsAMebibyteAndReadsTheRestToTheEnd) {
+    auto child = platform::spawn_process(
+        {"/bin/sh", {"-c", "head -c 5000000 /dev/zero; echo done >&2; exit 3"}});
+    ASSERT_TRUE(child.has_value()) << child.error();
+    BoundedCapture kept[2];
+    auto drained = child.value().drain(
+        Clock::now() + std::chrono::seconds(20), std::chrono::milliseconds(50),
+        [&](int stream, std::string_view bytes) { kept[stream].append(bytes); });
+    ASSERT_TRUE(drained.has_value()) << drained.error();
+    // The writer only gets to its last line when everything before it was read.
+    EXPECT_EQ(drained.value().exit_code, 3u);
+    EXPECT_EQ(kept[1].output().bytes, "done\n");
+    EXPECT_EQ(kept[0].output().bytes.size(), kOutputLimit);
+    EXPECT_TRUE(kept[0].output().cut);
 }
 
 TEST_F(RunnerTest, ProgramChoiceAndStartFailures) {

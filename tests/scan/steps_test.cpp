@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.hpp"
+#include "scan/bounded_capture.hpp"
 #include "scan/steps.hpp"
 #include "util/base64.hpp"
 #include "util/utf16le.hpp"
@@ -96,6 +97,29 @@ TEST(ResultMessages, PathAndSnippetAreCut) {
               "column 13）");
     EXPECT_EQ(parse_error_message(" " + repeat("[", 201), "E"),
               "返回的 JSON 无法解析：" + repeat("[", 200) + "\u2026（JSON 读取器：E）");
+}
+
+TEST(BoundedCapture, KeepsTheLimitAndNeverEndsInsideACharacterItCut) {
+    struct Row {
+        std::size_t limit;
+        std::vector<std::string> chunks;
+        std::string kept;
+        bool cut;
+    };
+    const Row rows[] = {
+        {6, {"abc", "def"}, "abcdef", false},
+        {6, {"abc", "defg", "more"}, "abcdef", true},
+        {4, {"ab\u4E2D"}, "ab", true},             // the limit falls inside a 3-byte character
+        {5, {"ab\u4E2D", "x"}, "ab\u4E2D", true},  // it falls right after it
+        {3, {"ab\u00E9"}, "ab", true},
+        {3, {"\U0001F600x"}, "", true},
+    };
+    for (const Row& row : rows) {
+        BoundedCapture capture(row.limit);
+        for (const auto& chunk : row.chunks) capture.append(chunk);
+        EXPECT_EQ(capture.output().bytes, row.kept) << row.kept;
+        EXPECT_EQ(capture.output().cut, row.cut) << row.kept;
+    }
 }
 
 TEST(MetaFill, RunnerValuesReplaceTheScriptsAndBlankVersionBecomesUnknown) {

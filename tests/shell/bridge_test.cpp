@@ -207,7 +207,7 @@ TEST_F(BridgeTest, PluginCallsAreCheckedAgainstTheGrants) {
     EXPECT_EQ(call(msg("plugin:window|minimize")).text, "null");
     EXPECT_EQ(call(msg("plugin:window|internal_toggle_maximize")).text, "null");
     r = call(msg("plugin:opener|reveal_item_in_dir", R"({"path":5})"));
-    EXPECT_EQ(r.text, "opener.reveal_item_in_dir: argument path is not a string");
+    EXPECT_EQ(r.text, "命令参数无效：opener.reveal_item_in_dir 的参数 path 缺失或不是字符串");
     for (const char* bad : {"plugin:", "plugin:window", "plugin:window|", "plugin:|minimize"}) {
         EXPECT_EQ(call(msg(bad)).text, std::string("command ") + bad + " not found");
     }

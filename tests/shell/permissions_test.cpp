@@ -47,6 +47,12 @@ TEST(Permissions, GrantsOfWindowMain) {
         {"opener", "open_url", url_args("file:///etc/passwd"), false},
         {"opener", "open_url", url_args("javascript:alert(1)"), false},
         {"opener", "open_url", url_args(" https://x.example/"), false},
+        // The patterns see only text that is one URL.
+        {"opener", "open_url", url_args("https://a/\nfile:///etc/passwd"), false},
+        {"opener", "open_url", url_args("https://a/\tx"), false},
+        {"opener", "open_url", url_args("https://a/ b"), false},
+        {"opener", "open_url", url_args("https://a/\u2028x"), false},
+        {"opener", "open_url", url_args("https:///etc/passwd"), false},
         {"opener", "open_url", url_args("velmar://localhost/index.html"), false},
         {"opener", "open_url", none, false},
         {"opener", "open_url", JsonValue::Object{{"url", JsonValue(3)}}, false},

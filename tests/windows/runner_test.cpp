@@ -81,7 +81,6 @@ class WindowsRunnerTest : public ::testing::Test {
         env("STAND_IN_FIXTURE", kFixtures + "/report.json");
         env("STAND_IN_PIDS", root_.file("pids"));
         config_.time_limit = std::chrono::seconds(15);  // roomy: the machine may be busy
-        config_.reader_grace = std::chrono::milliseconds(500);
         config_.temp_folder = temp();
     }
 

@@ -224,11 +224,11 @@ TEST(Relaunch, OwnPathAndShellExecuteCodes) {
     EXPECT_TRUE(self.value().ends_with("windows_services_test.exe")) << self.value();
     EXPECT_TRUE(is_regular_file(self.value()));
     ScratchFolder dir("relaunch");
-    EXPECT_EQ(start_elevated(join_path(dir.str(), "missing.exe")), 2);
+    EXPECT_EQ(start_elevated(join_path(dir.str(), "missing.exe")).value(), 2);
     // The test child started with no arguments ends at once.
     const std::string child =
         join_path(fs::path(wide(self.value())).parent_path().string(), TEST_CHILD);
-    EXPECT_GE(start_elevated(child), 33);
+    EXPECT_GE(start_elevated(child).value(), 33);
 }
 
 TEST(Opener, FailureIsTheSystemsDescription) {
@@ -260,11 +260,12 @@ TEST(SystemFigures, RealFiguresAreWithinTheirBounds) {
     ASSERT_TRUE(loads.total.has_value());
     EXPECT_TRUE(*loads.total >= 0.0 && *loads.total <= 100.0) << *loads.total;
 
-    const auto memory = figures->read_memory();
+    const auto reading = figures->read_memory();
+    const auto& memory = reading.memory;
     ASSERT_TRUE(memory.has_value());
     EXPECT_GT(memory->total_bytes, 0u);
     EXPECT_LE(memory->available_bytes, memory->total_bytes);
-    const auto swap = figures->read_swap();
+    const auto& swap = reading.swap;
     ASSERT_TRUE(swap.has_value());
     EXPECT_LE(swap->used_bytes, std::max(swap->total_bytes, swap->used_bytes));
     EXPECT_TRUE(figures->read_interfaces().has_value());

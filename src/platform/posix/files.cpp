@@ -142,9 +142,19 @@ Outcome<Done> remove_file(const std::string& path) {
     return Outcome<Done>::ok({});
 }
 
+Outcome<Done> remove_empty_folder(const std::string& path) {
+    if (::rmdir(path.c_str()) != 0) return fail_errno(errno);
+    return Outcome<Done>::ok({});
+}
+
 bool is_regular_file(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool is_folder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace velmar::platform

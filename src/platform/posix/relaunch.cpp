@@ -22,10 +22,8 @@ Outcome<std::string> current_executable_path() {
     }
 }
 
-std::int64_t start_elevated(const std::string&) {
-    // The code Windows gives for a verb that no program on the system handles.
-    constexpr std::int64_t kNoAssociation = 31;
-    return kNoAssociation;
+Outcome<std::int64_t> start_elevated(const std::string&) {
+    return Outcome<std::int64_t>::fail("以管理员身份重启是 Windows 的功能，在 Linux 上不可用");
 }
 
 }  // namespace velmar::platform

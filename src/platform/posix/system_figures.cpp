@@ -4,6 +4,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <map>
+
 #include "platform/posix/proc_text.hpp"
 #include "platform/system_figures.hpp"
 
@@ -30,14 +32,70 @@ std::optional<std::string> read_text(const std::string& path) {
     return text;
 }
 
-std::string read_or_empty(const std::string& path) {
-    return read_text(path).value_or(std::string());
+// A /proc or /sys file kept open between samples and read again from its start each time
+// (these files make their text anew for every read at offset 0). Opened on first use; a read
+// that fails (a /sys file whose interface went away and came back) opens it once more.
+class KeptFile {
+  public:
+    explicit KeptFile(std::string path) : path_(std::move(path)) {}
+    KeptFile(const KeptFile&) = delete;
+    KeptFile& operator=(const KeptFile&) = delete;
+    ~KeptFile() { close(); }
+
+    // The whole text, in a buffer this object keeps; empty when it cannot be read.
+    std::optional<std::string_view> read() {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (fd_ < 0) fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd_ < 0) return std::nullopt;
+            if (read_from_start()) return std::string_view(text_);
+            close();
+        }
+        return std::nullopt;
+    }
+
+  private:
+    bool read_from_start() {
+        text_.resize(text_.capacity() < 4096 ? 4096 : text_.capacity());
+        std::size_t used = 0;
+        for (;;) {
+            if (used == text_.size()) text_.resize(text_.size() * 2);
+            const ssize_t n = ::pread(fd_, text_.data() + used, text_.size() - used,
+                                      static_cast<off_t>(used));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return false;
+            if (n == 0) break;
+            used += static_cast<std::size_t>(n);
+        }
+        text_.resize(used);
+        return true;
+    }
+    void close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+    std::string path_;
+    int fd_ = -1;
+    std::string text_;
+};
+
+// The three /sys files that decide whether an interface counts.
+struct InterfaceFiles {
+    explicit InterfaceFiles(const std::string& base)
+        : flags(base + "flags"), address(base + "address"), operstate(base + "operstate") {}
+    KeptFile flags;
+    KeptFile address;
+    KeptFile operstate;
+};
+
+std::string_view or_empty(std::optional<std::string_view> text) {
+    return text.value_or(std::string_view());
 }
 
 class ProcFigures final : public SystemFigures {
   public:
     ProcFigures() {
-        if (auto text = read_text("/proc/stat")) {
+        if (auto text = stat_.read()) {
             previous_ = proc::parse_stat(*text);
             for (const auto& [index, times] : previous_.per_cpu) processors_.push_back(index);
         } else {
@@ -76,7 +134,7 @@ class ProcFigures final : public SystemFigures {
     LoadReading read_loads() override {
         LoadReading reading;
         reading.per_processor.resize(processors_.size());
-        auto text = read_text("/proc/stat");
+        auto text = stat_.read();
         if (!text) return reading;
         proc::ProcStat now = proc::parse_stat(*text);
         if (now.total && previous_.total) {
@@ -96,33 +154,37 @@ class ProcFigures final : public SystemFigures {
         return reading;
     }
 
-    std::optional<MemoryFigures> read_memory() override {
-        auto text = read_text("/proc/meminfo");
-        return text ? proc::parse_meminfo_memory(*text) : std::nullopt;
-    }
-
-    std::optional<SwapFigures> read_swap() override {
-        auto text = read_text("/proc/meminfo");
-        return text ? proc::parse_meminfo_swap(*text) : std::nullopt;
+    MemoryReading read_memory() override {
+        auto text = meminfo_.read();
+        if (!text) return {};
+        return {proc::parse_meminfo_memory(*text), proc::parse_meminfo_swap(*text)};
     }
 
     std::optional<std::vector<InterfaceCounters>> read_interfaces() override {
-        auto text = read_text("/proc/net/dev");
+        auto text = net_dev_.read();
         if (!text) return std::nullopt;
         auto rows = proc::parse_net_dev(*text);
         if (!rows) return std::nullopt;
         std::vector<InterfaceCounters> listed;
+        std::map<std::string, std::unique_ptr<InterfaceFiles>> still_there;
         for (const auto& row : *rows) {
-            // Names come from the kernel's own table, never contain '/', so the path stays
-            // inside /sys/class/net.
-            std::string base = "/sys/class/net/" + row.name + "/";
-            if (!proc::interface_counts(read_or_empty(base + "flags"),
-                                        read_or_empty(base + "address"),
-                                        read_or_empty(base + "operstate"))) {
-                continue;
+            auto found = interface_files_.find(row.name);
+            std::unique_ptr<InterfaceFiles> files;
+            if (found != interface_files_.end()) {
+                files = std::move(found->second);
+            } else {
+                // Names come from the kernel's own table, never contain '/', so the path stays
+                // inside /sys/class/net.
+                files = std::make_unique<InterfaceFiles>("/sys/class/net/" + row.name + "/");
             }
-            listed.push_back({row.name, row.rx_bytes, row.tx_bytes});
+            const bool counts = proc::interface_counts(
+                or_empty(files->flags.read()), or_empty(files->address.read()),
+                or_empty(files->operstate.read()));
+            still_there.emplace(row.name, std::move(files));
+            if (counts) listed.push_back({row.name, row.rx_bytes, row.tx_bytes});
         }
+        // The files of interfaces that are gone are closed.
+        interface_files_ = std::move(still_there);
         return listed;
     }
 
@@ -153,6 +215,10 @@ class ProcFigures final : public SystemFigures {
   private:
     std::vector<std::size_t> processors_;  // kernel processor numbers, in order
     proc::ProcStat previous_;
+    KeptFile stat_{"/proc/stat"};
+    KeptFile meminfo_{"/proc/meminfo"};
+    KeptFile net_dev_{"/proc/net/dev"};
+    std::map<std::string, std::unique_ptr<InterfaceFiles>> interface_files_;
 };
 
 }  // namespace

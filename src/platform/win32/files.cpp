@@ -159,18 +159,38 @@ Outcome<Done> remove_file(const std::string& path) {
     return Outcome<Done>::ok({});
 }
 
-bool is_regular_file(const std::string& path) {
+Outcome<Done> remove_empty_folder(const std::string& path) {
+    auto wide = wide_path(path);
+    if (!wide) return Outcome<Done>::fail(wide.error());
+    if (!RemoveDirectoryW(wide.value().c_str())) return last_error<Done>();
+    return Outcome<Done>::ok({});
+}
+
+namespace {
+
+// What an existing path names, links followed: 1 a regular file, 2 a folder, 0 anything else.
+int path_kind(const std::string& path) {
     const auto wide = win32::to_wide(path);
-    if (!wide) return false;
+    if (!wide) return 0;
     // Opening the path follows links, so the attributes are those of the target.
     win32::Handle file(CreateFileW(wide->c_str(), 0,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!file) return false;
+    if (!file) return 0;
     BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(file.get(), &info)) return false;  // devices such as NUL
-    return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-           GetFileType(file.get()) == FILE_TYPE_DISK;
+    if (!GetFileInformationByHandle(file.get(), &info)) return 0;  // devices such as NUL
+    if (GetFileType(file.get()) != FILE_TYPE_DISK) return 0;
+    return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 2 : 1;
+}
+
+}  // namespace
+
+bool is_regular_file(const std::string& path) {
+    return path_kind(path) == 1;
+}
+
+bool is_folder(const std::string& path) {
+    return path_kind(path) == 2;
 }
 
 }  // namespace velmar::platform

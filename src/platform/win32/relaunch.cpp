@@ -27,15 +27,15 @@ Outcome<std::string> current_executable_path() {
     }
 }
 
-std::int64_t start_elevated(const std::string& executable) {
+Outcome<std::int64_t> start_elevated(const std::string& executable) {
     const auto file = win32::to_wide(executable);
-    if (!file) return 2;  // no such file can exist
+    if (!file) return Outcome<std::int64_t>::ok(2);  // no such file can exist
     // The shell's verbs may run through COM; this thread may not have it yet.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     const auto result = reinterpret_cast<INT_PTR>(
         ShellExecuteW(nullptr, L"runas", file->c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     if (SUCCEEDED(com)) CoUninitialize();
-    return static_cast<std::int64_t>(result);
+    return Outcome<std::int64_t>::ok(static_cast<std::int64_t>(result));
 }
 
 }  // namespace velmar::platform

@@ -102,18 +102,18 @@ class WinFigures final : public SystemFigures {
         return reading;
     }
 
-    std::optional<MemoryFigures> read_memory() override {
+    MemoryReading read_memory() override {
+        MemoryReading reading;
         MEMORYSTATUSEX status{};
         status.dwLength = sizeof status;
-        if (!GlobalMemoryStatusEx(&status)) return std::nullopt;
-        return MemoryFigures{status.ullTotalPhys, status.ullAvailPhys};
-    }
-
-    std::optional<SwapFigures> read_swap() override {
+        if (GlobalMemoryStatusEx(&status))
+            reading.memory = MemoryFigures{status.ullTotalPhys, status.ullAvailPhys};
         PERFORMANCE_INFORMATION perf{};
-        if (!K32GetPerformanceInfo(&perf, sizeof perf)) return std::nullopt;
-        return win32::swap_from_performance(perf.PageSize, perf.CommitLimit, perf.CommitTotal,
-                                            perf.PhysicalTotal);
+        if (K32GetPerformanceInfo(&perf, sizeof perf)) {
+            reading.swap = win32::swap_from_performance(perf.PageSize, perf.CommitLimit,
+                                                        perf.CommitTotal, perf.PhysicalTotal);
+        }
+        return reading;
     }
 
     std::optional<std::vector<InterfaceCounters>> read_interfaces() override {

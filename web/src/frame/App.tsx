@@ -55,8 +55,11 @@ export function App() {
     setToast({ id, message, tone });
   }, []);
 
-  // Overlapping scans are allowed: each answer lands in arrival order.
+  // One scan at a time: a request while one is pending adds nothing, it is answered by that run.
+  const scanPending = useRef(false);
   const runScan = useCallback(() => {
+    if (scanPending.current) return;
+    scanPending.current = true;
     setScanning(true);
     setScanError(null);
     fetchScan()
@@ -69,6 +72,7 @@ export function App() {
         },
       )
       .finally(() => {
+        scanPending.current = false;
         if (!mounted.current) return;
         setScanning(false);
         setLoading(false);
@@ -149,6 +153,11 @@ export function App() {
       if (!(e.ctrlKey || e.metaKey) || e.altKey || e.shiftKey) return;
       if (isEditable(e.target)) return;
       const key = e.key.toLowerCase();
+      // A held key repeats: only its first press counts.
+      if (e.repeat) {
+        if (key === "r" || key === "e" || (key >= "1" && key <= "4" && key.length === 1)) e.preventDefault();
+        return;
+      }
       if (key === "r") {
         e.preventDefault();
         runScan();

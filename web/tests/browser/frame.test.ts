@@ -130,13 +130,23 @@ describe("rescans", () => {
     });
   });
 
-  it("Ctrl+R starts another scan even while one runs; other combinations and input fields are left alone", async () => {
+  it("Ctrl+R while a scan is pending, a held Ctrl+R, other combinations and input fields start nothing", async () => {
     await withPage({}, async ({ page }) => {
       await page.locator(".skel-shell").waitFor();
       await page.keyboard.press("Control+r");
       await settle(page);
-      expect(await calls(page, "scan_all")).toHaveLength(2);
+      expect(await calls(page, "scan_all")).toHaveLength(1);
+      await answer(page, "scan_all", { value: sampleScan() });
+      await panel(page).waitFor();
+      await expect(rescanButton(page).isEnabled()).resolves.toBe(true);
 
+      // Holding the keys: the repeats that follow the first press are dropped.
+      const held = await page.evaluate(() =>
+        [1, 2, 3].map(() =>
+          window.dispatchEvent(new KeyboardEvent("keydown", { key: "r", ctrlKey: true, repeat: true, cancelable: true })),
+        ),
+      );
+      expect(held).toEqual([false, false, false]);
       for (const combo of ["Control+Shift+r", "Control+Alt+r", "Alt+r", "r"]) await page.keyboard.press(combo);
       await page.evaluate(() => {
         const input = document.createElement("input");
@@ -146,12 +156,14 @@ describe("rescans", () => {
       await page.focus("#probe");
       await page.keyboard.press("Control+r");
       await settle(page);
-      expect(await calls(page, "scan_all")).toHaveLength(2);
+      expect(await calls(page, "scan_all")).toHaveLength(1);
 
-      // Answers land in arrival order; the first answer ends the skeleton.
-      await answer(page, "scan_all", { value: sampleScan() });
-      await panel(page).waitFor();
-      await expect(rescanButton(page).isEnabled()).resolves.toBe(true);
+      await page.locator("#probe").evaluate((e) => (e as HTMLElement).blur());
+      await page.keyboard.press("Control+r");
+      await expect(rescanButton(page).innerText()).resolves.toBe("扫描中…");
+      await rescanButton(page).click({ force: true });
+      await settle(page);
+      expect(await calls(page, "scan_all")).toHaveLength(2);
       const second = sampleScan();
       second.system.caption = "第二次的结果";
       await answer(page, "scan_all", { value: second });
