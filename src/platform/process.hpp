@@ -3,10 +3,12 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "util/outcome.hpp"
@@ -31,6 +33,15 @@ class PipeReader {
 
   private:
     std::unique_ptr<Native> native_;
+};
+
+// Where `ChildProcess::drain` hands what it reads: 0 for standard output, 1 for standard error.
+// Never called by two threads at once, and never once drain has returned.
+using OutputSink = std::function<void(int stream, std::string_view bytes)>;
+
+struct Drained {
+    std::optional<std::uint32_t> exit_code;  // nothing: the child still ran at the deadline
+    bool failed[2] = {false, false};         // a read error on that pipe
 };
 
 struct SpawnRequest {
@@ -61,6 +72,15 @@ class ChildProcess {
     // Blocks until the child has ended or `timeout` has passed, woken by the child's end itself
     // (no polling): its exit code, or nothing when it still runs. Error: as for poll.
     Outcome<std::optional<std::uint32_t>> wait_for(std::chrono::nanoseconds timeout);
+
+    // Reads both output pipes to their end while it waits for the child to end, woken by the
+    // child's end and by the pipes themselves. Returns once the child has ended and both pipes
+    // are at their end; at `deadline` if the child still runs then; and at most `grace` after
+    // the child ended, when what is left of its group has been ended and a pipe is still held
+    // (by a process that left the group), which is then let go. Use the pipes here or through
+    // take_stdout/take_stderr, not both. Error: the child state could not be queried.
+    Outcome<Drained> drain(std::chrono::steady_clock::time_point deadline,
+                           std::chrono::nanoseconds grace, const OutputSink& sink);
 
     // Ends the child and every process of its group (Windows: exit code 1). Errors are ignored.
     void kill();

@@ -1,12 +1,12 @@
 #include "scan/runner.hpp"
 
-#include <algorithm>
+#include <chrono>
 
 #include "platform/clock.hpp"
 #include "platform/elevation.hpp"
 #include "platform/files.hpp"
 #include "platform/temp_folder.hpp"
-#include "scan/output_reader.hpp"
+#include "scan/bounded_capture.hpp"
 #include "scan/steps.hpp"
 #include "util/timestamp.hpp"
 
@@ -18,27 +18,7 @@ namespace velmar::scan {
 
 namespace {
 
-using Clock = OutputReader::Clock;
-
-struct Readers {
-    std::unique_ptr<OutputReader> out;
-    std::unique_ptr<OutputReader> err;
-};
-
-// Once PowerShell has ended, what is left of its group goes at once, and the readers get at most
-// `grace` to see the pipes close: a process that left the group may hold them for good. A reader
-// still blocked then is let go with what it has read.
-std::pair<CapturedOutput, CapturedOutput> join_readers(Readers& readers,
-                                                       platform::ChildProcess& child,
-                                                       std::chrono::milliseconds grace) {
-    child.kill();
-    const auto until = Clock::now() + grace;
-    if (readers.out) readers.out->wait_until(until);
-    if (readers.err) readers.err->wait_until(until);
-    CapturedOutput out = readers.out ? readers.out->join() : CapturedOutput{};
-    CapturedOutput err = readers.err ? readers.err->join() : CapturedOutput{};
-    return {std::move(out), std::move(err)};
-}
+using Clock = std::chrono::steady_clock;
 
 // Ending the child's group takes a moment; a child that does not end within it is left to the
 // object's own end, so the answer is never held longer.
@@ -47,20 +27,6 @@ constexpr std::chrono::milliseconds kEndWait{250};
 void end_child(platform::ChildProcess& child) {
     child.kill();
     (void)child.wait_for(kEndWait);
-}
-
-// Sleeps until the child ends (woken by its end, not by a timer) or the deadline passes. On
-// time-out and on a failed wait the child's group is ended; the caller joins the readers.
-Outcome<std::uint32_t> wait_with_deadline(platform::ChildProcess& child,
-                                          Clock::time_point deadline) {
-    auto state = child.wait_for(std::max(deadline - Clock::now(), Clock::duration::zero()));
-    if (!state) {
-        end_child(child);
-        return Outcome<std::uint32_t>::fail("等待 PowerShell 采集进程时出错：" + state.error());
-    }
-    if (state.value()) return Outcome<std::uint32_t>::ok(*state.value());
-    end_child(child);
-    return Outcome<std::uint32_t>::fail(std::string(kTimeoutMessage));
 }
 
 // Steps from the start of PowerShell to the parsed result; the caller removes the files.
@@ -72,27 +38,28 @@ Outcome<report::ScanResult> run_powershell(const RunnerConfig& config, const Tem
     if (!spawned) return Result::fail(spawned.error());
     platform::ChildProcess child = std::move(spawned).value();
 
-    Readers readers;
-    auto out = OutputReader::start(child.take_stdout());
-    auto err = out ? OutputReader::start(child.take_stderr())
-                   : Outcome<std::unique_ptr<OutputReader>>::fail(out.error());
-    if (!out || !err) {
-        // Without a reader the child could block on a full pipe: the run cannot go on.
+    // Both pipes are read while PowerShell runs, so it never blocks on a full one; the wait
+    // sleeps until PowerShell ends or a pipe has something, never on a timer.
+    BoundedCapture captured[2];
+    auto drained =
+        child.drain(Clock::now() + config.time_limit, config.pipe_grace,
+                    [&](int stream, std::string_view bytes) { captured[stream].append(bytes); });
+    if (!drained) {
         end_child(child);
-        if (out) readers.out = std::move(out.value());
-        join_readers(readers, child, config.pipe_grace);
-        return Result::fail("等待 PowerShell 采集进程时出错：" + (out ? err : out).error());
+        return Result::fail("等待 PowerShell 采集进程时出错：" + drained.error());
     }
-    readers.out = std::move(out.value());
-    readers.err = std::move(err.value());
-
-    const auto deadline = Clock::now() + config.time_limit;
-    auto exit_code = wait_with_deadline(child, deadline);
-    auto [out_bytes, err_bytes] = join_readers(readers, child, config.pipe_grace);
-    if (!exit_code) return Result::fail(exit_code.error());
-    if (exit_code.value() != 0) {
-        return Result::fail(describe_exit_failure(exit_code.value(), out_bytes.bytes,
-                                                  err_bytes.bytes));
+    if (!drained.value().exit_code) {
+        end_child(child);
+        return Result::fail(std::string(kTimeoutMessage));
+    }
+    const std::uint32_t exit_code = *drained.value().exit_code;
+    if (exit_code != 0) {
+        // A pipe whose read failed counts as no output.
+        const auto bytes = [&](int stream) {
+            return drained.value().failed[stream] ? std::string() : captured[stream].take().bytes;
+        };
+        const std::string out = bytes(0), err = bytes(1);
+        return Result::fail(describe_exit_failure(exit_code, out, err));
     }
     // Leaving here ends whatever is left of the child's group and closes its handles.
     return read_result_file(paths.result);

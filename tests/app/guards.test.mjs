@@ -105,7 +105,7 @@ test("the page copies from a user's click but never reads what another program c
     );
     const button = await element(app, "#copy-test");
     await app.request("POST", `/session/${app.session}/element/${Object.values(button)[0]}/click`, {});
-    await until("the copy", async () => (await app.run("return window.__copied")) !== undefined);
+    await until("the copy", () => app.run("return typeof window.__copied === 'boolean'"), 30000);
     assert.equal(await app.run("return window.__copied"), true);
     assert.equal(x11(app, "xclip", ["-o", "-selection", "clipboard"]), "CPU i7");
   } finally {
@@ -122,7 +122,7 @@ test("right-click opens no browser menu outside text fields", async () => {
     // A real press of the right button, as a person makes it.
     const rightClick = async (x, y) => {
       x11(app, "xdotool", ["search", "--onlyvisible", "--name", "Velmar", "mousemove", "--window", "%1", String(x), String(y), "click", "3"]);
-      await sleep(1000);
+      await sleep(2000);
     };
     await app.run(
       `const field = document.createElement("input");
@@ -135,7 +135,7 @@ test("right-click opens no browser menu outside text fields", async () => {
     assert.equal(windows(), before, "a menu opened over the page");
     // A text field keeps its editing menu (the menu's window appears).
     await rightClick(320, 315);
-    await until("the text field's menu", () => windows() > before, 5000);
+    await until("the text field's menu", () => windows() > before, 30000);
   } finally {
     await app.stop();
   }

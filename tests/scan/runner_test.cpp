@@ -14,7 +14,7 @@
 #include "../support/scratch_folder.hpp"
 #include "platform/files.hpp"
 #include "platform/process.hpp"
-#include "scan/output_reader.hpp"
+#include "scan/bounded_capture.hpp"
 #include "scan/runner.hpp"
 #include "scan/steps.hpp"
 
@@ -268,21 +268,20 @@ TEST_F(RunnerTest, HelperOutsideTheGroupHoldsNeitherTheAnswerNorItsText) {
     }
 }
 
-TEST(OutputReaderTest, KeepsAMebibyteAndDrainsTheRestToTheEnd) {
+TEST(Drain, KeepsAMebibyteAndReadsTheRestToTheEnd) {
     auto child = platform::spawn_process(
-        {"/bin/sh", {"-c", "head -c 5000000 /dev/zero; echo done >&2"}});
+        {"/bin/sh", {"-c", "head -c 5000000 /dev/zero; echo done >&2; exit 3"}});
     ASSERT_TRUE(child.has_value()) << child.error();
-    auto out = OutputReader::start(child.value().take_stdout());
-    auto err = OutputReader::start(child.value().take_stderr());
-    ASSERT_TRUE(out.has_value() && err.has_value());
+    BoundedCapture kept[2];
+    auto drained = child.value().drain(
+        Clock::now() + std::chrono::seconds(20), std::chrono::milliseconds(50),
+        [&](int stream, std::string_view bytes) { kept[stream].append(bytes); });
+    ASSERT_TRUE(drained.has_value()) << drained.error();
     // The writer only gets to its last line when everything before it was read.
-    ASSERT_TRUE(err.value()->wait_until(Clock::now() + std::chrono::seconds(20)));
-    EXPECT_EQ(err.value()->join().bytes, "done\n");
-    ASSERT_TRUE(out.value()->wait_until(Clock::now() + std::chrono::seconds(20)));
-    const CapturedOutput kept = out.value()->join();
-    EXPECT_EQ(kept.bytes.size(), kOutputLimit);
-    EXPECT_TRUE(kept.cut);
-    EXPECT_EQ(child.value().wait_for(std::chrono::seconds(5)).value(), 0u);
+    EXPECT_EQ(drained.value().exit_code, 3u);
+    EXPECT_EQ(kept[1].output().bytes, "done\n");
+    EXPECT_EQ(kept[0].output().bytes.size(), kOutputLimit);
+    EXPECT_TRUE(kept[0].output().cut);
 }
 
 TEST_F(RunnerTest, ProgramChoiceAndStartFailures) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.hpp"
-#include "scan/output_reader.hpp"
+#include "scan/bounded_capture.hpp"
 #include "scan/steps.hpp"
 #include "util/base64.hpp"
 #include "util/utf16le.hpp"

@@ -66,8 +66,18 @@ struct ChildProcess::Native {
     int pidfd = -1;  // readable once the child has ended; -1 where the kernel has none
     bool ended = false;
     std::uint32_t exit_code = 0;
-    PipeReader out;
-    PipeReader err;
+    int pipes[2] = {-1, -1};  // read ends of standard output and error until handed out or closed
+
+    PipeReader take(int stream) {
+        const int fd = pipes[stream];
+        pipes[stream] = -1;
+        return fd < 0 ? PipeReader()
+                      : PipeReader(std::make_unique<PipeReader::Native>(PipeReader::Native{fd}));
+    }
+    void close_pipe(int stream) {
+        if (pipes[stream] >= 0) ::close(pipes[stream]);
+        pipes[stream] = -1;
+    }
 };
 
 ChildProcess::ChildProcess() = default;
@@ -82,7 +92,10 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
 }
 
 ChildProcess::~ChildProcess() {
-    if (!native_ || native_->pid <= 0) return;
+    if (!native_) return;
+    native_->close_pipe(0);
+    native_->close_pipe(1);
+    if (native_->pid <= 0) return;
     if (native_->pidfd >= 0) ::close(native_->pidfd);
     // The child is not reaped before this point, so its id (and with it the group id) cannot
     // have been taken by another process: the group kill reaches only what it started.
@@ -92,10 +105,10 @@ ChildProcess::~ChildProcess() {
 }
 
 PipeReader ChildProcess::take_stdout() {
-    return native_ ? std::move(native_->out) : PipeReader();
+    return native_ ? native_->take(0) : PipeReader();
 }
 PipeReader ChildProcess::take_stderr() {
-    return native_ ? std::move(native_->err) : PipeReader();
+    return native_ ? native_->take(1) : PipeReader();
 }
 
 namespace {
@@ -151,6 +164,65 @@ Outcome<std::optional<std::uint32_t>> ChildProcess::wait_for(std::chrono::nanose
             return Outcome<std::optional<std::uint32_t>>::fail(last_system_error_text());
         }
     }
+}
+
+Outcome<Drained> ChildProcess::drain(std::chrono::steady_clock::time_point deadline,
+                                     std::chrono::nanoseconds grace, const OutputSink& sink) {
+    using Clock = std::chrono::steady_clock;
+    using Result = Outcome<Drained>;
+    Drained drained;
+    if (!native_ || native_->pid <= 0) return Result::fail(system_error_text(ECHILD));
+    Native& n = *native_;
+    // Once the child has ended, the pipes get until then to reach their end.
+    std::optional<Clock::time_point> pipes_until;
+    const auto note_end = [&](std::uint32_t code) {
+        drained.exit_code = code;
+        // Whatever it left running in its group goes now, so its pipes close.
+        ::kill(-n.pid, SIGKILL);
+        pipes_until = Clock::now() + grace;
+    };
+    if (n.ended) note_end(n.exit_code);
+    std::vector<char> buffer(65536);
+    while (true) {
+        if (!drained.exit_code) {
+            auto state = poll();
+            if (!state) return Result::fail(state.error());
+            if (state.value()) note_end(*state.value());
+        }
+        if (drained.exit_code && n.pipes[0] < 0 && n.pipes[1] < 0) break;
+        const auto until = pipes_until ? *pipes_until : deadline;
+        auto left = until - Clock::now();
+        if (left <= Clock::duration::zero()) break;
+        // Without a pidfd the child's end is looked for every millisecond.
+        if (!drained.exit_code && n.pidfd < 0)
+            left = std::min<Clock::duration>(left, std::chrono::milliseconds(1));
+        pollfd fds[3] = {{n.pipes[0], POLLIN, 0},
+                         {n.pipes[1], POLLIN, 0},
+                         {drained.exit_code ? -1 : n.pidfd, POLLIN, 0}};
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        const timespec span{static_cast<time_t>(ns / 1000000000),
+                            static_cast<long>(ns % 1000000000)};
+        if (::ppoll(fds, 3, &span, nullptr) < 0) {
+            if (errno == EINTR) continue;
+            return Result::fail(last_system_error_text());
+        }
+        for (int stream = 0; stream < 2; ++stream) {
+            if (fds[stream].fd < 0 || fds[stream].revents == 0) continue;
+            const ssize_t got = ::read(n.pipes[stream], buffer.data(), buffer.size());
+            if (got > 0) {
+                sink(stream, std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+            } else if (got == 0) {
+                n.close_pipe(stream);
+            } else if (errno != EINTR && errno != EAGAIN) {
+                drained.failed[stream] = true;
+                n.close_pipe(stream);
+            }
+        }
+    }
+    // A pipe still open now is held by a process outside the group: let it go.
+    n.close_pipe(0);
+    n.close_pipe(1);
+    return Result::ok(drained);
 }
 
 void ChildProcess::kill() {
@@ -229,8 +301,8 @@ Outcome<ChildProcess> spawn_process(const SpawnRequest& request) {
     native->pid = pid;
     // The child is not reaped before the object ends, so the id cannot name another process.
     native->pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    native->out = PipeReader(std::make_unique<PipeReader::Native>(PipeReader::Native{out_pipe[0]}));
-    native->err = PipeReader(std::make_unique<PipeReader::Native>(PipeReader::Native{err_pipe[0]}));
+    native->pipes[0] = out_pipe[0];
+    native->pipes[1] = err_pipe[0];
     return Result::ok(ChildProcess(std::move(native)));
 }
 

@@ -4,6 +4,11 @@
 
 #include <windows.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
 #include "platform/system_error.hpp"
 #include "platform/win32/handle.hpp"
 #include "platform/win32/wide.hpp"
@@ -116,6 +121,87 @@ Outcome<std::optional<std::uint32_t>> ChildProcess::wait_for(std::chrono::nanose
     if (WaitForSingleObject(native_->process.get(), wait) == WAIT_FAILED)
         return Outcome<std::optional<std::uint32_t>>::fail(last_system_error_text());
     return poll();
+}
+
+namespace {
+
+// What the two reader threads of one drain share with it. Anonymous pipes cannot be waited on,
+// so each pipe is read on a thread of its own; the threads own their pipes and may outlive the
+// drain, after which they hand nothing on.
+struct DrainState {
+    std::mutex mutex;
+    std::condition_variable changed;
+    const OutputSink* sink = nullptr;  // nullptr once the drain has returned
+    bool done[2] = {false, false};
+    bool failed[2] = {false, false};
+};
+
+void read_pipe(std::shared_ptr<DrainState> state, int stream, PipeReader pipe) {
+    std::vector<char> buffer(65536);
+    bool failed = false;
+    while (true) {
+        auto got = pipe.read(buffer);
+        if (!got) {
+            failed = true;
+            break;
+        }
+        if (got.value() == 0) break;
+        std::lock_guard lock(state->mutex);
+        if (state->sink) (*state->sink)(stream, std::string_view(buffer.data(), got.value()));
+    }
+    pipe.close();
+    std::lock_guard lock(state->mutex);
+    state->done[stream] = true;
+    state->failed[stream] = failed;
+    state->changed.notify_all();
+}
+
+}  // namespace
+
+Outcome<Drained> ChildProcess::drain(std::chrono::steady_clock::time_point deadline,
+                                     std::chrono::nanoseconds grace, const OutputSink& sink) {
+    using Clock = std::chrono::steady_clock;
+    using Result = Outcome<Drained>;
+    if (!native_ || !native_->process) return Result::fail(system_error_text(ERROR_INVALID_HANDLE));
+    auto state = std::make_shared<DrainState>();
+    state->sink = &sink;
+    PipeReader pipes[2] = {take_stdout(), take_stderr()};
+    for (int stream = 0; stream < 2; ++stream) {
+        if (!pipes[stream].is_open()) {
+            state->done[stream] = true;
+            continue;
+        }
+        try {
+            std::thread(read_pipe, state, stream, std::move(pipes[stream])).detach();
+        } catch (const std::system_error& e) {
+            // Without a reader the child could block on a full pipe: it cannot go on.
+            std::lock_guard lock(state->mutex);
+            state->sink = nullptr;
+            return Result::fail(system_error_text(e.code().value()));
+        }
+    }
+    const auto stop = [&] {
+        std::lock_guard lock(state->mutex);
+        state->sink = nullptr;
+    };
+    Drained drained;
+    auto ended = wait_for(std::max(deadline - Clock::now(), Clock::duration::zero()));
+    if (!ended) {
+        stop();
+        return Result::fail(ended.error());
+    }
+    if (ended.value()) {
+        // poll ended the child's job, so the pipes close unless something outside it holds them.
+        drained.exit_code = *ended.value();
+        std::unique_lock lock(state->mutex);
+        state->changed.wait_for(lock, grace, [&] { return state->done[0] && state->done[1]; });
+        drained.failed[0] = state->failed[0];
+        drained.failed[1] = state->failed[1];
+        state->sink = nullptr;
+        return Result::ok(drained);
+    }
+    stop();
+    return Result::ok(drained);
 }
 
 void ChildProcess::kill() {
