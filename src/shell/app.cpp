@@ -3,7 +3,19 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/opener.hpp"
+
 namespace velmar::shell {
+
+Outcome<Done> Backend::open_url(const std::string& url) {
+    if (auto error = platform::open_url_with_default(url)) return Outcome<Done>::fail(*error);
+    return Outcome<Done>::ok({});
+}
+
+Outcome<Done> Backend::open_path(const std::string& path) {
+    if (auto error = platform::open_path_with_default(path)) return Outcome<Done>::fail(*error);
+    return Outcome<Done>::ok({});
+}
 
 void App::run() {
     const int code = backend_->run();

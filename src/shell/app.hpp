@@ -20,6 +20,9 @@ class Backend : public WindowHost {
     virtual Outcome<Done> build(const AppContext& context, Bridge& bridge) = 0;
     // Runs the event loop on the calling thread until the application exits; the exit code.
     virtual int run() = 0;
+    // Both backends hand addresses and folders to the system's default handler.
+    Outcome<Done> open_url(const std::string& url) override;
+    Outcome<Done> open_path(const std::string& path) override;
 };
 
 // The backend this build carries.

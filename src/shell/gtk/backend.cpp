@@ -82,14 +82,6 @@ class GtkBackend final : public Backend {
         gtk::show_message_dialog(GTK_WINDOW(window_), options, std::move(answer));
     }
 
-    Outcome<Done> open_url(const std::string& url) override {
-        if (auto error = platform::open_url_with_default(url)) return Outcome<Done>::fail(*error);
-        return Outcome<Done>::ok({});
-    }
-    Outcome<Done> open_path(const std::string& path) override {
-        if (auto error = platform::open_path_with_default(path)) return Outcome<Done>::fail(*error);
-        return Outcome<Done>::ok({});
-    }
     Outcome<Done> reveal_item(const std::string& path) override {
         // The folder holding the item; file managers differ too much in selecting it.
         gchar* folder = g_path_get_dirname(path.c_str());

@@ -101,14 +101,6 @@ class WebView2Backend final : public Backend {
         });
     }
 
-    Outcome<Done> open_url(const std::string& url) override {
-        if (auto error = platform::open_url_with_default(url)) return Outcome<Done>::fail(*error);
-        return Outcome<Done>::ok({});
-    }
-    Outcome<Done> open_path(const std::string& path) override {
-        if (auto error = platform::open_path_with_default(path)) return Outcome<Done>::fail(*error);
-        return Outcome<Done>::ok({});
-    }
     Outcome<Done> reveal_item(const std::string& path) override {
         const std::wstring item = wide(path);
         PIDLIST_ABSOLUTE list = nullptr;
