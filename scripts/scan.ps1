@@ -1773,14 +1773,14 @@ function Get-GpuVendorName {
 }
 
 # Whether an adapter is a discrete card, by its name; null when the name does not tell.
-# Trademark marks go first: "Arc(TM) A770" and "Radeon (TM) RX 480" are cards, while
-# "Radeon(TM) RX Vega 11 Graphics" stays the integrated part it is.
+# Trademark marks go first: "Arc(TM) A770" and "Radeon (TM) RX 480" are cards, as is
+# "Radeon RX Vega", while "Radeon(TM) RX Vega 11 Graphics" stays the integrated part it is.
 function Test-DiscreteGpuName {
     param(
         [string]$Name
     )
     $plain = $Name -replace '(?i)\((R|TM)\)|\u00AE|\u2122', ''
-    if ($plain -match '(?i)(geforce|rtx|gtx|radeon\s*rx\s*\d|radeon\s*pro|quadro|arc\s*[ab]\d)') {
+    if ($plain -match '(?i)(geforce|rtx|gtx|radeon\s*rx\s*(\d|vega(?!.*graphics))|radeon\s*pro|quadro|arc\s*[ab]\d)') {
         return $true
     }
     if ($plain -match '(?i)(intel.*(uhd|hd|iris)|radeon.*(vega|graphics)|microsoft basic|remote display)') {
