@@ -1519,6 +1519,10 @@ function Initialize-CpuFeatures {
     if ($null -ne ('CpuFeat' -as [type])) {
         return $true
     }
+    # Compiling takes a second or more: past the run's deadline it counts as a skipped source.
+    if ((Get-SourceTimeoutMs) -le 0) {
+        return $false
+    }
     try {
         Add-Type -TypeDefinition $script:CpuFeatSource -ErrorAction Stop
         return $true
@@ -1542,6 +1546,10 @@ function Test-CpuFeature {
 function Initialize-DisplayApi {
     if ($null -ne ('DispApi' -as [type])) {
         return $true
+    }
+    # Compiling takes a second or more: past the run's deadline it counts as a skipped source.
+    if ((Get-SourceTimeoutMs) -le 0) {
+        return $false
     }
     try {
         Add-Type -TypeDefinition $script:DispApiSource -ErrorAction Stop
