@@ -71,7 +71,7 @@ function Get-ProbeAnswer {
 function Send-EchoProbe {
     param([string]$Address, [int]$TimeoutMs)
     $answer = Get-ProbeAnswer 'echo'
-    if ($answer -eq 'timeout') {
+    if ('timeout' -eq $answer) {
         Start-Sleep -Milliseconds $TimeoutMs
         return $null
     }
@@ -84,7 +84,7 @@ function Send-EchoProbe {
 function Test-TcpProbe {
     param([string]$Address, [int]$Port, [int]$TimeoutMs)
     $answer = Get-ProbeAnswer 'tcp'
-    if ($answer -eq 'timeout') {
+    if ('timeout' -eq $answer) {
         Start-Sleep -Milliseconds $TimeoutMs
         return $false
     }
@@ -97,7 +97,7 @@ function Test-TcpProbe {
 function Test-DnsProbe {
     param([string]$HostName, [int]$TimeoutMs)
     $answer = Get-ProbeAnswer 'dns'
-    if ($answer -eq 'timeout') {
+    if ('timeout' -eq $answer) {
         Start-Sleep -Milliseconds $TimeoutMs
         return $false
     }
