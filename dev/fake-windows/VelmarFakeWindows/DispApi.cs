@@ -10,8 +10,7 @@ public class DispApi
 
     public static List<object[]> GetDisplays()
     {
-        // PowerShell stores $null in a text field as the empty text: only a message fails.
-        if (!String.IsNullOrEmpty(Failure)) throw new InvalidOperationException(Failure);
+        if (Failure != null) throw new InvalidOperationException(Failure);
         return new List<object[]>(Rows);
     }
 }
