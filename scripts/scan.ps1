@@ -672,14 +672,15 @@ function Invoke-Program {
             }
             return $null
         }
-        # A process it left behind may hold the pipes: wait for the reads only within the limit.
+        # A process it left behind may hold the pipes: wait for the reads only within the limit
+        # (and a moment more, so that a program ending at its limit keeps its output).
         $outText = ''
         $errText = ''
-        $leftMs = [Math]::Max([long]0, $limitMs - [long]$clock.ElapsedMilliseconds)
+        $leftMs = [Math]::Max([long]250, $limitMs - [long]$clock.ElapsedMilliseconds)
         if ($outRead.Wait([int]$leftMs) -and -not $outRead.IsFaulted) {
             $outText = [string]$outRead.Result
         }
-        $leftMs = [Math]::Max([long]0, $limitMs - [long]$clock.ElapsedMilliseconds)
+        $leftMs = [Math]::Max([long]250, $limitMs - [long]$clock.ElapsedMilliseconds)
         if ($errRead.Wait([int]$leftMs) -and -not $errRead.IsFaulted) {
             $errText = [string]$errRead.Result
         }
@@ -719,7 +720,7 @@ function Invoke-CommandText {
         }
         $argumentText = ''
         if ($null -ne $Arguments) {
-            $argumentText = (@($Arguments) | Where-Object { $null -ne $_ }) -join ' '
+            $argumentText = @($Arguments) -join ' '
         }
         $program = $FilePath
         $extension = [System.IO.Path]::GetExtension($FilePath)
@@ -2094,6 +2095,990 @@ function Get-MsBuildVersion {
 
 #endregion
 
+#region firmware and power-plan helpers
+# The value of one named property of a registry item or a management record; null when absent.
+function Get-ItemValue {
+    param(
+        $Item,
+        [string]$Name
+    )
+    if ($null -eq $Item) {
+        return $null
+    }
+    try {
+        $prop = $Item.PSObject.Properties[$Name]
+        if ($null -eq $prop) {
+            return $null
+        }
+        return $prop.Value
+    } catch {
+        return $null
+    }
+}
+
+# A truth value from what the system gives: booleans, 0/1 and the words true/false; else null.
+function To-TruthOrNull {
+    param(
+        $Value
+    )
+    if ($null -eq $Value) {
+        return $null
+    }
+    if ($Value -is [bool]) {
+        return $Value
+    }
+    $text = ([string]$Value).Trim()
+    if ($text -match '^(?i)true$') {
+        return $true
+    }
+    if ($text -match '^(?i)false$') {
+        return $false
+    }
+    $number = To-Num $text
+    if ($null -ne $number) {
+        return ($number -ne 0)
+    }
+    return $null
+}
+
+# Standard output of a tool of the System32 folder, its error output dropped; null when it
+# could not run. It runs to its end, within the run's deadline.
+function Get-SystemToolOutput {
+    param(
+        [string]$Name,
+        [string]$ArgumentText
+    )
+    $toolPath = $Name
+    if (-not [string]::IsNullOrWhiteSpace($env:SystemRoot)) {
+        $toolPath = ([string]$env:SystemRoot).TrimEnd('\') + '\System32\' + $Name
+    }
+    $run = Invoke-Program -FilePath $toolPath -ArgumentText $ArgumentText
+    if ($null -eq $run) {
+        return $null
+    }
+    return [string]$run.Output
+}
+
+function Get-FirmwareMode {
+    try {
+        $envMode = [string]$env:firmware_type
+        if ($envMode -match '(?i)uefi') {
+            return 'UEFI'
+        }
+        if ($envMode -match '(?i)legacy') {
+            return 'Legacy'
+        }
+        if (Test-Path -LiteralPath 'HKLM:\SYSTEM\CurrentControlSet\Control\SecureBoot') {
+            return 'UEFI'
+        }
+        # Without the tool, or the right to read the boot store, the mode stays unknown.
+        $loaderText = [string](Get-SystemToolOutput 'bcdedit.exe' '/enum {current}')
+        if ($loaderText -match '(?i)winload\.efi') {
+            return 'UEFI'
+        }
+        if ($loaderText -match '(?i)winload\.exe') {
+            return 'Legacy'
+        }
+    } catch {
+        return $null
+    }
+    return $null
+}
+
+function Get-SecureBootValue {
+    try {
+        $stateValue = Get-RegValue -Path 'HKLM:\SYSTEM\CurrentControlSet\Control\SecureBoot\State' -Name 'UEFISecureBootEnabled'
+        $state = To-IntOrNull $stateValue
+        if ($null -ne $state) {
+            return ($state -eq 1)
+        }
+        if ($script:IsAdmin) {
+            try {
+                $confirmed = Confirm-SecureBootUEFI -ErrorAction Stop
+                return [bool]$confirmed
+            } catch {
+                # Not UEFI, or the cmdlet is missing: the registry was the only other source.
+                return $null
+            }
+        }
+    } catch {
+        return $null
+    }
+    return $null
+}
+
+# ACPI device ids of TPM chips in the order they are tried, with the version each implies.
+$script:TpmAcpiIds = @(
+    @{ Id = 'MSFT0101'; Version = '2.0' },
+    @{ Id = 'IFX0102'; Version = '1.2' },
+    @{ Id = 'BCM0102'; Version = '1.2' },
+    @{ Id = 'NTC0102'; Version = '1.2' },
+    @{ Id = 'STM0102'; Version = '1.2' },
+    @{ Id = 'WEC0001'; Version = '1.2' },
+    @{ Id = 'ATML0102'; Version = '1.2' },
+    @{ Id = 'PNP0C31'; Version = $null },
+    @{ Id = 'INTC0102'; Version = $null }
+)
+
+function Get-TpmFacts {
+    $facts = [pscustomobject]@{
+        version = $null
+        enabled = $null
+    }
+    try {
+        if ($script:IsAdmin) {
+            $tpm = Get-CimOne -Class 'Win32_Tpm' -Namespace 'root/cimv2/security/microsofttpm' -TimeoutSec 4
+            if ($null -ne $tpm) {
+                $specVersion = [string](Get-ItemValue $tpm 'SpecVersion')
+                if ($specVersion -match '2\.0') {
+                    $facts.version = '2.0'
+                } elseif ($specVersion -match '1\.2') {
+                    $facts.version = '1.2'
+                }
+                $facts.enabled = ((To-TruthOrNull (Get-ItemValue $tpm 'IsEnabled_InitialValue')) -eq $true)
+                return $facts
+            }
+        }
+        foreach ($acpi in $script:TpmAcpiIds) {
+            if (Test-Path -LiteralPath ('HKLM:\SYSTEM\CurrentControlSet\Enum\ACPI\' + $acpi.Id)) {
+                $facts.version = $acpi.Version
+                $facts.enabled = $true
+                return $facts
+            }
+        }
+        if (Test-Path -LiteralPath 'HKLM:\SYSTEM\CurrentControlSet\Services\TPM') {
+            $facts.enabled = $false
+        }
+    } catch {
+        return $facts
+    }
+    return $facts
+}
+
+function Get-PowerPlanName {
+    $schemeText = Get-SystemToolOutput 'powercfg.exe' '/getactivescheme'
+    if ([string]::IsNullOrWhiteSpace($schemeText)) {
+        return $null
+    }
+    try {
+        $guidMatch = [regex]::Match($schemeText, '([0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12})')
+        if ($guidMatch.Success) {
+            $builtIn = @{
+                '381b4222-f694-41f0-9685-ff5bb260df2e' = (Get-Text 'labels.planBalanced')
+                '8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c' = (Get-Text 'labels.planHighPerformance')
+                'a1841308-3541-4fab-bc81-f71556f20b4a' = (Get-Text 'labels.planPowerSaver')
+                'e9a42b02-d5df-448d-aa00-03f14749eb61' = (Get-Text 'labels.planUltimate')
+            }
+            $guid = $guidMatch.Groups[1].Value.ToLowerInvariant()
+            if ($builtIn.ContainsKey($guid)) {
+                return [string]$builtIn[$guid]
+            }
+        }
+        # A maker's or the user's own plan: the name in the last parentheses, unless it is
+        # garbled by a console code page that could not show it.
+        $nameMatch = [regex]::Match($schemeText, '\(([^()]+)\)\s*$')
+        if ($nameMatch.Success) {
+            $planName = $nameMatch.Groups[1].Value.Trim()
+            if ($planName.Length -gt 0 -and $planName.IndexOf([char]0xFFFD) -lt 0) {
+                return $planName
+            }
+        }
+    } catch {
+        return (Get-Text 'labels.customPowerPlan')
+    }
+    return (Get-Text 'labels.customPowerPlan')
+}
+
+# The operating system version from the CurrentVersion key. Its CurrentVersion value stays
+# "6.3" on Windows 10 and 11, so only the major and minor numbers count; null without them.
+function Get-RegistryOsVersion {
+    param(
+        $CurrentVersion
+    )
+    try {
+        $major = To-IntOrNull (Get-ItemValue $CurrentVersion 'CurrentMajorVersionNumber')
+        $minor = To-IntOrNull (Get-ItemValue $CurrentVersion 'CurrentMinorVersionNumber')
+        if ($null -eq $major -or $null -eq $minor) {
+            return $null
+        }
+        $buildText = [string](Get-ItemValue $CurrentVersion 'CurrentBuildNumber')
+        if ([string]::IsNullOrWhiteSpace($buildText)) {
+            return ([string]$major + '.' + [string]$minor)
+        }
+        return ([string]$major + '.' + [string]$minor + '.' + $buildText.Trim())
+    } catch {
+        return $null
+    }
+}
+
+# ProductName keeps saying "Windows 10" on Windows 11; builds from 22000 on are Windows 11.
+function Repair-ProductName {
+    param(
+        [string]$Name,
+        $Build
+    )
+    $buildNumber = $null
+    try {
+        $buildNumber = To-IntOrNull $Build
+    } catch {
+        $buildNumber = $null
+    }
+    if ($null -ne $buildNumber -and $buildNumber -ge 22000) {
+        return ($Name -replace '(?i)\bWindows 10\b', 'Windows 11')
+    }
+    return $Name
+}
+
+# Seconds between a start-up time and now, both taken in UTC so a clock change in between
+# does not shift the result; 0 for a start-up in the future.
+function Get-UptimeSeconds {
+    param(
+        $BootTime,
+        $Now
+    )
+    if ($null -eq $BootTime -or $null -eq $Now) {
+        return [long]0
+    }
+    $seconds = ($Now.ToUniversalTime() - $BootTime.ToUniversalTime()).TotalSeconds
+    $rounded = [long][Math]::Round($seconds)
+    if ($rounded -lt 0) {
+        return [long]0
+    }
+    return $rounded
+}
+
+function Get-ArchitectureName {
+    param(
+        [string]$ProcessorArchitecture,
+        $OsArchitecture
+    )
+    if ($ProcessorArchitecture -match '(?i)arm64') {
+        return 'ARM64'
+    }
+    if ($ProcessorArchitecture -match '(?i)amd64') {
+        return 'x64'
+    }
+    if ($ProcessorArchitecture -match '(?i)^x86$') {
+        return 'x86'
+    }
+    if ($null -ne $OsArchitecture -and ([string]$OsArchitecture) -match '(?i)arm') {
+        return 'ARM64'
+    }
+    return $null
+}
+
+# State word of the system volume's BitLocker protection, or null when no volume is listed.
+function Get-BitLockerWord {
+    param(
+        $Volumes,
+        [string]$SystemDrive
+    )
+    $letter = ([string]$SystemDrive).TrimEnd(':')
+    $target = $null
+    foreach ($volume in @($Volumes)) {
+        if ($null -eq $volume) {
+            continue
+        }
+        if ($null -eq $target) {
+            $target = $volume
+        }
+        if (([string](Get-ItemValue $volume 'DriveLetter')).StartsWith($letter, [System.StringComparison]::Ordinal)) {
+            $target = $volume
+            break
+        }
+    }
+    if ($null -eq $target) {
+        return $null
+    }
+    $protection = To-IntOrNull (Get-ItemValue $target 'ProtectionStatus')
+    if ($protection -eq 1) {
+        return (Get-Text 'fmt.bitLockerOn')
+    }
+    if ($protection -eq 0) {
+        return (Get-Text 'fmt.bitLockerOff')
+    }
+    return (Get-Text 'fmt.bitLockerUnknown')
+}
+
+function Get-FirewallText {
+    $states = New-Object 'System.Collections.Generic.List[string]'
+    foreach ($profileKey in @('DomainProfile', 'StandardProfile', 'PublicProfile')) {
+        $enabled = To-IntOrNull (Get-RegValue -Path ('HKLM:\SYSTEM\CurrentControlSet\Services\SharedAccess\Parameters\FirewallPolicy\' + $profileKey) -Name 'EnableFirewall')
+        if ($null -eq $enabled) {
+            return $null
+        }
+        if ($enabled -eq 1) {
+            [void]$states.Add((Get-Text 'status.on'))
+        } else {
+            [void]$states.Add((Get-Text 'status.off'))
+        }
+    }
+    if ($states[0] -eq $states[1] -and $states[1] -eq $states[2]) {
+        return ((Get-Text 'fmt.firewallAll') -f $states[0])
+    }
+    return ((Get-Text 'fmt.firewallMixed') -f $states[0], $states[1], $states[2])
+}
+
+function Get-UacText {
+    $policyKey = 'HKLM:\SOFTWARE\Microsoft\Windows\CurrentVersion\Policies\System'
+    $lua = To-IntOrNull (Get-RegValue -Path $policyKey -Name 'EnableLUA')
+    if ($null -eq $lua) {
+        return $null
+    }
+    if ($lua -eq 0) {
+        return (Get-Text 'fmt.uacOff')
+    }
+    $consent = To-IntOrNull (Get-RegValue -Path $policyKey -Name 'ConsentPromptBehaviorAdmin')
+    if ($consent -eq 0) {
+        return (Get-Text 'fmt.uacOnNoPrompt')
+    }
+    return (Get-Text 'fmt.uacOn')
+}
+
+# The licensing provider can take seconds, so its query runs in a runspace of its own from the
+# start and is collected after the security section. It sees none of this script's variables.
+$script:ActivationQuery = @'
+$ErrorActionPreference = 'SilentlyContinue'
+$status = $null
+$channel = $null
+try {
+    $products = @(Get-CimInstance -ClassName 'SoftwareLicensingProduct' -Filter 'PartialProductKey IS NOT NULL' -OperationTimeoutSec 8 -ErrorAction Stop)
+    $windowsProducts = @($products | Where-Object { $null -ne $_ -and ([string]$_.Name) -like 'Windows*' })
+    if ($windowsProducts.Count -gt 0) {
+        $chosen = $null
+        foreach ($product in $windowsProducts) {
+            if ($product.LicenseStatus -eq 1) {
+                $chosen = $product
+                break
+            }
+        }
+        if ($null -eq $chosen) {
+            $chosen = $windowsProducts[0]
+        }
+        if ($null -ne $chosen.LicenseStatus) {
+            $status = [int]$chosen.LicenseStatus
+        }
+        if ($null -ne $chosen.ProductKeyChannel) {
+            $channel = [string]$chosen.ProductKeyChannel
+        }
+    }
+} catch {
+    $status = $null
+    $channel = $null
+}
+[pscustomobject]@{ status = $status; channel = $channel }
+'@
+
+# Milliseconds to wait for the activation query: up to the collector's 8-second budget,
+# at least 200 ms and at most 2.5 s.
+function Get-ActivationWaitMs {
+    param(
+        [long]$ElapsedMs
+    )
+    $waitMs = 8000 - $ElapsedMs
+    if ($waitMs -lt 200) {
+        $waitMs = 200
+    }
+    if ($waitMs -gt 2500) {
+        $waitMs = 2500
+    }
+    return [int]$waitMs
+}
+
+# The background query's record, waited for at most as long as the budget allows at this
+# point of the run; null when it gave none, did not end in time or failed (with a warning).
+function Receive-ActivationResult {
+    param(
+        $Instance,
+        $Handle,
+        [long]$ElapsedMs
+    )
+    try {
+        $waitMs = Get-ActivationWaitMs $ElapsedMs
+        if (-not $Handle.AsyncWaitHandle.WaitOne($waitMs)) {
+            Add-Warn ((Get-Text 'warnings.activationFailed') -f 'timeout')
+            try {
+                # Asked to stop, never awaited: a late answer is not read.
+                [void]$Instance.BeginStop($null, $null)
+            } catch {
+                return $null
+            }
+            return $null
+        }
+        $output = $Instance.EndInvoke($Handle)
+        [void]$Instance.Dispose()
+        if ($null -ne $output -and $output.Count -gt 0) {
+            return $output[0]
+        }
+        return $null
+    } catch {
+        Add-Warn ((Get-Text 'warnings.activationFailed') -f $_.Exception.Message)
+        return $null
+    }
+}
+
+function Get-ActivationWord {
+    param(
+        $Status
+    )
+    $code = $null
+    try {
+        $code = To-IntOrNull $Status
+    } catch {
+        $code = $null
+    }
+    if ($null -eq $code) {
+        Add-Warn (Get-Text 'warnings.activationUnknown')
+        return (Get-Text 'status.unknown')
+    }
+    if ($code -eq 1) {
+        return (Get-Text 'status.activated')
+    }
+    if ($code -eq 0 -or $code -eq 5) {
+        return (Get-Text 'status.notActivated')
+    }
+    if ($code -eq 2 -or $code -eq 3 -or $code -eq 6) {
+        return (Get-Text 'status.grace')
+    }
+    return (Get-Text 'status.unknown')
+}
+
+function Get-ActivationChannel {
+    param(
+        $Channel
+    )
+    if ($null -eq $Channel) {
+        return $null
+    }
+    $text = [string]$Channel
+    if ($text -match '(?i)oem') {
+        return 'OEM'
+    }
+    if ($text -match '(?i)retail') {
+        return 'Retail'
+    }
+    if ($text -match '(?i)volume') {
+        return 'Volume'
+    }
+    if ([string]::IsNullOrWhiteSpace($text)) {
+        return $null
+    }
+    return $text
+}
+#endregion
+
+#region processor, memory, graphics and display helpers
+$script:CpuFeatSource = @'
+using System;
+using System.Runtime.InteropServices;
+
+public static class CpuFeat
+{
+    [DllImport("kernel32.dll")]
+    [return: MarshalAs(UnmanagedType.Bool)]
+    public static extern bool IsProcessorFeaturePresent(int feature);
+}
+'@
+
+$script:DispApiSource = @'
+using System;
+using System.Collections.Generic;
+using System.Runtime.InteropServices;
+
+public class DispApi
+{
+    [StructLayout(LayoutKind.Sequential, CharSet = CharSet.Unicode)]
+    public struct DISPLAY_DEVICE
+    {
+        public int cb;
+        [MarshalAs(UnmanagedType.ByValTStr, SizeConst = 32)]
+        public string DeviceName;
+        [MarshalAs(UnmanagedType.ByValTStr, SizeConst = 128)]
+        public string DeviceString;
+        public int StateFlags;
+        [MarshalAs(UnmanagedType.ByValTStr, SizeConst = 128)]
+        public string DeviceID;
+        [MarshalAs(UnmanagedType.ByValTStr, SizeConst = 128)]
+        public string DeviceKey;
+    }
+
+    [StructLayout(LayoutKind.Sequential, CharSet = CharSet.Unicode)]
+    public struct DEVMODE
+    {
+        [MarshalAs(UnmanagedType.ByValTStr, SizeConst = 32)]
+        public string dmDeviceName;
+        public short dmSpecVersion;
+        public short dmDriverVersion;
+        public short dmSize;
+        public short dmDriverExtra;
+        public int dmFields;
+        public int dmPositionX;
+        public int dmPositionY;
+        public int dmDisplayOrientation;
+        public int dmDisplayFixedOutput;
+        public short dmColor;
+        public short dmDuplex;
+        public short dmYResolution;
+        public short dmTTOption;
+        public short dmCollate;
+        [MarshalAs(UnmanagedType.ByValTStr, SizeConst = 32)]
+        public string dmFormName;
+        public short dmLogPixels;
+        public int dmBitsPerPel;
+        public int dmPelsWidth;
+        public int dmPelsHeight;
+        public int dmDisplayFlags;
+        public int dmDisplayFrequency;
+        public int dmICMMethod;
+        public int dmICMIntent;
+        public int dmMediaType;
+        public int dmDitherType;
+        public int dmReserved1;
+        public int dmReserved2;
+        public int dmPanningWidth;
+        public int dmPanningHeight;
+    }
+
+    [DllImport("user32.dll", CharSet = CharSet.Unicode)]
+    [return: MarshalAs(UnmanagedType.Bool)]
+    public static extern bool EnumDisplayDevices(string lpDevice, uint iDevNum, ref DISPLAY_DEVICE lpDisplayDevice, uint dwFlags);
+
+    [DllImport("user32.dll", CharSet = CharSet.Unicode)]
+    [return: MarshalAs(UnmanagedType.Bool)]
+    public static extern bool EnumDisplaySettings(string lpszDeviceName, int iModeNum, ref DEVMODE lpDevMode);
+
+    private const int AttachedToDesktop = 0x1;
+    private const int PrimaryDevice = 0x4;
+    private const int MonitorActive = 0x1;
+    private const uint DeviceInterfaceName = 0x1;
+    private const int CurrentSettings = -1;
+    private const uint MaxMonitorsPerOutput = 16;
+
+    public delegate bool DeviceEnumerator(string lpDevice, uint iDevNum, ref DISPLAY_DEVICE lpDisplayDevice, uint dwFlags);
+    public delegate bool SettingsReader(string lpszDeviceName, int iModeNum, ref DEVMODE lpDevMode);
+
+    // One row per monitor of every output attached to the desktop: output name, adapter,
+    // primary flag, width, height, frequency, monitor name, monitor device path. Outputs in
+    // duplicate mode carry several monitors; an output without a monitor still gets one row.
+    public static List<object[]> GetDisplays()
+    {
+        return CollectDisplays(EnumDisplayDevices, EnumDisplaySettings);
+    }
+
+    public static List<object[]> CollectDisplays(DeviceEnumerator enumDevices, SettingsReader readSettings)
+    {
+        List<object[]> rows = new List<object[]>();
+        for (uint number = 0; ; number++)
+        {
+            DISPLAY_DEVICE output = new DISPLAY_DEVICE();
+            output.cb = Marshal.SizeOf(typeof(DISPLAY_DEVICE));
+            if (!enumDevices(null, number, ref output, 0))
+            {
+                break;
+            }
+            if ((output.StateFlags & AttachedToDesktop) == 0)
+            {
+                continue;
+            }
+            DEVMODE mode = new DEVMODE();
+            mode.dmSize = (short)Marshal.SizeOf(typeof(DEVMODE));
+            bool haveMode = readSettings(output.DeviceName, CurrentSettings, ref mode);
+            int width = haveMode ? mode.dmPelsWidth : 0;
+            int height = haveMode ? mode.dmPelsHeight : 0;
+            int frequency = haveMode ? mode.dmDisplayFrequency : 0;
+            bool primary = (output.StateFlags & PrimaryDevice) != 0;
+            int added = 0;
+            for (uint monitorNumber = 0; monitorNumber < MaxMonitorsPerOutput; monitorNumber++)
+            {
+                DISPLAY_DEVICE monitor = new DISPLAY_DEVICE();
+                monitor.cb = Marshal.SizeOf(typeof(DISPLAY_DEVICE));
+                if (!enumDevices(output.DeviceName, monitorNumber, ref monitor, DeviceInterfaceName))
+                {
+                    break;
+                }
+                // Further entries may be monitors that were once connected to this output.
+                if (monitorNumber > 0 && (monitor.StateFlags & MonitorActive) == 0)
+                {
+                    continue;
+                }
+                rows.Add(new object[] { output.DeviceName, output.DeviceString, primary, width, height, frequency, monitor.DeviceString ?? "", monitor.DeviceID ?? "" });
+                added++;
+            }
+            if (added == 0)
+            {
+                rows.Add(new object[] { output.DeviceName, output.DeviceString, primary, width, height, frequency, "", "" });
+            }
+        }
+        return rows;
+    }
+}
+'@
+
+function Initialize-CpuFeatures {
+    if ($null -ne ('CpuFeat' -as [type])) {
+        return $true
+    }
+    # Compiling takes a second or more: past the run's deadline it counts as a skipped source.
+    if ((Get-SourceTimeoutMs) -le 0) {
+        return $false
+    }
+    try {
+        Add-Type -TypeDefinition $script:CpuFeatSource -ErrorAction Stop
+        return $true
+    } catch {
+        return $false
+    }
+}
+
+function Test-CpuFeature {
+    param(
+        [int]$FeatureId
+    )
+    try {
+        $featureType = 'CpuFeat' -as [type]
+        return [bool]$featureType::IsProcessorFeaturePresent($FeatureId)
+    } catch {
+        return $null
+    }
+}
+
+function Initialize-DisplayApi {
+    if ($null -ne ('DispApi' -as [type])) {
+        return $true
+    }
+    # Compiling takes a second or more: past the run's deadline it counts as a skipped source.
+    if ((Get-SourceTimeoutMs) -le 0) {
+        return $false
+    }
+    try {
+        Add-Type -TypeDefinition $script:DispApiSource -ErrorAction Stop
+        return $true
+    } catch {
+        return $false
+    }
+}
+
+function Get-DisplayDevices {
+    if (-not (Initialize-DisplayApi)) {
+        return $null
+    }
+    try {
+        $displayType = 'DispApi' -as [type]
+        $rows = $displayType::GetDisplays()
+        $devices = [System.Collections.Generic.List[object]]::new()
+        foreach ($row in $rows) {
+            if ($null -eq $row) {
+                continue
+            }
+            $values = @($row)
+            [void]$devices.Add([pscustomobject]@{
+                deviceName = [string]$values[0]
+                adapterName = [string]$values[1]
+                primary = [bool](To-TruthOrNull $values[2])
+                width = To-IntOrNull $values[3]
+                height = To-IntOrNull $values[4]
+                refreshHz = To-IntOrNull $values[5]
+                monitorName = [string]$values[6]
+                monitorId = [string]$values[7]
+            })
+        }
+        return , $devices
+    } catch {
+        return $null
+    }
+}
+
+# x86 instruction-set extensions by the feature id IsProcessorFeaturePresent knows them by.
+$script:CpuFeatureTable = @(
+    @{ Id = 6; Name = 'SSE' },
+    @{ Id = 10; Name = 'SSE2' },
+    @{ Id = 13; Name = 'SSE3' },
+    @{ Id = 36; Name = 'SSSE3' },
+    @{ Id = 37; Name = 'SSE4.1' },
+    @{ Id = 38; Name = 'SSE4.2' },
+    @{ Id = 39; Name = 'AVX' },
+    @{ Id = 40; Name = 'AVX2' },
+    @{ Id = 41; Name = 'AVX512F' }
+)
+
+function Get-CpuInstructions {
+    $names = New-Object 'System.Collections.Generic.List[string]'
+    foreach ($feature in $script:CpuFeatureTable) {
+        if ((Test-CpuFeature $feature.Id) -eq $true) {
+            [void]$names.Add($feature.Name)
+        }
+    }
+    if ($names.Contains('SSE4.2')) {
+        # Every processor with SSE4.2 has POPCNT.
+        [void]$names.Add('POPCNT')
+    }
+    return , $names
+}
+
+# Whether the instruction set could be read, and the extensions present. The feature ids are
+# x86 ones: on ARM64 the list stays empty and the features count as unknown, not as absent.
+function Get-CpuFeatureFacts {
+    param(
+        $CpuArch,
+        $SystemArch
+    )
+    $facts = [pscustomobject]@{
+        ok = $false
+        instructions = @()
+    }
+    if ($CpuArch -eq 'ARM64' -or $SystemArch -eq 'ARM64') {
+        return $facts
+    }
+    $facts.ok = [bool](Initialize-CpuFeatures)
+    if ($facts.ok) {
+        $names = Get-CpuInstructions
+        $facts.instructions = @($names)
+    }
+    return $facts
+}
+
+# Processor architecture from Win32_Processor: its Architecture code first (ARM64 machines
+# report an address width of 64 too), the address width only when the code says nothing.
+function Get-CpuArch {
+    param(
+        $Architecture,
+        $AddressWidth
+    )
+    $code = To-IntOrNull $Architecture
+    if ($code -eq 12) {
+        return 'ARM64'
+    }
+    if ($code -eq 9) {
+        return 'x64'
+    }
+    if ($code -eq 0) {
+        return 'x86'
+    }
+    $width = To-IntOrNull $AddressWidth
+    if ($null -eq $width) {
+        return $null
+    }
+    if ($width -ge 64) {
+        return 'x64'
+    }
+    return 'x86'
+}
+
+function Get-CpuVendorName {
+    param(
+        $Manufacturer
+    )
+    $text = [string]$Manufacturer
+    if ($text -match '(?i)intel') {
+        return 'Intel'
+    }
+    if ($text -match '(?i)amd') {
+        return 'AMD'
+    }
+    return (Clean-Text $text)
+}
+
+# Maker from the processor's registry key: Intel and AMD by name, anything else (ARM
+# processors, for one) by the key's vendor identifier.
+function Get-RegistryCpuVendor {
+    param(
+        $Identifier,
+        $VendorIdentifier
+    )
+    $text = [string]$Identifier + ' ' + [string]$VendorIdentifier
+    if ($text -match '(?i)intel') {
+        return 'Intel'
+    }
+    if ($text -match '(?i)\bamd|authenticamd') {
+        return 'AMD'
+    }
+    return (Clean-Text $VendorIdentifier)
+}
+
+# SMBIOS memory device type codes (SMBIOSMemoryType).
+$script:MemoryTypeNames = @{
+    18 = 'DDR'
+    19 = 'DDR2'
+    20 = 'DDR2 FB-DIMM'
+    24 = 'DDR3'
+    26 = 'DDR4'
+    27 = 'LPDDR'
+    28 = 'LPDDR2'
+    29 = 'LPDDR3'
+    30 = 'LPDDR4'
+    34 = 'DDR5'
+    35 = 'LPDDR5'
+}
+
+# Form-factor codes of Win32_PhysicalMemory.
+$script:MemoryFormFactorNames = @{
+    8 = 'DIMM'
+    12 = 'SODIMM'
+    13 = 'SRIMM'
+    24 = 'FB-DIMM'
+}
+
+# The name under a numeric code in one of the two maps above; null for an unknown code.
+function Get-CodeName {
+    param(
+        $Map,
+        $Code
+    )
+    $number = To-IntOrNull $Code
+    if ($null -eq $number -or -not $Map.ContainsKey($number)) {
+        return $null
+    }
+    return $Map[$number]
+}
+
+function Get-DualChannelHint {
+    param(
+        $Modules
+    )
+    $list = [System.Collections.Generic.List[object]]::new()
+    foreach ($module in $Modules) {
+        if ($null -ne $module) {
+            [void]$list.Add($module)
+        }
+    }
+    if ($list.Count -eq 0) {
+        return $null
+    }
+    if ($list.Count -eq 1) {
+        return $false
+    }
+    $firstCapacity = $list[0].capacityBytes
+    if ($null -eq $firstCapacity) {
+        return $true
+    }
+    foreach ($module in $list) {
+        if ($module.capacityBytes -ne $firstCapacity) {
+            return $false
+        }
+    }
+    return $true
+}
+
+function Get-GpuVendorName {
+    param(
+        $PnpDeviceId
+    )
+    $text = [string]$PnpDeviceId
+    if ($text -match '(?i)VEN_10DE') {
+        return 'NVIDIA'
+    }
+    if ($text -match '(?i)VEN_1002|VEN_1022') {
+        return 'AMD'
+    }
+    if ($text -match '(?i)VEN_8086') {
+        return 'Intel'
+    }
+    if ($text -match '(?i)VEN_1A03') {
+        return 'ASPEED'
+    }
+    return $null
+}
+
+# Whether an adapter is a discrete card, by its name; null when the name does not tell.
+# Trademark marks go first: "Arc(TM) A770" and "Radeon (TM) RX 480" are cards, as is
+# "Radeon RX Vega", while "Radeon(TM) RX Vega 11 Graphics" stays the integrated part it is.
+function Test-DiscreteGpuName {
+    param(
+        [string]$Name
+    )
+    $plain = $Name -replace '(?i)\((R|TM)\)|\u00AE|\u2122', ''
+    if ($plain -match '(?i)(geforce|rtx|gtx|radeon\s*rx\s*(\d|vega(?!.*graphics))|radeon\s*pro|quadro|arc\s*[ab]\d)') {
+        return $true
+    }
+    if ($plain -match '(?i)(intel.*(uhd|hd|iris)|radeon.*(vega|graphics)|microsoft basic|remote display)') {
+        return $false
+    }
+    return $null
+}
+
+# Dedicated memory of each graphics driver by its description, from the display class key.
+function Get-VramMap {
+    $map = @{}
+    try {
+        $drivers = Get-DisplayDriverValues
+        foreach ($driver in $drivers) {
+            if ($null -eq $driver) {
+                continue
+            }
+            $description = Clean-Text $driver.DriverDesc
+            if ($null -ne $description) {
+                $map[$description] = To-LongOrNull $driver.MemorySize
+            }
+        }
+    } catch {
+        return $map
+    }
+    return $map
+}
+
+# The registry's display class key through the .NET registry API: PowerShell's registry drive
+# can refuse to list it for standard users although each subkey opens. One object per subkey
+# named by four digits, in key order: DriverDesc and HardwareInformation.qwMemorySize.
+function Get-DisplayDriverValues {
+    $drivers = [System.Collections.Generic.List[object]]::new()
+    $classPath = 'SYSTEM\CurrentControlSet\Control\Class\{4d36e968-e325-11ce-bfc1-08002be10318}'
+    $subNames = Get-LocalMachineSubKeyNames -Path $classPath
+    foreach ($subName in $subNames) {
+        if ([string]$subName -notmatch '^\d{4}$') {
+            continue
+        }
+        try {
+            $subPath = $classPath + '\' + $subName
+            [void]$drivers.Add([pscustomobject]@{
+                DriverDesc = Get-LocalMachineValue -Path $subPath -Name 'DriverDesc'
+                MemorySize = Get-LocalMachineValue -Path $subPath -Name 'HardwareInformation.qwMemorySize'
+            })
+        } catch {
+            # A subkey this user may not open adds nothing.
+            continue
+        }
+    }
+    return , $drivers
+}
+
+# Name, maker and size of one monitor from its identity record and its basic parameters.
+function Get-MonitorFacts {
+    param(
+        $Monitor,
+        $ParamsByInstance
+    )
+    $facts = [pscustomobject]@{
+        manufacturer = $null
+        friendlyName = $null
+        sizeInch = $null
+    }
+    if ($null -eq $Monitor) {
+        return $facts
+    }
+    $facts.manufacturer = Decode-U16 (Get-ItemValue $Monitor 'ManufacturerName')
+    $facts.friendlyName = Decode-U16 (Get-ItemValue $Monitor 'UserFriendlyName')
+    $instance = [string](Get-ItemValue $Monitor 'InstanceName')
+    if ($instance.Length -gt 0 -and $ParamsByInstance.ContainsKey($instance)) {
+        $params = $ParamsByInstance[$instance]
+        $widthCm = To-Num (Get-ItemValue $params 'MaxHorizontalImageSize')
+        $heightCm = To-Num (Get-ItemValue $params 'MaxVerticalImageSize')
+        if ($null -ne $widthCm -and $null -ne $heightCm -and $widthCm -gt 0 -and $heightCm -gt 0) {
+            $facts.sizeInch = [Math]::Round([Math]::Sqrt($widthCm * $widthCm + $heightCm * $heightCm) / 2.54, 1)
+        }
+    }
+    return $facts
+}
+
+# The monitor names Windows gives when it knows nothing better, in English and in Chinese
+# ("\u901A\u7528\u5373\u63D2\u5373\u7528\u76D1\u89C6\u5668", generic PnP monitor).
+function Test-GenericMonitorName {
+    param(
+        [string]$Name
+    )
+    return ($Name -match '(?i)generic|\u901A\u7528')
+}
+#endregion
+
 #region storage and network helpers
 # Code maps of the storage classes; codes outside a map leave the field as found before.
 $script:DiskMediaWords = @{ 3 = 'HDD'; 4 = 'SSD'; 5 = 'SCM' }
@@ -2454,6 +3439,15 @@ function Invoke-InternetProbes {
 #region background activation query
 $script:ActivationPs = $null
 $script:ActivationHandle = $null
+try {
+    $activationPs = [System.Management.Automation.PowerShell]::Create()
+    [void]$activationPs.AddScript($script:ActivationQuery)
+    $script:ActivationHandle = $activationPs.BeginInvoke()
+    $script:ActivationPs = $activationPs
+} catch {
+    $script:ActivationPs = $null
+    $script:ActivationHandle = $null
+}
 #endregion
 
 #region privilege
@@ -2475,12 +3469,9 @@ if (-not $script:TextPackOk) {
 #endregion
 
 #region firmware facts
-$script:FirmwareMode = $null
-$script:SecureBoot = $null
-$script:TpmFacts = [pscustomobject]@{
-    version = $null
-    enabled = $null
-}
+$script:FirmwareMode = Get-FirmwareMode
+$script:SecureBoot = Get-SecureBootValue
+$script:TpmFacts = Get-TpmFacts
 #endregion
 
 #region CIM batch
@@ -2531,6 +3522,125 @@ $system = [ordered]@{
 }
 $sectionTimer = Start-Timer
 try {
+    $currentVersion = Get-RegItem -Path 'HKLM:\SOFTWARE\Microsoft\Windows NT\CurrentVersion'
+
+    if ($null -ne $osInfo) {
+        $system.version = [string](Get-ItemValue $osInfo 'Version')
+        $system.build = [string](Get-ItemValue $osInfo 'BuildNumber')
+    }
+    if ([string]::IsNullOrEmpty($system.version)) {
+        $system.version = Get-RegistryOsVersion $currentVersion
+    }
+    if ([string]::IsNullOrEmpty($system.build)) {
+        $system.build = [string](Get-ItemValue $currentVersion 'CurrentBuildNumber')
+    }
+    if ([string]::IsNullOrEmpty($system.version) -or [string]::IsNullOrEmpty($system.build)) {
+        $processVersion = $null
+        try {
+            $processVersion = Get-OsVersion
+        } catch {
+            $processVersion = $null
+        }
+        if ($null -ne $processVersion) {
+            if ([string]::IsNullOrEmpty($system.version)) {
+                $system.version = [string]$processVersion
+            }
+            if ([string]::IsNullOrEmpty($system.build)) {
+                $system.build = [string]$processVersion.Build
+            }
+        }
+    }
+
+    if ($null -ne $osInfo) {
+        $system.osName = Clean-Text (Get-ItemValue $osInfo 'Caption')
+    }
+    if ($null -eq $system.osName) {
+        $productName = [string](Get-ItemValue $currentVersion 'ProductName')
+        if ($productName.Length -gt 0) {
+            $system.osName = Repair-ProductName $productName $system.build
+        }
+    }
+    if ($null -ne $system.osName) {
+        $system.caption = $system.osName -replace '^(?i)Microsoft\s+', ''
+    }
+    if ([string]::IsNullOrEmpty($system.caption)) {
+        $system.caption = Get-Text 'labels.unknownSystem'
+        $system.osName = Get-Text 'labels.unknownSystem'
+        Add-Warn (Get-Text 'warnings.noOs')
+    }
+
+    $ubr = To-LongOrNull (Get-ItemValue $currentVersion 'UBR')
+    if ($null -ne $ubr -and $ubr -ne 0) {
+        $system.ubr = [string]$ubr
+    }
+    $displayVersion = [string](Get-ItemValue $currentVersion 'DisplayVersion')
+    if ($displayVersion.Length -gt 0) {
+        $system.displayVersion = $displayVersion
+    }
+    $system.arch = Get-ArchitectureName ([string]$env:PROCESSOR_ARCHITECTURE) (Get-ItemValue $osInfo 'OSArchitecture')
+
+    $installed = Cim-Date (Get-ItemValue $osInfo 'InstallDate')
+    if ($null -eq $installed) {
+        $installSeconds = To-LongOrNull (Get-ItemValue $currentVersion 'InstallDate')
+        if ($null -ne $installSeconds -and $installSeconds -gt 0) {
+            $installed = (New-Object -TypeName System.DateTime -ArgumentList 1970, 1, 1, 0, 0, 0, ([System.DateTimeKind]::Utc)).AddSeconds($installSeconds).ToLocalTime()
+        }
+    }
+    $system.installDate = Iso-Date $installed
+    $bootTime = Cim-Date (Get-ItemValue $osInfo 'LastBootUpTime')
+    $system.lastBoot = Iso-Date $bootTime
+    $system.uptimeSec = Get-UptimeSeconds $bootTime (Get-Date)
+
+    $system.powerPlan = Get-PowerPlanName
+    $hiberboot = To-IntOrNull (Get-RegValue -Path 'HKLM:\SYSTEM\CurrentControlSet\Control\Session Manager\Power' -Name 'HiberbootEnabled')
+    if ($null -ne $hiberboot) {
+        $system.fastStartup = ($hiberboot -eq 1)
+    }
+    if ($script:IsAdmin) {
+        $encryptable = @(Get-CimSafe -Class 'Win32_EncryptableVolume' -Namespace 'root/cimv2/security/microsoftvolumeencryption' -TimeoutSec 4)
+        $system.bitLocker = Get-BitLockerWord $encryptable ([string]$env:SystemDrive)
+    }
+    $system.hyperV = To-TruthOrNull (Get-ItemValue $csInfo 'HypervisorPresent')
+
+    $system.manufacturer = Clean-Text (Get-ItemValue $csInfo 'Manufacturer')
+    $system.model = Clean-Text (Get-ItemValue $csInfo 'Model')
+    if ($null -eq $system.manufacturer -or $null -eq $system.model) {
+        $product = Get-CimOne -Class 'Win32_ComputerSystemProduct'
+        if ($null -eq $system.manufacturer) {
+            $system.manufacturer = Clean-Text (Get-ItemValue $product 'Vendor')
+        }
+        if ($null -eq $system.model) {
+            $system.model = Clean-Text (Get-ItemValue $product 'Version')
+        }
+    }
+    $system.serial = Clean-Text (Get-ItemValue $biosInfo 'SerialNumber')
+    $system.domain = Clean-Text (Get-ItemValue $csInfo 'Domain')
+
+    $zoneId = $null
+    try {
+        $zoneId = [string](Get-TimeZone -ErrorAction Stop).Id
+    } catch {
+        $zoneId = $null
+    }
+    if ([string]::IsNullOrWhiteSpace($zoneId)) {
+        $zoneId = Get-RegValue -Path 'HKLM:\SYSTEM\CurrentControlSet\Control\TimeZoneInformation' -Name 'TimeZoneKeyName'
+    }
+    $system.timeZone = Clean-Text $zoneId
+
+    # The first controller with a current mode; the displays section puts the primary
+    # display's mode in its place when it finds one.
+    foreach ($video in $videoList) {
+        if ($null -eq $video) {
+            continue
+        }
+        $width = To-IntOrNull (Get-ItemValue $video 'CurrentHorizontalResolution')
+        $height = To-IntOrNull (Get-ItemValue $video 'CurrentVerticalResolution')
+        if ($null -ne $width -and $null -ne $height -and $width -gt 0 -and $height -gt 0) {
+            $system.resolution = [string]$width + 'x' + [string]$height
+            $system.refreshHz = To-IntOrNull (Get-ItemValue $video 'CurrentRefreshRate')
+            break
+        }
+    }
 } catch {
     Add-SectionFailure 'system' $_.Exception.Message
 }
@@ -2554,6 +3664,26 @@ $motherboard = [ordered]@{
 }
 $sectionTimer = Start-Timer
 try {
+    $motherboard.vendor = Clean-Text (Get-ItemValue $boardInfo 'Manufacturer')
+    $motherboard.model = Clean-Text (Get-ItemValue $boardInfo 'Product')
+    $motherboard.version = Clean-Text (Get-ItemValue $boardInfo 'Version')
+    $motherboard.serial = Clean-Text (Get-ItemValue $boardInfo 'SerialNumber')
+    $motherboard.biosVendor = Clean-Text (Get-ItemValue $biosInfo 'Manufacturer')
+    $motherboard.biosVersion = Clean-Text (Get-ItemValue $biosInfo 'SMBIOSBIOSVersion')
+    if ($null -eq $motherboard.biosVersion) {
+        $motherboard.biosVersion = Clean-Text (Get-ItemValue $biosInfo 'Version')
+    }
+    $motherboard.biosDate = Iso-Date (Cim-Date (Get-ItemValue $biosInfo 'ReleaseDate'))
+    $motherboard.firmwareMode = $script:FirmwareMode
+    $motherboard.secureBoot = $script:SecureBoot
+    if ($null -eq $motherboard.secureBoot -and $script:FirmwareMode -eq 'Legacy') {
+        $motherboard.secureBoot = $false
+    }
+    $motherboard.tpmVersion = $script:TpmFacts.version
+    $motherboard.tpmEnabled = $script:TpmFacts.enabled
+    if ($null -eq $script:TpmFacts.version -and $null -eq $script:TpmFacts.enabled) {
+        Add-Warn (Get-Text 'warnings.tpmUnknown')
+    }
 } catch {
     Add-SectionFailure 'motherboard' $_.Exception.Message
 }
@@ -2580,6 +3710,100 @@ $cpu = [ordered]@{
 }
 $sectionTimer = Start-Timer
 try {
+    $cpuKey = Get-RegItem -Path 'HKLM:\HARDWARE\DESCRIPTION\System\CentralProcessor\0'
+    $cpuRecords = @($cpuList | Where-Object { $null -ne $_ })
+    if ($cpuRecords.Count -gt 0) {
+        $coreSum = 0
+        $threadSum = 0
+        $clockMax = 0
+        $l2Sum = [long]0
+        $l3Sum = [long]0
+        $loads = New-Object 'System.Collections.Generic.List[int]'
+        foreach ($record in $cpuRecords) {
+            $cores = To-IntOrNull (Get-ItemValue $record 'NumberOfCores')
+            if ($null -ne $cores) {
+                $coreSum += $cores
+            }
+            $threads = To-IntOrNull (Get-ItemValue $record 'NumberOfLogicalProcessors')
+            if ($null -ne $threads) {
+                $threadSum += $threads
+            }
+            $clock = To-IntOrNull (Get-ItemValue $record 'MaxClockSpeed')
+            if ($null -ne $clock -and $clock -gt $clockMax) {
+                $clockMax = $clock
+            }
+            $l2Kib = To-IntOrNull (Get-ItemValue $record 'L2CacheSize')
+            if ($null -ne $l2Kib) {
+                $l2Sum += [long]$l2Kib
+            }
+            $l3Kib = To-IntOrNull (Get-ItemValue $record 'L3CacheSize')
+            if ($null -ne $l3Kib) {
+                $l3Sum += [long]$l3Kib
+            }
+            $load = To-IntOrNull (Get-ItemValue $record 'LoadPercentage')
+            if ($null -ne $load) {
+                [void]$loads.Add($load)
+            }
+        }
+        if ($coreSum -gt 0) {
+            $cpu.physicalCores = $coreSum
+        }
+        if ($threadSum -gt 0) {
+            $cpu.logicalCores = $threadSum
+        }
+        if ($clockMax -gt 0) {
+            $cpu.baseMhz = $clockMax
+        }
+        if ($l2Sum -gt 0) {
+            $cpu.l2Bytes = $l2Sum * 1024
+        }
+        if ($l3Sum -gt 0) {
+            $cpu.l3Bytes = $l3Sum * 1024
+        }
+        if ($loads.Count -gt 0) {
+            $loadSum = 0
+            foreach ($load in $loads) {
+                $loadSum += $load
+            }
+            $cpu.usagePct = [int][Math]::Round($loadSum / [double]$loads.Count)
+        }
+        $first = $cpuRecords[0]
+        $brand = Clean-Text (Get-ItemValue $first 'Name')
+        if ($null -ne $brand) {
+            $cpu.brand = $brand
+        }
+        $cpu.vendor = Get-CpuVendorName (Get-ItemValue $first 'Manufacturer')
+        $cpu.socket = Clean-Text (Get-ItemValue $first 'SocketDesignation')
+        $cpu.arch = Get-CpuArch (Get-ItemValue $first 'Architecture') (Get-ItemValue $first 'AddressWidth')
+        if ((To-TruthOrNull (Get-ItemValue $csInfo 'HypervisorPresent')) -eq $true) {
+            $cpu.virtualization = $true
+        } else {
+            $cpu.virtualization = To-TruthOrNull (Get-ItemValue $first 'VirtualizationFirmwareEnabled')
+        }
+    } else {
+        if ($null -ne $cpuKey) {
+            $brand = Clean-Text (Get-ItemValue $cpuKey 'ProcessorNameString')
+            if ($null -ne $brand) {
+                $cpu.brand = $brand
+            }
+            $keyMhz = To-IntOrNull (Get-ItemValue $cpuKey '~MHz')
+            if ($null -ne $keyMhz) {
+                $cpu.baseMhz = $keyMhz
+                $cpu.currentMhz = $keyMhz
+            }
+            $cpu.vendor = Get-RegistryCpuVendor (Get-ItemValue $cpuKey 'Identifier') (Get-ItemValue $cpuKey 'VendorIdentifier')
+        }
+        Add-Warn (Get-Text 'warnings.cpuFallback')
+    }
+    $currentMhz = To-IntOrNull (Get-ItemValue $cpuKey '~MHz')
+    if ($null -ne $currentMhz -and $currentMhz -gt 0) {
+        $cpu.currentMhz = $currentMhz
+    }
+    $cpu.maxMhz = $null
+
+    $featureFacts = Get-CpuFeatureFacts $cpu.arch $system.arch
+    $script:CpuFeaturesOk = $featureFacts.ok
+    $cpu.instructions = @($featureFacts.instructions)
 } catch {
     Add-SectionFailure 'cpu' $_.Exception.Message
 }
@@ -2598,6 +3822,61 @@ $memory = [ordered]@{
 }
 $sectionTimer = Start-Timer
 try {
+    $totalBytes = To-LongOrNull (Get-ItemValue $csInfo 'TotalPhysicalMemory')
+    if ($null -eq $totalBytes -or $totalBytes -le 0) {
+        $visibleKib = To-LongOrNull (Get-ItemValue $osInfo 'TotalVisibleMemorySize')
+        $totalBytes = $null
+        if ($null -ne $visibleKib) {
+            $totalBytes = $visibleKib * 1024
+        }
+    }
+    $freeKib = To-LongOrNull (Get-ItemValue $osInfo 'FreePhysicalMemory')
+    $availableBytes = $null
+    if ($null -ne $freeKib) {
+        $availableBytes = $freeKib * 1024
+    }
+    if ($null -ne $totalBytes -and $totalBytes -gt 0) {
+        $memory.totalBytes = $totalBytes
+        if ($null -ne $availableBytes -and $availableBytes -ge 0) {
+            if ($availableBytes -gt $totalBytes) {
+                $availableBytes = $totalBytes
+            }
+            $memory.availableBytes = $availableBytes
+        }
+        $usedBytes = $memory.totalBytes - $memory.availableBytes
+        if ($usedBytes -lt 0) {
+            $usedBytes = 0
+        }
+        $memory.usedBytes = $usedBytes
+        $memory.usedPct = [Math]::Round($usedBytes * 100.0 / $memory.totalBytes, 1)
+    }
+
+    $moduleList = [System.Collections.Generic.List[object]]::new()
+    foreach ($raw in $memModulesRaw) {
+        if ($null -eq $raw) {
+            continue
+        }
+        # record: MemoryModule
+        $module = [ordered]@{
+            slot = Clean-Text (Get-ItemValue $raw 'DeviceLocator')
+            manufacturer = Clean-Text (Get-ItemValue $raw 'Manufacturer')
+            partNumber = Clean-Text (Get-ItemValue $raw 'PartNumber')
+            serial = Clean-Text (Get-ItemValue $raw 'SerialNumber')
+            capacityBytes = To-LongOrNull (Get-ItemValue $raw 'Capacity')
+            ratedMhz = To-IntOrNull (Get-ItemValue $raw 'Speed')
+            speedMhz = To-IntOrNull (Get-ItemValue $raw 'ConfiguredClockSpeed')
+            type = Get-CodeName $script:MemoryTypeNames (Get-ItemValue $raw 'SMBIOSMemoryType')
+            formFactor = Get-CodeName $script:MemoryFormFactorNames (Get-ItemValue $raw 'FormFactor')
+            voltageMv = To-IntOrNull (Get-ItemValue $raw 'ConfiguredVoltage')
+        }
+        [void]$moduleList.Add($module)
+    }
+    $memory.modules = $moduleList.ToArray()
+    $memory.dualChannelHint = Get-DualChannelHint $moduleList
+
+    if ($memory.totalBytes -eq 0) {
+        Add-SectionFailure 'memory' 'TotalPhysicalMemory unavailable'
+    }
 } catch {
     Add-SectionFailure 'memory' $_.Exception.Message
 }
@@ -2608,6 +3887,42 @@ Stop-Timer 'memory' $sectionTimer
 $gpus = [System.Collections.Generic.List[object]]::new()
 $sectionTimer = Start-Timer
 try {
+    $vramMap = Get-VramMap
+    foreach ($video in $videoList) {
+        if ($null -eq $video) {
+            continue
+        }
+        $gpuName = Clean-Text (Get-ItemValue $video 'Name')
+        if ($null -eq $gpuName) {
+            continue
+        }
+        $vram = $null
+        if ($vramMap.ContainsKey($gpuName)) {
+            $vram = $vramMap[$gpuName]
+        }
+        if ($null -eq $vram -or $vram -le 0) {
+            $vram = $null
+            # AdapterRAM is a 32-bit count that saturates near 4 GiB.
+            $adapterRam = To-LongOrNull (Get-ItemValue $video 'AdapterRAM')
+            if ($null -ne $adapterRam -and $adapterRam -gt 0 -and $adapterRam -lt 4000000000) {
+                $vram = $adapterRam
+            }
+        }
+        # record: GpuInfo
+        $gpu = [ordered]@{
+            name = $gpuName
+            vendor = Get-GpuVendorName (Get-ItemValue $video 'PNPDeviceID')
+            vramBytes = $vram
+            driverVersion = Clean-Text (Get-ItemValue $video 'DriverVersion')
+            driverDate = Iso-Date (Cim-Date (Get-ItemValue $video 'DriverDate'))
+            discrete = Test-DiscreteGpuName $gpuName
+            status = Clean-Text (Get-ItemValue $video 'Status')
+        }
+        [void]$gpus.Add($gpu)
+    }
+    if ($gpus.Count -eq 0) {
+        Add-Warn (Get-Text 'warnings.noGpu')
+    }
 } catch {
     Add-SectionFailure 'gpu' $_.Exception.Message
 }
@@ -2618,6 +3933,137 @@ Stop-Timer 'gpu' $sectionTimer
 $displays = [System.Collections.Generic.List[object]]::new()
 $sectionTimer = Start-Timer
 try {
+    $monitorIds = @(Get-CimSafe -Class 'WmiMonitorID' -Namespace 'root/wmi' -TimeoutSec 5)
+    $monitorParams = @(Get-CimSafe -Class 'WmiMonitorBasicDisplayParams' -Namespace 'root/wmi' -TimeoutSec 5)
+    $paramsByInstance = @{}
+    foreach ($params in $monitorParams) {
+        if ($null -eq $params) {
+            continue
+        }
+        $instance = [string](Get-ItemValue $params 'InstanceName')
+        if ($instance.Length -gt 0) {
+            $paramsByInstance[$instance] = $params
+        }
+    }
+
+    $displayDevices = Get-DisplayDevices
+    if ($null -eq $displayDevices) {
+        $displayDevices = @()
+    }
+    foreach ($device in $displayDevices) {
+        if ($null -eq $device) {
+            continue
+        }
+        $edidCode = $null
+        $codeMatch = [regex]::Match([string]$device.monitorId, '(?i)DISPLAY#([0-9A-Z]{3}[0-9A-F]{4})#')
+        if ($codeMatch.Success) {
+            $edidCode = $codeMatch.Groups[1].Value.ToUpperInvariant()
+        }
+        $matched = $null
+        if ($null -ne $edidCode) {
+            foreach ($monitor in $monitorIds) {
+                if ($null -ne $monitor -and ([string](Get-ItemValue $monitor 'InstanceName')).IndexOf($edidCode, [System.StringComparison]::OrdinalIgnoreCase) -ge 0) {
+                    $matched = $monitor
+                    break
+                }
+            }
+        }
+        $facts = Get-MonitorFacts $matched $paramsByInstance
+        $maker = $facts.manufacturer
+        if ($null -eq $maker -and $null -ne $edidCode) {
+            $maker = $edidCode.Substring(0, 3)
+        }
+        $displayName = $facts.friendlyName
+        if ($null -eq $displayName) {
+            $userName = Clean-Text $device.monitorName
+            if ($null -ne $userName -and -not (Test-GenericMonitorName $userName)) {
+                $displayName = $userName
+            } elseif ($null -ne $maker) {
+                $displayName = $maker + ' ' + (Get-Text 'labels.monitor')
+            } else {
+                $displayName = Get-Text 'labels.monitor'
+            }
+        }
+        $resolution = $null
+        if ($null -ne $device.width -and $null -ne $device.height -and $device.width -gt 0 -and $device.height -gt 0) {
+            $resolution = [string]$device.width + 'x' + [string]$device.height
+        }
+        $refresh = $null
+        if ($null -ne $device.refreshHz -and $device.refreshHz -gt 0) {
+            $refresh = $device.refreshHz
+        }
+        # record: DisplayInfo
+        $display = [ordered]@{
+            name = $displayName
+            manufacturer = $maker
+            resolution = $resolution
+            refreshHz = $refresh
+            sizeInch = $facts.sizeInch
+            primary = [bool]$device.primary
+        }
+        [void]$displays.Add($display)
+    }
+
+    if ($displays.Count -eq 0) {
+        $desktopMonitor = Get-CimOne -Class 'Win32_DesktopMonitor' -TimeoutSec 5
+        $primaryId = [string](Get-ItemValue $desktopMonitor 'PNPDeviceID')
+        $monitorIndex = 0
+        foreach ($monitor in $monitorIds) {
+            if ($null -eq $monitor) {
+                continue
+            }
+            $facts = Get-MonitorFacts $monitor $paramsByInstance
+            if ($primaryId.Length -gt 0) {
+                $isPrimary = ([string](Get-ItemValue $monitor 'InstanceName')).StartsWith($primaryId, [System.StringComparison]::OrdinalIgnoreCase)
+            } else {
+                $isPrimary = ($monitorIndex -eq 0)
+            }
+            $displayName = $facts.friendlyName
+            if ($null -eq $displayName) {
+                if ($null -ne $facts.manufacturer) {
+                    $displayName = $facts.manufacturer + ' ' + (Get-Text 'labels.monitor')
+                } else {
+                    $displayName = Get-Text 'labels.monitor'
+                }
+            }
+            $resolution = $null
+            $refresh = $null
+            if ($isPrimary) {
+                $resolution = $system.resolution
+                $refresh = $system.refreshHz
+            }
+            # record: DisplayInfo
+            $display = [ordered]@{
+                name = $displayName
+                manufacturer = $facts.manufacturer
+                resolution = $resolution
+                refreshHz = $refresh
+                sizeInch = $facts.sizeInch
+                primary = [bool]$isPrimary
+            }
+            [void]$displays.Add($display)
+            $monitorIndex += 1
+        }
+    }
+
+    # The primary display's own mode describes the primary screen better than the first video
+    # controller the system section took it from, which may drive another screen.
+    foreach ($display in $displays) {
+        if ($display.primary -and $null -ne $display.resolution) {
+            $system.resolution = $display.resolution
+            break
+        }
+    }
+    foreach ($display in $displays) {
+        if ($display.primary -and $null -ne $display.refreshHz) {
+            $system.refreshHz = $display.refreshHz
+            break
+        }
+    }
+
+    if ($displays.Count -eq 0) {
+        Add-Warn (Get-Text 'warnings.displayMissing')
+    }
 } catch {
     Add-SectionFailure 'display' $_.Exception.Message
 }
@@ -2804,6 +4250,44 @@ $security = [ordered]@{
 }
 $sectionTimer = Start-Timer
 try {
+    try {
+        $defender = Get-MpComputerStatus -ErrorAction Stop
+        $security.defenderRealtime = To-TruthOrNull (Get-ItemValue $defender 'RealTimeProtectionEnabled')
+    } catch {
+        # Without Defender's cmdlet its registry setting below is the source.
+        $security.defenderRealtime = $null
+    }
+    if ($null -eq $security.defenderRealtime) {
+        $monitoringOff = To-IntOrNull (Get-RegValue -Path 'HKLM:\SOFTWARE\Microsoft\Windows Defender\Real-Time Protection' -Name 'DisableRealtimeMonitoring')
+        if ($null -ne $monitoringOff) {
+            $security.defenderRealtime = ($monitoringOff -eq 0)
+        }
+    }
+
+    $antivirusNames = New-Object 'System.Collections.Generic.List[string]'
+    $products = @(Get-CimSafe -Class 'AntiVirusProduct' -Namespace 'root/SecurityCenter2' -TimeoutSec 4)
+    foreach ($product in $products) {
+        if ($null -eq $product) {
+            continue
+        }
+        $productName = Clean-Text (Get-ItemValue $product 'displayName')
+        if ($null -ne $productName) {
+            [void]$antivirusNames.Add($productName)
+        }
+    }
+    $security.antivirus = @($antivirusNames)
+
+    $security.firewall = Get-FirewallText
+    $security.secureBoot = $script:SecureBoot
+    if ($null -eq $security.secureBoot -and $script:FirmwareMode -eq 'Legacy') {
+        $security.secureBoot = $false
+    }
+    if ($null -ne $script:TpmFacts.version) {
+        $security.tpm = $script:TpmFacts.version
+    } elseif ($script:TpmFacts.enabled -eq $false) {
+        $security.tpm = Get-Text 'fmt.noTpm'
+    }
+    $security.uac = Get-UacText
 } catch {
     Add-SectionFailure 'security' $_.Exception.Message
 }
@@ -2812,6 +4296,13 @@ Stop-Timer 'security' $sectionTimer
 
 #region activation result
 $activation = $null
+if ($null -ne $script:ActivationHandle -and $null -ne $script:ActivationPs) {
+    $activation = Receive-ActivationResult $script:ActivationPs $script:ActivationHandle ([long]$script:TotalSw.ElapsedMilliseconds)
+}
+if ($null -ne $activation) {
+    $system.activation = Get-ActivationWord (Get-ItemValue $activation 'status')
+    $system.activationType = Get-ActivationChannel (Get-ItemValue $activation 'channel')
+}
 #endregion
 
 #region section compat
