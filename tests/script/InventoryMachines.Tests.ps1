@@ -3,13 +3,13 @@
 # per machine, the fields that machine is about. Values that only a version command gives are
 # tested on the functions: a loaded machine may pass the run's 6,5 s mark for them.
 BeforeDiscovery {
-    $script:MachineNames = @('dev-workstation', 'gaming-pc', 'office-pc', 'offline-laptop', 'captive-portal')
+    $script:MachineNames = @('dev-workstation', 'gaming-pc', 'office-pc', 'offline-laptop', 'captive-portal', 'sample', 'vm-hyperv', 'laptop-arm64', 'desktop-2014', 'wmi-hang')
 }
 
 BeforeAll {
     . "$PSScriptRoot/FakeScan.ps1"
     $script:Reports = @{}
-    foreach ($name in @('dev-workstation', 'gaming-pc', 'office-pc', 'offline-laptop', 'captive-portal')) {
+    foreach ($name in @('dev-workstation', 'gaming-pc', 'office-pc', 'offline-laptop', 'captive-portal', 'sample', 'vm-hyperv', 'laptop-arm64', 'desktop-2014', 'wmi-hang')) {
         $script:Reports[$name] = (Invoke-FakeScript -Machine "$PSScriptRoot/../machines/$name.json").Report
     }
 
@@ -83,6 +83,32 @@ Describe 'machine <Machine>' -ForEach @(
         @('network.internet', $false), @('network.latencyMs', $null), @('network.dnsOk', $true),
         @('network.adapters[0].ssid', 'Hotel-Guest'), @('network.adapters[0].signalPct', 71), @('network.adapters[0].ipv4', '10.168.3.52'))
         Distros = @(); Adapters = 2; Absent = @() }
+    @{ Machine = 'sample'; Fields = @(
+        @('disks[0].interfaceType', 'NVMe'), @('disks[0].healthPct', 96), @('disks[0].temperatureC', 38),
+        @('network.adapters[0].ssid', 'ChinaNet-8F2A-5G'), @('network.adapters[0].signalPct', 88), @('network.internet', $true),
+        @('runtime.python', $null), @('runtime.wsl.installed', $false), @('runtime.software[name=微信].version', '3.9.11.25'),
+        @('runtime.software[name=Microsoft Office].version', '16.0.17928.20156'))
+        Distros = @(); Adapters = 1; Absent = @() }
+    # a Hyper-V guest's only adapter is its real link
+    @{ Machine = 'vm-hyperv'; Fields = @(
+        @('network.adapters[0].name', 'Microsoft Hyper-V Network Adapter'), @('network.adapters[0].speedMbps', 10000),
+        @('network.adapters[0].ipv4', '172.20.16.45'), @('disks[0].interfaceType', 'SAS'), @('disks[0].mediaType', $null),
+        @('disks[0].temperatureC', $null), @('disks[0].healthPct', $null))
+        Distros = @(); Adapters = 1; Absent = @() }
+    @{ Machine = 'laptop-arm64'; Fields = @(
+        @('runtime.vcpp.Count', 1), @('runtime.vcpp[0].arch', 'x64'), @('network.adapters[0].type', 'WLAN'),
+        @('network.adapters[0].ssid', 'TP-LINK_5G_8E22'))
+        Distros = @(); Adapters = 1; Absent = @() }
+    @{ Machine = 'desktop-2014'; Fields = @(
+        @('disks[0].healthPct', 69), @('disks[1].mediaType', 'HDD'), @('disks[1].health', 'warning'), @('disks[1].healthPct', $null),
+        @('runtime.directx.featureLevel', '12_1'), @('runtime.directx.major', 12), @('runtime.vcpp.Count', 4),
+        @('runtime.software[name=PotPlayer].version', '240618'))
+        Distros = @(); Adapters = 1; Absent = @() }
+    # every management class hangs: the batch uses up the run, the storage classes and the probes are skipped
+    @{ Machine = 'wmi-hang'; Fields = @(
+        @('disks.Count', 0), @('network.adapters.Count', 0), @('network.internet', $null), @('network.dnsOk', $null),
+        @('runtime.software[name=微信].version', '3.9.11.25'))
+        Distros = @(); Adapters = 0; Absent = @() }
 ) {
     BeforeAll {
         $script:Report = $script:Reports[$Machine]
