@@ -2575,6 +2575,7 @@ function Get-ActivationChannel {
     return $text
 }
 #endregion
+
 #region process and software helpers
 # Elevated runs start no program from a folder that a standard user can create or write: only
 # the Windows folder and the program folders are owned by administrators.
@@ -4284,6 +4285,7 @@ function Test-GenericMonitorName {
     return ($Name -match '(?i)generic|\u901A\u7528')
 }
 #endregion
+
 #region storage and network helpers
 # Code maps of the storage classes; codes outside a map leave the field as found before.
 $script:DiskMediaWords = @{ 3 = 'HDD'; 4 = 'SSD'; 5 = 'SCM' }
