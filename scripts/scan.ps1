@@ -907,8 +907,8 @@ if (-not (Test-Path -LiteralPath 'Function:\Get-LocalNow')) {
 #region compatibility rules
 # Every check and every score part is a function of its inputs: the compat and score sections
 # only gather the inputs, so a table of values exercises each rule without a scan. Lists are
-# walked with foreach as given: the sections' lists are List[object] made by New-Object, and
-# PowerShell 7 (which runs these rules in the tests) fails on @() around such a list.
+# walked with foreach as given, never wrapped in @(): PowerShell 7, which runs these rules in
+# the tests, fails on @() around a List[object] made by New-Object.
 
 # A value as invariant text (64, not 64.0; 15.9 stays 15.9); null gives the empty text.
 function Format-Number {
