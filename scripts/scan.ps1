@@ -672,14 +672,15 @@ function Invoke-Program {
             }
             return $null
         }
-        # A process it left behind may hold the pipes: wait for the reads only within the limit.
+        # A process it left behind may hold the pipes: wait for the reads only within the limit
+        # (and a moment more, so that a program ending at its limit keeps its output).
         $outText = ''
         $errText = ''
-        $leftMs = [Math]::Max([long]0, $limitMs - [long]$clock.ElapsedMilliseconds)
+        $leftMs = [Math]::Max([long]250, $limitMs - [long]$clock.ElapsedMilliseconds)
         if ($outRead.Wait([int]$leftMs) -and -not $outRead.IsFaulted) {
             $outText = [string]$outRead.Result
         }
-        $leftMs = [Math]::Max([long]0, $limitMs - [long]$clock.ElapsedMilliseconds)
+        $leftMs = [Math]::Max([long]250, $limitMs - [long]$clock.ElapsedMilliseconds)
         if ($errRead.Wait([int]$leftMs) -and -not $errRead.IsFaulted) {
             $errText = [string]$errRead.Result
         }
@@ -719,7 +720,7 @@ function Invoke-CommandText {
         }
         $argumentText = ''
         if ($null -ne $Arguments) {
-            $argumentText = (@($Arguments) | Where-Object { $null -ne $_ }) -join ' '
+            $argumentText = @($Arguments) -join ' '
         }
         $program = $FilePath
         $extension = [System.IO.Path]::GetExtension($FilePath)

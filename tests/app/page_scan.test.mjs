@@ -1,5 +1,6 @@
 // The page in the real program: its first scan through the runner, with the stand-in
-// PowerShell writing a fixture report, and without any PowerShell at all.
+// PowerShell writing a fixture report, with the real script on the fake Windows, and without
+// any PowerShell at all.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdtempSync, rmSync, symlinkSync } from "node:fs";
@@ -52,6 +53,38 @@ test("with PowerShell on PATH the first scan completes and the frame shows the r
   } finally {
     await app.stop();
     rmSync(bin, { recursive: true, force: true });
+  }
+});
+
+test("with the fake Windows the real script's report reaches the page", async () => {
+  const app = await startApp({
+    env: {
+      PATH: `${join(root, "dev/fake-windows")}:/usr/bin:/bin`,
+      VELMAR_FAKE_MACHINE: join(root, "tests/machines/sample.json"),
+    },
+  });
+  try {
+    await app.waitForPage();
+    const state = await until(
+      "the report",
+      async () => {
+        const s = await app.run(frameState);
+        return (s.panel || s.error) && s;
+      },
+      60000,
+    );
+    assert.equal(state.error, null);
+    assert.equal(state.panel, "panel-dashboard");
+    assert.equal(state.skeleton, false);
+
+    // The report the page holds is the script's: its frame and the sample machine's name.
+    const scan = await app.invoke("scan_all");
+    assert.equal(scan.ok, true, scan.error);
+    assert.equal(scan.value.meta.collectorVersion, "1.1.0");
+    assert.equal(scan.value.system.hostname, "DESKTOP-VELMAR");
+    assert.equal(scan.value.meta.elevationGains.length, 5);
+  } finally {
+    await app.stop();
   }
 });
 

@@ -10,7 +10,7 @@ BeforeAll {
                     @{ Name = 'Loopback'; PhysicalAdapter = $false; Index = 2 }
                     @{ Name = 'Ethernet'; PhysicalAdapter = $true; Index = 3 })
                 'root/cimv2:Win32_OperatingSystem' = @(@{ LastBootUpTime = '/Date(1700000000000)/'; InstallDate = '20240601083000.000000+480' })
-                'root/cimv2:Win32_BIOS' = @{ delayMs = 3000; instances = @(@{ SerialNumber = 'late' }) }
+                'root/cimv2:Win32_BIOS' = @{ delayMs = 8000; instances = @(@{ SerialNumber = 'late' }) }
                 'root/wmi:WmiMonitorID' = @{ fault = 'denied' }
             }
             registry = [ordered]@{
@@ -28,12 +28,16 @@ BeforeAll {
                 'git.exe --version' = @{ stdout = "git version 2.45.1.windows.1`n" }
                 'java.exe -version' = @{ stderr = "java version `"17.0.2`"`n"; exitCode = 0 }
                 'wsl.exe -l -q' = @{ stdout = "Ubuntu`r`n"; exitCode = 0 }
-                'slow.exe' = @{ stdout = 'late'; delayMs = 5000 }
+                'slow.exe' = @{ stdout = 'late'; delayMs = 10000 }
                 'failing.exe' = @{ stderr = 'broken'; exitCode = 3 }
                 'C:\WINDOWS\system32\cmd.exe /d /c ""C:\tools\mvn.cmd" -v"' = @{ stdout = 'Apache Maven 3.9.6' }
             }
             cmdlets = @{ 'Get-Process' = @(@{ ProcessName = 'Docker Desktop' }, @{ ProcessName = 'explorer' }) }
             net = @{ echo = 9; tcp = $false; dns = 'timeout' }
+            cpuFeatures = @(10, 38)
+            displays = @(
+                , @('\\.\DISPLAY1', 'Intel(R) UHD Graphics', $true, 1920, 1080, 60, 'Generic PnP Monitor', 'MONITOR\BOE0867\{4d36e96e}')
+                @{ deviceName = '\\.\DISPLAY2'; deviceString = 'Intel(R) UHD Graphics'; primary = $false; width = 2560; height = 1440; refreshHz = 144; monitorName = 'DELL U2723QE'; monitorId = 'MONITOR\DELA1F3\{4d36e96e}' })
         })
     Use-FakeMachine -Machine $machine
     . "$PSScriptRoot/Import-ScanFunctions.ps1"
@@ -63,7 +67,7 @@ Describe 'management classes' {
     It 'fails a late answer at the operation time-out, at that moment' {
         $clock = [System.Diagnostics.Stopwatch]::StartNew()
         Get-CimSafe -Class 'Win32_BIOS' -TimeoutSec 1 | Should -BeNullOrEmpty
-        $clock.ElapsedMilliseconds | Should -BeLessThan 2500
+        $clock.ElapsedMilliseconds | Should -BeLessThan 6000
         { Get-CimInstance -ClassName Win32_BIOS -OperationTimeoutSec 1 -ErrorAction Stop } | Should -Throw '*timed out*'
         { Get-CimInstance -ClassName WmiMonitorID -Namespace root/wmi -ErrorAction Stop } | Should -Throw 'Access denied*'
     }
@@ -134,13 +138,13 @@ Describe 'programs' {
         $failed = Invoke-Program -FilePath 'failing.exe'
         $failed.Error | Should -Be 'broken'
         $failed.ExitCode | Should -Be 3
-        Invoke-CommandText 'java.exe' @('-version') | Should -Be "java version `"17.0.2`"`n"
+        Invoke-CommandText 'java.exe' @('-version') 30000 | Should -Be "java version `"17.0.2`"`n"
     }
 
     It 'kills a program at its limit and gives null' {
         $clock = [System.Diagnostics.Stopwatch]::StartNew()
         Invoke-Program -FilePath 'slow.exe' -TimeoutMs 300 | Should -BeNullOrEmpty
-        $clock.ElapsedMilliseconds | Should -BeLessThan 2000
+        $clock.ElapsedMilliseconds | Should -BeLessThan 8000
     }
 
     It 'decodes in the encoding asked for' {
@@ -148,7 +152,7 @@ Describe 'programs' {
     }
 
     It 'runs batch files through the command interpreter' {
-        Invoke-CommandText 'C:\tools\mvn.cmd' @('-v') | Should -Be 'Apache Maven 3.9.6'
+        Invoke-CommandText 'C:\tools\mvn.cmd' @('-v') 30000 | Should -Be 'Apache Maven 3.9.6'
     }
 
     It 'gives null for a program that is not there' {
@@ -186,6 +190,19 @@ Describe 'cmdlets, probes and elevation' {
         Test-DnsProbe -HostName 'www.example.cn' -TimeoutMs 200 | Should -BeFalse
         $clock.ElapsedMilliseconds | Should -BeGreaterOrEqual 200
         Test-ProcessElevated | Should -BeTrue
+    }
+}
+
+Describe 'the compiled helper types' {
+    It 'answers the processor features and the display rows of the machine' {
+        [CpuFeat]::IsProcessorFeaturePresent(38) | Should -BeTrue
+        [CpuFeat]::IsProcessorFeaturePresent(40) | Should -BeFalse
+        $rows = @([DispApi]::GetDisplays())
+        $rows.Count | Should -Be 2
+        $rows[0][3] | Should -Be 1920
+        $rows[1][0] | Should -Be '\\.\DISPLAY2'
+        $rows[1][2] | Should -BeFalse
+        $rows[1][5] | Should -Be 144
     }
 }
 

@@ -4,7 +4,7 @@
 #
 # Taken from the script's syntax tree: every top-level statement before the background
 # activation start (header state, text pack, helper definitions) runs as written; of the rest,
-# only function definitions are kept. -Path names another script (for the tests of this file).
+# only function definitions are kept. -Path names another copy of the script.
 param(
     [string]$Path = (Join-Path $PSScriptRoot '../../scripts/scan.ps1')
 )

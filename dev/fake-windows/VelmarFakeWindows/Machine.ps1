@@ -434,14 +434,16 @@ function Read-Machine {
     }
 }
 
-# Lines for the person writing a machine test: what the fake could not answer. They go to
-# standard error and, when VELMAR_FAKE_LOG names a file, to that file too.
+# Lines for the person writing a machine test: what the fake could not answer. They go to the
+# file VELMAR_FAKE_LOG names (dev/scan shows them), else to standard error, where the runner
+# reads them only when the script fails.
 function Write-FakeNote {
     param([string]$Text)
     $line = 'fake-windows: ' + $Text
     try {
-        [Console]::Error.WriteLine($line)
-        if (-not [string]::IsNullOrEmpty($env:VELMAR_FAKE_LOG)) {
+        if ([string]::IsNullOrEmpty($env:VELMAR_FAKE_LOG)) {
+            [Console]::Error.WriteLine($line)
+        } else {
             [System.IO.File]::AppendAllText($env:VELMAR_FAKE_LOG, $line + "`n")
         }
     } catch {

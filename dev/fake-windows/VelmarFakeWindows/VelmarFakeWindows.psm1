@@ -47,7 +47,7 @@ if ($script:FakeMachine.HasDisplays) {
     if ($displays -is [System.Management.Automation.PSCustomObject] -and $null -ne $displays.PSObject.Properties['throws']) {
         [DispApi]::Failure = [string]$displays.throws
     } else {
-        [DispApi]::Failure = $null
+        [DispApi]::Failure = [NullString]::Value
         foreach ($row in @($displays)) {
             if ($row -is [System.Management.Automation.PSCustomObject]) {
                 $row = @($row.deviceName, $row.deviceString, [bool]$row.primary, $row.width, $row.height, $row.refreshHz, $row.monitorName, $row.monitorId)
