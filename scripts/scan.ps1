@@ -2727,6 +2727,10 @@ function Initialize-CpuFeatures {
     if ($null -ne ('CpuFeat' -as [type])) {
         return $true
     }
+    # Compiling takes a second or more: past the run's deadline it counts as a skipped source.
+    if ((Get-SourceTimeoutMs) -le 0) {
+        return $false
+    }
     try {
         Add-Type -TypeDefinition $script:CpuFeatSource -ErrorAction Stop
         return $true
@@ -2750,6 +2754,10 @@ function Test-CpuFeature {
 function Initialize-DisplayApi {
     if ($null -ne ('DispApi' -as [type])) {
         return $true
+    }
+    # Compiling takes a second or more: past the run's deadline it counts as a skipped source.
+    if ((Get-SourceTimeoutMs) -le 0) {
+        return $false
     }
     try {
         Add-Type -TypeDefinition $script:DispApiSource -ErrorAction Stop
@@ -2981,14 +2989,14 @@ function Get-GpuVendorName {
 }
 
 # Whether an adapter is a discrete card, by its name; null when the name does not tell.
-# Trademark marks go first: "Arc(TM) A770" and "Radeon (TM) RX 480" are cards, while
-# "Radeon(TM) RX Vega 11 Graphics" stays the integrated part it is.
+# Trademark marks go first: "Arc(TM) A770" and "Radeon (TM) RX 480" are cards, as is
+# "Radeon RX Vega", while "Radeon(TM) RX Vega 11 Graphics" stays the integrated part it is.
 function Test-DiscreteGpuName {
     param(
         [string]$Name
     )
     $plain = $Name -replace '(?i)\((R|TM)\)|\u00AE|\u2122', ''
-    if ($plain -match '(?i)(geforce|rtx|gtx|radeon\s*rx\s*\d|radeon\s*pro|quadro|arc\s*[ab]\d)') {
+    if ($plain -match '(?i)(geforce|rtx|gtx|radeon\s*rx\s*(\d|vega(?!.*graphics))|radeon\s*pro|quadro|arc\s*[ab]\d)') {
         return $true
     }
     if ($plain -match '(?i)(intel.*(uhd|hd|iris)|radeon.*(vega|graphics)|microsoft basic|remote display)') {

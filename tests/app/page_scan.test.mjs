@@ -81,8 +81,9 @@ test("with the fake Windows the real script's report reaches the page", async ()
     const scan = await app.invoke("scan_all");
     assert.equal(scan.ok, true, scan.error);
     assert.equal(scan.value.meta.collectorVersion, "1.1.0");
-    assert.equal(scan.value.system.hostname, "DESKTOP-VELMAR");
-    assert.equal(scan.value.meta.elevationGains.length, 5);
+    assert.equal(scan.value.system.hostname, "LAPTOP-7Q2M4K");
+    // The sample laptop runs elevated: nothing more to gain.
+    assert.equal(scan.value.meta.elevationGains.length, 0);
   } finally {
     await app.stop();
   }

@@ -10,8 +10,8 @@ Describe 'dev/scan' {
         $run.Stdout | Should -Match '^\{"meta":\{"scanMs":'
         $report = ConvertFrom-Json -InputObject $run.Stdout -DateKind String
         $report.meta.collectorVersion | Should -Be '1.1.0'
-        $report.system.hostname | Should -Be 'DESKTOP-VELMAR'
-        $report.system.username | Should -Be 'lin'
+        $report.system.hostname | Should -Be 'LAPTOP-7Q2M4K'
+        $report.system.username | Should -Be 'chenyu'
     }
 
     It 'puts the runner''s message on standard error with exit code 1 for a broken machine' {

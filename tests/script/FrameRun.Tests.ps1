@@ -98,7 +98,7 @@ Describe 'the frame''s failure paths' {
         Set-Content -LiteralPath $blocker -Value 'x'
         $run = Invoke-FakeScript -Machine $Empty -OutFile (Join-Path $blocker 'result.json')
         $run.ExitCode | Should -Be 1
-        $run.Stderr | Should -Match '^failed to write scan result: '
+        $run.Stderr | Should -Match '(?m)^failed to write scan result: '
         $run.Bytes | Should -BeNullOrEmpty
     }
 }

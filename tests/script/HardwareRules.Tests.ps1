@@ -141,6 +141,8 @@ Describe 'Graphics' {
         @{ Name = 'Intel(R) HD Graphics 4600'; Expected = $false }
         @{ Name = 'AMD Radeon(TM) Graphics'; Expected = $false }
         @{ Name = 'Radeon(TM) RX Vega 11 Graphics'; Expected = $false }
+        @{ Name = 'Radeon RX Vega'; Expected = $true }
+        @{ Name = 'AMD Radeon(TM) 780M Graphics'; Expected = $false }
         @{ Name = 'Microsoft Basic Display Adapter'; Expected = $false }
         @{ Name = 'Microsoft Remote Display Adapter'; Expected = $false }
         @{ Name = 'Microsoft Hyper-V Video'; Expected = $null }
