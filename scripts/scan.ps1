@@ -905,1677 +905,6 @@ if (-not (Test-Path -LiteralPath 'Function:\Get-LocalNow')) {
 }
 #endregion
 
-#region compatibility rules
-# Every check and every score part is a function of its inputs: the compat and score sections
-# only gather the inputs, so a table of values exercises each rule without a scan. Lists are
-# walked with foreach as given: the sections' lists are List[object] made by New-Object, and
-# PowerShell 7 (which runs these rules in the tests) fails on @() around such a list.
-
-# A value as invariant text (64, not 64.0; 15.9 stays 15.9); null gives the empty text.
-function Format-Number {
-    param(
-        $Value
-    )
-    if ($null -eq $Value) {
-        return ''
-    }
-    return [string]$Value
-}
-
-# Rounded to one decimal, ties to the even neighbour, as the texts of the checks show it.
-function Round-Tenth {
-    param(
-        [double]$Value
-    )
-    return [Math]::Round($Value * 10.0) / 10.0
-}
-
-# Bytes as whole GB (1,073,741,824 bytes), ties to the even neighbour.
-function Get-WholeGb {
-    param(
-        [double]$Bytes
-    )
-    return [long][Math]::Round($Bytes / 1073741824.0)
-}
-
-function Test-Blank {
-    param(
-        $Value
-    )
-    return [string]::IsNullOrWhiteSpace([string]$Value)
-}
-
-# The points of the first step whose minimum the value reaches; steps run from the highest down.
-function Get-StepValue {
-    param(
-        $Steps,
-        [double]$Value,
-        $Default = 0
-    )
-    foreach ($step in $Steps) {
-        if ($Value -ge $step[0]) {
-            return $step[1]
-        }
-    }
-    return $Default
-}
-
-# Windows writes trade marks into processor and adapter names ("Intel(R) Core(TM) Ultra 7 155H");
-# every name rule looks at the name without them.
-function Remove-BrandMarks {
-    param(
-        $Name
-    )
-    if ($null -eq $Name) {
-        return ''
-    }
-    return ([string]$Name -replace '\((R|TM|C)\)|\u00AE|\u2122', '')
-}
-
-# The processor model rules, first match deciding: which rule matched, the verdict it gives and,
-# for Core i names, the generation read from the model number.
-function Get-CpuModelClass {
-    param(
-        $Brand
-    )
-    $name = Remove-BrandMarks $Brand
-    $class = [pscustomobject]@{
-        Rule = 'none'
-        Status = 'warn'
-        IntelGen = $null
-        RyzenDigit = $null
-    }
-    if ($name -match 'core\s*ultra') {
-        $class.Rule = 'coreUltra'
-        $class.Status = 'pass'
-    } elseif ($name -match 'i[3579]\s*-?\s*(\d{4,5})') {
-        $model = $Matches[1]
-        # Five digits carry a two-digit generation (10750H); so do four beginning with 1, the
-        # 10th to 13th generation mobile parts (1165G7): no four-digit Core i model is first
-        # generation.
-        if ($model.Length -eq 5 -or $model[0] -eq '1') {
-            $class.IntelGen = [int]$model.Substring(0, 2)
-        } else {
-            $class.IntelGen = [int]$model.Substring(0, 1)
-        }
-        $class.Rule = 'coreI'
-        # The 2017 Core X parts (7800X, 7820X, 7900X to 7980XE) are supported despite their 7.
-        if ($class.IntelGen -ge 8 -or $name -match 'i[79]\s*-?\s*7[89]\d\dx') {
-            $class.Status = 'pass'
-        } else {
-            $class.Status = 'fail'
-        }
-    } elseif ($name -match '\bcore\s*[3579]\s+\d{3}(?!\d)') {
-        # Core 5 120U, Core 7 150U: the series that followed the Core i names.
-        $class.Rule = 'coreSeries'
-        $class.Status = 'pass'
-    } elseif ($name -match '(pentium|celeron|atom)') {
-        $class.Rule = 'entry'
-    } elseif ($name -match 'ryzen\s*ai') {
-        $class.Rule = 'ryzenAi'
-        $class.Status = 'pass'
-    } elseif ($name -match 'ryzen') {
-        $class.Rule = 'ryzen'
-        if ($name -match '(\d{4})([a-z]*)') {
-            $run = $Matches[1]
-            $suffix = $Matches[2]
-            $class.RyzenDigit = [int]([string]([int]$run)).Substring(0, 1)
-            # The 2000 parts with graphics (2200G, 2400GE, 2500U, 2800H) are first-generation Zen.
-            $firstZenApu = $run[0] -eq '2' -and @('g', 'ge', 'u', 'h') -contains $suffix.ToLowerInvariant()
-            if ($class.RyzenDigit -ge 2 -and -not $firstZenApu) {
-                $class.Status = 'pass'
-            } else {
-                $class.Status = 'fail'
-            }
-        }
-    } elseif ($name -match 'xeon|athlon|sempron') {
-        $class.Rule = 'server'
-    }
-    return $class
-}
-
-function New-CompatItem {
-    param(
-        [string]$Id,
-        [string]$Name,
-        [string]$Status,
-        $Actual,
-        [string]$Requirement,
-        $Reason,
-        $Detail
-    )
-    if ($null -ne $Reason) {
-        $Reason = [string]$Reason
-    }
-    if ($null -ne $Detail) {
-        $Detail = [string]$Detail
-    }
-    # record: CompatItem
-    $item = [ordered]@{
-        id = $Id
-        name = $Name
-        status = $Status
-        actual = [string]$Actual
-        requirement = $Requirement
-        reason = $Reason
-        detail = $Detail
-    }
-    return $item
-}
-
-# The volume Windows runs from: the first logical disk whose DeviceID is the SystemDrive.
-function Find-SystemVolume {
-    param(
-        $LogicalDisks,
-        $SystemDrive
-    )
-    if (Test-Blank $SystemDrive) {
-        return $null
-    }
-    foreach ($volume in $LogicalDisks) {
-        if ($null -ne $volume -and [string]$volume.DeviceID -eq [string]$SystemDrive) {
-            return $volume
-        }
-    }
-    return $null
-}
-
-# "GPT", "MBR", "RAW" or null, from the first storage disk flagged as system or boot disk.
-function Get-SystemDiskStyle {
-    param(
-        $Disks
-    )
-    foreach ($disk in $Disks) {
-        if ($null -eq $disk) {
-            continue
-        }
-        if ($disk.IsSystem -eq $true -or $disk.IsBoot -eq $true) {
-            $styleText = [string]$disk.PartitionStyle
-            if ($styleText -match 'gpt') {
-                return 'GPT'
-            }
-            if ($styleText -match 'mbr') {
-                return 'MBR'
-            }
-            if ($styleText -match 'raw') {
-                return 'RAW'
-            }
-            $styleCode = To-IntOrNull $disk.PartitionStyle
-            if ($styleCode -eq 2) {
-                return 'GPT'
-            }
-            if ($styleCode -eq 1) {
-                return 'MBR'
-            }
-            return $null
-        }
-    }
-    return $null
-}
-
-# The adapter the driver checks judge: the first discrete one, else the first one.
-function Select-DriverAdapter {
-    param(
-        $Gpus
-    )
-    $first = $null
-    foreach ($gpu in $Gpus) {
-        if ($null -eq $gpu) {
-            continue
-        }
-        if ($gpu.discrete -eq $true) {
-            return $gpu
-        }
-        if ($null -eq $first) {
-            $first = $gpu
-        }
-    }
-    return $first
-}
-
-# The first ten characters of a driver date that begins yyyy-MM-dd, else null.
-function Get-DriverDateText {
-    param(
-        $DriverDate
-    )
-    $text = [string]$DriverDate
-    if ($text -match '^\d{4}-\d{2}-\d{2}') {
-        return $text.Substring(0, 10)
-    }
-    return $null
-}
-
-# Whole months (30.44 days) from the driver date's midnight to Now, never below 0; null when the
-# date does not parse.
-function Get-DriverAgeMonths {
-    param(
-        $DateText,
-        $Now
-    )
-    if ($null -eq $DateText -or $null -eq $Now) {
-        return $null
-    }
-    try {
-        $released = [datetime]::ParseExact([string]$DateText, 'yyyy-MM-dd', [System.Globalization.CultureInfo]::InvariantCulture)
-    } catch {
-        return $null
-    }
-    $months = [long][Math]::Floor(([datetime]$Now - $released).TotalDays / 30.44)
-    if ($months -lt 0) {
-        return 0
-    }
-    return $months
-}
-
-function Test-DirectX12Level {
-    param(
-        $DirectX
-    )
-    if ($null -eq $DirectX -or (Test-Blank $DirectX.featureLevel)) {
-        return $false
-    }
-    $major = To-Num $DirectX.major
-    return ($null -ne $major -and $major -ge 12)
-}
-
-function Check-CpuArch {
-    param(
-        $Arch
-    )
-    $arch = [string]$Arch
-    if (Test-Blank $arch) {
-        $status = 'unknown'
-        $actual = Get-Text 'fmt.noData'
-        $reason = Get-Text 'compat.cpu64.unknownReason'
-        $detail = $null
-    } elseif ($arch -eq 'x64' -or $arch -eq 'ARM64') {
-        $status = 'pass'
-        $actual = (Get-Text 'fmt.bit64') -f $arch
-        $reason = $null
-        $detail = Get-Text 'compat.cpu64.passDetail'
-    } else {
-        $status = 'fail'
-        $actual = Get-Text 'fmt.bit32'
-        $reason = Get-Text 'compat.cpu64.failReason'
-        $detail = Get-Text 'compat.cpu64.failDetail'
-    }
-    return New-CompatItem 'c.arch.cpu64' (Get-Text 'compat.cpu64.name') $status $actual (Get-Text 'compat.cpu64.requirement') $reason $detail
-}
-
-function Check-CpuModel {
-    param(
-        $Brand
-    )
-    $class = Get-CpuModelClass $Brand
-    $status = $class.Status
-    if ($status -eq 'pass') {
-        $reason = $null
-        $detail = Get-Text 'compat.cpuModel.passDetail'
-    } elseif ($status -eq 'fail') {
-        $reason = Get-Text 'compat.cpuModel.failReason'
-        $detail = Get-Text 'compat.cpuModel.failDetail'
-    } else {
-        $reason = Get-Text 'compat.cpuModel.warnReason'
-        $detail = Get-Text 'compat.cpuModel.warnDetail'
-    }
-    return New-CompatItem 'c.cpu.model' (Get-Text 'compat.cpuModel.name') $status ([string]$Brand) (Get-Text 'compat.cpuModel.requirement') $reason $detail
-}
-
-function Check-CpuCores {
-    param(
-        $PhysicalCores,
-        $LogicalCores
-    )
-    $cores = To-Num $PhysicalCores
-    if ($null -eq $cores) {
-        $status = 'unknown'
-        $actual = Get-Text 'fmt.noData'
-        # The pack has no text for this case: the reason stays empty.
-        $reason = ''
-        $detail = $null
-    } elseif ($cores -ge 2) {
-        $status = 'pass'
-        if ($null -ne (To-Num $LogicalCores)) {
-            $actual = (Get-Text 'fmt.coresThreads') -f (Format-Number $PhysicalCores), (Format-Number $LogicalCores)
-        } else {
-            $actual = (Get-Text 'fmt.coresOnly') -f (Format-Number $PhysicalCores)
-        }
-        $reason = $null
-        $detail = Get-Text 'compat.cpuCores.passDetail'
-    } else {
-        $status = 'fail'
-        $actual = (Get-Text 'fmt.coresOnly') -f (Format-Number $PhysicalCores)
-        $reason = Get-Text 'compat.cpuCores.failReason'
-        $detail = Get-Text 'compat.cpuCores.failDetail'
-    }
-    return New-CompatItem 'c.cpu.cores' (Get-Text 'compat.cpuCores.name') $status $actual (Get-Text 'compat.cpuCores.requirement') $reason $detail
-}
-
-function Check-CpuClock {
-    param(
-        $Mhz
-    )
-    $clock = To-Num $Mhz
-    if ($null -eq $clock) {
-        $status = 'unknown'
-        $actual = Get-Text 'fmt.noData'
-        $reason = $null
-        $detail = $null
-    } elseif ($clock -ge 1000) {
-        $status = 'pass'
-        $actual = (Get-Text 'fmt.mhz') -f (Format-Number $Mhz)
-        $reason = $null
-        $detail = Get-Text 'compat.cpuClock.passDetail'
-    } else {
-        $status = 'fail'
-        $actual = (Get-Text 'fmt.mhz') -f (Format-Number $Mhz)
-        $reason = Get-Text 'compat.cpuClock.failReason'
-        $detail = Get-Text 'compat.cpuClock.failDetail'
-    }
-    return New-CompatItem 'c.cpu.clock' (Get-Text 'compat.cpuClock.name') $status $actual (Get-Text 'compat.cpuClock.requirement') $reason $detail
-}
-
-function Check-MemorySize {
-    param(
-        $TotalBytes
-    )
-    $total = To-Num $TotalBytes
-    if ($null -eq $total -or $total -le 0) {
-        $status = 'unknown'
-        $actual = Get-Text 'fmt.noData'
-        $reason = Get-Text 'compat.memSize.unknownReason'
-        $detail = $null
-    } else {
-        $gb = Get-WholeGb $total
-        $actual = (Get-Text 'fmt.gb') -f (Format-Number $gb)
-        if ($gb -ge 8) {
-            $status = 'pass'
-            $reason = $null
-            $detail = Get-Text 'compat.memSize.passDetail'
-        } elseif ($gb -ge 4) {
-            $status = 'pass'
-            $reason = $null
-            $detail = Get-Text 'compat.memSize.warnReason'
-        } else {
-            $status = 'fail'
-            $reason = Get-Text 'compat.memSize.failReason'
-            $detail = Get-Text 'compat.memSize.failDetail'
-        }
-    }
-    return New-CompatItem 'c.mem.size' (Get-Text 'compat.memSize.name') $status $actual (Get-Text 'compat.memSize.requirement') $reason $detail
-}
-
-function Check-DiskSpace {
-    param(
-        $FreeBytes,
-        $TotalBytes
-    )
-    $free = To-Num $FreeBytes
-    $total = To-Num $TotalBytes
-    if ($null -eq $free -or $null -eq $total) {
-        $status = 'unknown'
-        $actual = Get-Text 'fmt.noData'
-        $reason = Get-Text 'compat.diskSpace.unknownReason'
-        $detail = $null
-    } else {
-        $freeGb = Round-Tenth ($free / 1073741824.0)
-        $totalGb = Round-Tenth ($total / 1073741824.0)
-        $actual = (Get-Text 'fmt.diskAvail') -f (Format-Number $freeGb), (Format-Number $totalGb)
-        if ($freeGb -ge 64) {
-            $status = 'pass'
-            $reason = $null
-            $detail = Get-Text 'compat.diskSpace.passDetail'
-        } else {
-            $status = 'fail'
-            $reason = Get-Text 'compat.diskSpace.failReason'
-            $detail = Get-Text 'compat.diskSpace.failDetail'
-        }
-    }
-    return New-CompatItem 'c.disk.space' (Get-Text 'compat.diskSpace.name') $status $actual (Get-Text 'compat.diskSpace.requirement') $reason $detail
-}
-
-function Check-FirmwareUefi {
-    param(
-        $FirmwareMode
-    )
-    if ([string]$FirmwareMode -eq 'UEFI') {
-        $status = 'pass'
-        $actual = 'UEFI'
-        $reason = $null
-        $detail = Get-Text 'compat.uefi.passDetail'
-    } elseif ([string]$FirmwareMode -eq 'Legacy') {
-        $status = 'fail'
-        $actual = 'Legacy BIOS'
-        $reason = Get-Text 'compat.uefi.failReason'
-        $detail = Get-Text 'compat.uefi.failDetail'
-    } else {
-        $status = 'unknown'
-        $actual = Get-Text 'fmt.noData'
-        $reason = Get-Text 'compat.uefi.unknownReason'
-        $detail = $null
-    }
-    return New-CompatItem 'c.fw.uefi' (Get-Text 'compat.uefi.name') $status $actual (Get-Text 'compat.uefi.requirement') $reason $detail
-}
-
-function Check-SecureBoot {
-    param(
-        $SecureBoot,
-        $FirmwareMode
-    )
-    if ($null -eq $SecureBoot) {
-        $status = 'unknown'
-        $actual = Get-Text 'fmt.noData'
-        $reason = Get-Text 'compat.secureBoot.unknownReason'
-        $detail = $null
-    } elseif ($SecureBoot -eq $true) {
-        $status = 'pass'
-        $actual = Get-Text 'fmt.enabled'
-        $reason = $null
-        $detail = Get-Text 'compat.secureBoot.passDetail'
-    } elseif ([string]$FirmwareMode -eq 'UEFI') {
-        $status = 'warn'
-        $actual = Get-Text 'fmt.disabled'
-        $reason = Get-Text 'compat.secureBoot.warnReason'
-        $detail = Get-Text 'compat.secureBoot.warnDetail'
-    } else {
-        $status = 'fail'
-        $actual = Get-Text 'status.unsupported'
-        $reason = Get-Text 'compat.secureBoot.failReason'
-        $detail = $null
-    }
-    return New-CompatItem 'c.fw.secureboot' (Get-Text 'compat.secureBoot.name') $status $actual (Get-Text 'compat.secureBoot.requirement') $reason $detail
-}
-
-function Check-Tpm {
-    param(
-        $Version,
-        $Enabled
-    )
-    $versionText = [string]$Version
-    if ($versionText -eq '2.0') {
-        $status = 'pass'
-        $actual = (Get-Text 'fmt.tpmVersion') -f '2.0'
-        $reason = $null
-        $detail = Get-Text 'compat.tpm.passDetail'
-    } elseif ($versionText -eq '1.2') {
-        $status = 'fail'
-        $actual = (Get-Text 'fmt.tpmVersion') -f '1.2'
-        $reason = Get-Text 'compat.tpm.failReason'
-        $detail = Get-Text 'compat.tpm.failDetail'
-    } elseif ($Enabled -eq $false) {
-        $status = 'warn'
-        $actual = Get-Text 'fmt.noTpm'
-        $reason = Get-Text 'compat.tpm.warnDisabled'
-        $detail = Get-Text 'compat.tpm.failDetail'
-    } else {
-        # Unread state, or a TPM device whose version was not read: neither is a missing TPM.
-        $status = 'unknown'
-        $actual = Get-Text 'fmt.noData'
-        $reason = Get-Text 'compat.tpm.unknownReason'
-        $detail = $null
-    }
-    return New-CompatItem 'c.fw.tpm' (Get-Text 'compat.tpm.name') $status $actual (Get-Text 'compat.tpm.requirement') $reason $detail
-}
-
-function Check-DirectX12 {
-    param(
-        $DirectX
-    )
-    $level = $null
-    $d3d12 = $null
-    if ($null -ne $DirectX) {
-        $level = $DirectX.featureLevel
-        $d3d12 = $DirectX.d3d12
-    }
-    $major = $null
-    if ($null -ne $DirectX) {
-        $major = To-Num $DirectX.major
-    }
-    $status = 'unknown'
-    $actual = Get-Text 'fmt.noData'
-    $reason = Get-Text 'compat.dx12.unknownReason'
-    $detail = $null
-    if (-not (Test-Blank $level)) {
-        if ($null -ne $major -and $major -ge 12) {
-            $status = 'pass'
-            $actual = (Get-Text 'fmt.featureLevel') -f [string]$level
-            $reason = $null
-            $detail = Get-Text 'compat.dx12.passDetail'
-        } elseif ($null -ne $major) {
-            $status = 'fail'
-            $actual = (Get-Text 'fmt.featureLevel') -f [string]$level
-            $reason = Get-Text 'compat.dx12.failReason'
-            $detail = Get-Text 'compat.dx12.failDetail'
-        }
-    } elseif ($d3d12 -eq $true) {
-        $status = 'pass'
-        $actual = Get-Text 'fmt.supported'
-        $reason = $null
-        $detail = Get-Text 'compat.dx12.passDetail'
-    } elseif ($d3d12 -eq $false) {
-        $status = 'fail'
-        $actual = Get-Text 'fmt.unsupported'
-        $reason = Get-Text 'compat.dx12.failReason'
-        $detail = Get-Text 'compat.dx12.failDetail'
-    }
-    return New-CompatItem 'c.gfx.dx12' (Get-Text 'compat.dx12.name') $status $actual (Get-Text 'compat.dx12.requirement') $reason $detail
-}
-
-function Check-Wddm {
-    param(
-        $DirectX
-    )
-    if (Test-DirectX12Level $DirectX) {
-        $status = 'pass'
-        $actual = Get-Text 'fmt.wddmInferred'
-        $reason = $null
-        $detail = Get-Text 'compat.wddm.passDetail'
-    } else {
-        $status = 'unknown'
-        $actual = Get-Text 'fmt.noData'
-        $reason = Get-Text 'compat.wddm.unknownReason'
-        $detail = $null
-    }
-    return New-CompatItem 'c.gfx.wddm' (Get-Text 'compat.wddm.name') $status $actual (Get-Text 'compat.wddm.requirement') $reason $detail
-}
-
-function Check-Display {
-    param(
-        $Displays
-    )
-    $primary = $null
-    foreach ($display in $Displays) {
-        if ($null -ne $display -and $display.primary -eq $true) {
-            $primary = $display
-            break
-        }
-    }
-    if ($null -eq $primary) {
-        return New-CompatItem 'c.display.basic' (Get-Text 'compat.display.name') 'unknown' (Get-Text 'fmt.noData') (Get-Text 'compat.display.requirement') (Get-Text 'compat.display.unknownReason') $null
-    }
-    $width = $null
-    $height = $null
-    if ([string]$primary.resolution -match '^(\d+)x(\d+)$') {
-        $width = [long]$Matches[1]
-        $height = [long]$Matches[2]
-    }
-    $size = To-Num $primary.sizeInch
-    $sizeFine = $null -eq $size -or $size -ge 9
-    # Judged on the longer and the shorter side, so a portrait screen counts like its landscape self.
-    $resolutionFine = $null -ne $width -and [Math]::Max($width, $height) -ge 1280 -and [Math]::Min($width, $height) -ge 720
-    if ($null -ne $size -and $null -ne $width) {
-        $actual = (Get-Text 'fmt.resWithSize') -f (Format-Number $size), (Format-Number $width), (Format-Number $height)
-    } elseif ($null -ne $size) {
-        $actual = (Get-Text 'fmt.inch') -f (Format-Number $size)
-    } elseif ($null -ne $width) {
-        $actual = (Get-Text 'fmt.resOnly') -f (Format-Number $width), (Format-Number $height)
-    } else {
-        $actual = Get-Text 'fmt.noData'
-    }
-    if ($sizeFine -and $resolutionFine) {
-        $status = 'pass'
-        $reason = $null
-        $detail = Get-Text 'compat.display.passDetail'
-    } else {
-        $status = 'warn'
-        $reason = Get-Text 'compat.display.warnReason'
-        $detail = $null
-    }
-    return New-CompatItem 'c.display.basic' (Get-Text 'compat.display.name') $status $actual (Get-Text 'compat.display.requirement') $reason $detail
-}
-
-function Check-Sse42 {
-    param(
-        $Instructions,
-        $FeaturesOk,
-        $SystemArch
-    )
-    $present = $false
-    foreach ($instruction in $Instructions) {
-        if ([string]$instruction -eq 'SSE4.2') {
-            $present = $true
-        }
-    }
-    if ($present) {
-        $status = 'pass'
-        $actual = Get-Text 'fmt.supported'
-        $reason = $null
-        $detail = Get-Text 'compat.sse42.passDetail'
-    } elseif ($FeaturesOk -eq $true -and [string]$SystemArch -ne 'ARM64') {
-        $status = 'fail'
-        $actual = Get-Text 'fmt.unsupported'
-        $reason = Get-Text 'compat.sse42.failReason'
-        $detail = $null
-    } else {
-        # An ARM64 processor answers no for every x86 feature; that says nothing of its support.
-        $status = 'unknown'
-        $actual = Get-Text 'fmt.noData'
-        $reason = Get-Text 'compat.sse42.unknownReason'
-        $detail = $null
-    }
-    return New-CompatItem 'c.cpu.sse42' (Get-Text 'compat.sse42.name') $status $actual (Get-Text 'compat.sse42.requirement') $reason $detail
-}
-
-function Check-PartitionStyle {
-    param(
-        $Style
-    )
-    $styleText = [string]$Style
-    if ($styleText -eq 'GPT') {
-        $status = 'pass'
-        $actual = 'GPT'
-        $reason = $null
-        $detail = Get-Text 'compat.gpt.passDetail'
-    } elseif ($styleText -eq 'MBR') {
-        $status = 'warn'
-        $actual = 'MBR'
-        $reason = Get-Text 'compat.gpt.warnReason'
-        $detail = Get-Text 'compat.gpt.warnDetail'
-    } else {
-        $status = 'unknown'
-        if ($styleText -eq 'RAW') {
-            $actual = 'RAW'
-        } else {
-            $actual = Get-Text 'fmt.noData'
-        }
-        $reason = Get-Text 'compat.gpt.unknownReason'
-        $detail = $null
-    }
-    return New-CompatItem 'c.disk.gpt' (Get-Text 'compat.gpt.name') $status $actual (Get-Text 'compat.gpt.requirement') $reason $detail
-}
-
-function Check-OsVersion {
-    param(
-        $Build
-    )
-    if ($null -eq $Build) {
-        $status = 'unknown'
-        $actual = Get-Text 'fmt.noData'
-        $reason = Get-Text 'compat.osVersion.unknownReason'
-        $detail = $null
-    } elseif ($Build -ge 22000) {
-        $status = 'pass'
-        $actual = (Get-Text 'fmt.osWin11') -f (Format-Number $Build)
-        $reason = $null
-        $detail = Get-Text 'compat.osVersion.passDetail'
-    } elseif ($Build -ge 19041) {
-        $status = 'warn'
-        $actual = (Get-Text 'fmt.osWin10') -f (Format-Number $Build)
-        $reason = Get-Text 'compat.osVersion.warnReason'
-        $detail = $null
-    } else {
-        $status = 'fail'
-        $actual = (Get-Text 'fmt.osOther') -f (Format-Number $Build)
-        $reason = Get-Text 'compat.osVersion.failReason'
-        $detail = Get-Text 'compat.osVersion.failDetail'
-    }
-    return New-CompatItem 'c.os.version' (Get-Text 'compat.osVersion.name') $status $actual (Get-Text 'compat.osVersion.requirement') $reason $detail
-}
-
-function Check-GpuDriver {
-    param(
-        $Adapter,
-        $DirectX
-    )
-    $status = 'unknown'
-    $actual = Get-Text 'fmt.noData'
-    $reason = Get-Text 'compat.gpuDriver.unknownReason'
-    $detail = $null
-    if ($null -ne $Adapter) {
-        $version = [string]$Adapter.driverVersion
-        $maker = [string]$Adapter.vendor
-        if (Test-Blank $maker) {
-            $maker = [string]$Adapter.name
-        }
-        $dateText = Get-DriverDateText $Adapter.driverDate
-        $driverText = $null
-        if (-not (Test-Blank $version)) {
-            $driverText = ($maker + ' ' + $version).Trim()
-            if ($null -ne $dateText) {
-                $driverText = $driverText + ' / ' + $dateText
-            }
-        }
-        $deviceStatus = [string](Clean-Text $Adapter.status)
-        $fault = -not (Test-Blank $deviceStatus) -and $deviceStatus -ne 'OK'
-        if ($null -eq $driverText) {
-            if ($fault) {
-                $status = 'fail'
-                $actual = $deviceStatus
-                $reason = Get-Text 'compat.gpuDriver.failReason'
-                $detail = Get-Text 'compat.gpuDriver.failDetail'
-            }
-        } elseif ($fault) {
-            $status = 'fail'
-            $actual = $driverText
-            $reason = Get-Text 'compat.gpuDriver.failReason'
-            $detail = Get-Text 'compat.gpuDriver.failDetail'
-        } elseif (Test-DirectX12Level $DirectX) {
-            $status = 'pass'
-            $actual = $driverText
-            $reason = $null
-            $detail = (Get-Text 'compat.gpuDriver.passDetail') + (Get-Text 'compat.gpuDriver.wddmInferred')
-        } else {
-            $actual = $driverText
-        }
-    }
-    return New-CompatItem 'gpu.driver' (Get-Text 'compat.gpuDriver.name') $status $actual (Get-Text 'compat.gpuDriver.requirement') $reason $detail
-}
-
-function Check-GpuDriverAge {
-    param(
-        $Adapter,
-        $Now
-    )
-    $status = 'unknown'
-    $actual = Get-Text 'fmt.noData'
-    $reason = Get-Text 'compat.gpuDriverAge.unknownReason'
-    $detail = $null
-    if ($null -ne $Adapter) {
-        $dateText = Get-DriverDateText $Adapter.driverDate
-        $months = Get-DriverAgeMonths -DateText $dateText -Now $Now
-        if ($null -ne $months) {
-            $actual = (Get-Text 'fmt.driverDateMonths') -f $dateText, (Format-Number $months)
-            if ($months -gt 18) {
-                $status = 'warn'
-                $reason = (Get-Text 'compat.gpuDriverAge.warnReason') -f (Format-Number $months)
-                $detail = Get-Text 'compat.gpuDriverAge.warnDetail'
-            } else {
-                $status = 'pass'
-                $reason = $null
-                $detail = Get-Text 'compat.gpuDriverAge.passDetail'
-            }
-        }
-    }
-    return New-CompatItem 'gpu.driverAge' (Get-Text 'compat.gpuDriverAge.name') $status $actual (Get-Text 'compat.gpuDriverAge.requirement') $reason $detail
-}
-
-# The four counts and the verdict over the items present: any fail blocks, else any warn warns.
-function Get-CompatSummary {
-    param(
-        $Items
-    )
-    $summary = [pscustomobject]@{
-        verdict = 'ok'
-        passCount = 0
-        warnCount = 0
-        failCount = 0
-        unknownCount = 0
-    }
-    foreach ($item in $Items) {
-        if ($null -eq $item) {
-            continue
-        }
-        $word = [string]$item.status
-        if ($word -eq 'pass') {
-            $summary.passCount = $summary.passCount + 1
-        } elseif ($word -eq 'warn') {
-            $summary.warnCount = $summary.warnCount + 1
-        } elseif ($word -eq 'fail') {
-            $summary.failCount = $summary.failCount + 1
-        } else {
-            $summary.unknownCount = $summary.unknownCount + 1
-        }
-    }
-    if ($summary.failCount -gt 0) {
-        $summary.verdict = 'blocked'
-    } elseif ($summary.warnCount -gt 0) {
-        $summary.verdict = 'warn'
-    }
-    return $summary
-}
-#endregion
-
-#region score rules
-function New-ScorePart {
-    param(
-        [string]$Key,
-        [string]$Label,
-        [int]$Score,
-        [double]$Weight,
-        [string]$Note
-    )
-    # record: ScorePart
-    $part = [ordered]@{
-        key = $Key
-        label = $Label
-        score = $Score
-        weight = $Weight
-        note = $Note
-    }
-    return $part
-}
-
-# Generation points of the processor part: by Intel Core generation, else by the Ryzen series
-# digit. The newest names (Core Ultra, Core 5/7, Ryzen AI) carry no number and take the top
-# points; a supported Core i of an older generation (the Core X parts) takes the lowest
-# supported generation's.
-function Get-CpuGenerationPoints {
-    param(
-        $IntelGen,
-        $Brand
-    )
-    $class = Get-CpuModelClass $Brand
-    if ($null -ne $IntelGen) {
-        $points = Get-StepValue -Steps @(@(12, 14), @(10, 11), @(8, 8)) -Value $IntelGen
-        if ($points -eq 0 -and $class.Rule -eq 'coreI' -and $class.Status -eq 'pass' -and $class.IntelGen -eq $IntelGen) {
-            $points = 8
-        }
-        return $points
-    }
-    if (@('coreUltra', 'coreSeries', 'ryzenAi') -contains $class.Rule) {
-        return 14
-    }
-    if ($null -ne $class.RyzenDigit) {
-        return (Get-StepValue -Steps @(@(7, 14), @(5, 12), @(3, 10)) -Value $class.RyzenDigit)
-    }
-    return 0
-}
-
-function Get-CpuSeriesText {
-    param(
-        $IntelGen,
-        $Brand
-    )
-    if ($null -ne $IntelGen) {
-        return ((Get-Text 'fmt.cpuSeriesIntel') -f (Format-Number $IntelGen))
-    }
-    $name = Remove-BrandMarks $Brand
-    if ($name -match 'ryzen') {
-        if ($name -match '(\d)\d{3}') {
-            return ((Get-Text 'fmt.cpuSeriesAmd') -f $Matches[1])
-        }
-        return (Get-Text 'fmt.cpuSeriesAmdGeneric')
-    }
-    return (Get-Text 'fmt.cpuSeriesOther')
-}
-
-function Get-CpuScorePart {
-    param(
-        $PhysicalCores,
-        $LogicalCores,
-        $IntelGen,
-        $Brand,
-        $Mhz,
-        $UsagePct
-    )
-    $cores = To-Num $PhysicalCores
-    $threads = To-Num $LogicalCores
-    $clock = To-Num $Mhz
-    $load = To-Num $UsagePct
-    $points = 30
-    if ($null -ne $cores) {
-        $points += Get-StepValue -Steps @(@(16, 32), @(12, 28), @(8, 24), @(6, 18), @(4, 12), @(2, 6)) -Value $cores
-    }
-    if ($null -ne $threads) {
-        $points += Get-StepValue -Steps @(@(32, 12), @(16, 10), @(8, 6), @(4, 3)) -Value $threads
-    }
-    $points += Get-CpuGenerationPoints -IntelGen $IntelGen -Brand $Brand
-    if ($null -ne $clock) {
-        $points += Get-StepValue -Steps @(@(3200, 8), @(2400, 6), @(1800, 4), @(1000, 2)) -Value $clock
-    }
-    if ($null -ne $load -and $load -ge 90) {
-        $points -= 5
-    }
-    if ($null -ne $cores -and $null -ne $threads -and $null -ne $clock) {
-        $series = Get-CpuSeriesText -IntelGen $IntelGen -Brand $Brand
-        $note = (Get-Text 'score.notes.cpu') -f (Format-Number $PhysicalCores), (Format-Number $LogicalCores), $series, (Format-Number $Mhz)
-    } elseif ($null -ne $cores) {
-        $note = (Get-Text 'score.notes.cpuGeneric') -f (Format-Number $PhysicalCores), (Format-Number $LogicalCores), (Format-Number $Mhz)
-    } else {
-        $note = [string]$Brand
-    }
-    return New-ScorePart 'cpu' (Get-Text 'labels.cpu') (Clamp-Score $points) 0.25 $note
-}
-
-function Get-MemoryScorePart {
-    param(
-        $TotalBytes,
-        $UsedPct,
-        $Modules,
-        $DualChannelHint
-    )
-    $total = To-Num $TotalBytes
-    $points = 20
-    $note = ''
-    if ($null -ne $total -and $total -gt 0) {
-        $gb = Get-WholeGb $total
-        $points = Get-StepValue -Steps @(@(32, 100), @(16, 90), @(8, 72), @(4, 45)) -Value $gb -Default 20
-        $used = To-Num $UsedPct
-        if ($null -ne $used -and $used -ge 90) {
-            $points -= 10
-        }
-        $points = Clamp-Score $points
-        $typeText = ''
-        $firstModule = $null
-        foreach ($module in $Modules) {
-            $firstModule = $module
-            break
-        }
-        if ($null -ne $firstModule -and -not (Test-Blank $firstModule.type)) {
-            $typeText = [string]$firstModule.type
-        }
-        if ($DualChannelHint -eq $true) {
-            $channel = Get-Text 'labels.dualChannel'
-        } else {
-            $channel = Get-Text 'labels.singleChannel'
-        }
-        $note = (Get-Text 'score.notes.memory') -f (Format-Number (Round-Tenth ($total / 1073741824.0))), $typeText, (Format-Number $UsedPct), $channel
-    }
-    return New-ScorePart 'memory' (Get-Text 'labels.memory') $points 0.2 $note
-}
-
-# The disk the storage part rates: the first NVMe disk, else the last SSD, else the first disk.
-function Select-ScoredDisk {
-    param(
-        $Disks
-    )
-    $first = $null
-    $lastSsd = $null
-    foreach ($disk in $Disks) {
-        if ($null -eq $disk) {
-            continue
-        }
-        if ([string]$disk.interfaceType -eq 'NVMe') {
-            return $disk
-        }
-        if ($null -eq $first) {
-            $first = $disk
-        }
-        if ([string]$disk.mediaType -eq 'SSD') {
-            $lastSsd = $disk
-        }
-    }
-    if ($null -ne $lastSsd) {
-        return $lastSsd
-    }
-    return $first
-}
-
-function Get-StorageScorePart {
-    param(
-        $Disks,
-        $SystemVolume
-    )
-    $disk = Select-ScoredDisk $Disks
-    if ($null -eq $disk) {
-        return New-ScorePart 'storage' (Get-Text 'labels.storage') 50 0.25 (Get-Text 'labels.unknownDisk')
-    }
-    $media = [string]$disk.mediaType
-    if ($media -eq 'SSD' -and [string]$disk.interfaceType -eq 'NVMe') {
-        $typeValue = 100
-        $typeText = 'NVMe'
-    } elseif ($media -eq 'SSD') {
-        $typeValue = 88
-        $typeText = 'SSD'
-    } elseif ($media -eq 'HDD') {
-        $typeValue = 55
-        $typeText = 'HDD'
-    } elseif ($media -eq 'SCM') {
-        $typeValue = 95
-        $typeText = 'SCM'
-    } else {
-        $typeValue = 65
-        $typeText = Get-Text 'fmt.noData'
-    }
-    $health = [string]$disk.health
-    if ($health -eq 'healthy') {
-        $healthValue = 100
-        $healthText = Get-Text 'status.healthy'
-    } elseif ($health -eq 'warning') {
-        $healthValue = 60
-        $healthText = Get-Text 'status.warning'
-    } elseif ($health -eq 'critical') {
-        $healthValue = 20
-        $healthText = Get-Text 'status.critical'
-    } else {
-        $healthValue = 70
-        $healthText = Get-Text 'status.unknown'
-    }
-    $share = 0.0
-    $freeText = '0'
-    if ($null -ne $SystemVolume) {
-        $size = To-Num $SystemVolume.Size
-        $free = To-Num $SystemVolume.FreeSpace
-        if ($null -ne $size -and $size -gt 0 -and $null -ne $free) {
-            $share = $free / $size
-            $freeText = Format-Number ([long][Math]::Round($share * 100.0))
-        }
-    }
-    $freeValue = 100
-    if ($share -lt 0.08) {
-        $freeValue = 30
-    } elseif ($share -lt 0.15) {
-        $freeValue = 60
-    } elseif ($share -lt 0.3) {
-        $freeValue = 85
-    }
-    $value = [Math]::Round($typeValue * 0.5 + $healthValue * 0.3 + $freeValue * 0.2)
-    $note = (Get-Text 'score.notes.storage') -f $typeText, $healthText, $freeText
-    return New-ScorePart 'storage' (Get-Text 'labels.storage') (Clamp-Score $value) 0.25 $note
-}
-
-# Graphics tier of one adapter name, first pattern deciding; null when no pattern matches.
-function Get-GpuTier {
-    param(
-        $Name
-    )
-    $tiers = @(
-        @('(rtx\s*5\d{3}|rtx\s*4\d{3}|rx\s*9\d{3}|rx\s*7\d{3}|arc\s*[ab]\d{3})', 95),
-        @('(rtx\s*3\d{3}|rx\s*6\d{3})', 86),
-        @('rtx\s*20\d\d', 80),
-        @('(gtx\s*16\d{2}|rx\s*5\d{3})', 76),
-        @('(gtx\s*10\d{2})', 66),
-        @('(iris\s*xe|iris\s*plus)', 55),
-        @('(intel.*(uhd|hd\s*graphics)|radeon.*(vega|graphics))', 45)
-    )
-    $plain = Remove-BrandMarks $Name
-    foreach ($tier in $tiers) {
-        if ($plain -match $tier[0]) {
-            return $tier[1]
-        }
-    }
-    return $null
-}
-
-function Get-GpuScorePart {
-    param(
-        $Gpus
-    )
-    $adapters = @($Gpus | Where-Object { $null -ne $_ })
-    if ($adapters.Count -eq 0) {
-        return New-ScorePart 'gpu' (Get-Text 'labels.gpu') 60 0.15 (Get-Text 'fmt.noData')
-    }
-    $best = 55
-    foreach ($adapter in $adapters) {
-        $tier = Get-GpuTier $adapter.name
-        if ($null -eq $tier) {
-            $tier = 50
-            if ($adapter.discrete -eq $true) {
-                $tier = 60
-            }
-        }
-        if ($tier -gt $best) {
-            $best = $tier
-        }
-    }
-    # The note names the first adapter, whichever adapter set the score.
-    if ($adapters[0].discrete -eq $true) {
-        $kind = Get-Text 'labels.discrete'
-    } else {
-        $kind = Get-Text 'labels.integrated'
-    }
-    $note = (Get-Text 'score.notes.gpu') -f [string]$adapters[0].name, $kind
-    return New-ScorePart 'gpu' (Get-Text 'labels.gpu') $best 0.15 $note
-}
-
-function Get-SystemScorePart {
-    param(
-        $Activation,
-        $SecureBoot,
-        $SysVolumeFree,
-        $UptimeSec,
-        $OsBuildNum,
-        $PowerPlan,
-        $Build
-    )
-    $points = 70
-    $activationText = Get-Text 'status.unknown'
-    $activated = Get-Text 'status.activated'
-    $grace = Get-Text 'status.grace'
-    $notActivated = Get-Text 'status.notActivated'
-    $state = [string]$Activation
-    if (-not (Test-Blank $state)) {
-        if ($state -eq $activated) {
-            $points += 12
-            $activationText = $activated
-        } elseif ($state -eq $grace) {
-            $points += 6
-            $activationText = $grace
-        } elseif ($state -eq $notActivated) {
-            $points -= 15
-            $activationText = $notActivated
-        }
-    }
-    if ($SecureBoot -eq $true) {
-        $points += 6
-    }
-    $free = To-Num $SysVolumeFree
-    if ($null -ne $free -and $free -ge 68719476736) {
-        $points += 6
-    }
-    $uptime = To-Num $UptimeSec
-    if ($null -ne $uptime -and $uptime -gt 0) {
-        if ($uptime / 86400.0 -le 30) {
-            $points += 3
-        } else {
-            $points -= 6
-        }
-    }
-    $buildNum = To-Num $OsBuildNum
-    if ($null -ne $buildNum -and $buildNum -ge 22621) {
-        $points += 3
-    }
-    $plan = [string]$PowerPlan
-    if (-not (Test-Blank $plan)) {
-        if ($plan -eq (Get-Text 'labels.planPowerSaver')) {
-            $points -= 6
-        } elseif ($plan -eq (Get-Text 'labels.planHighPerformance') -or $plan -eq (Get-Text 'labels.planUltimate')) {
-            $points += 2
-        }
-    }
-    $reportedBuild = To-IntOrNull $Build
-    if ($null -ne $reportedBuild -and $reportedBuild -lt 19045) {
-        $points -= 5
-    }
-    if ($SecureBoot -eq $true) {
-        $secureBootText = Get-Text 'status.on'
-    } elseif ($SecureBoot -eq $false) {
-        $secureBootText = Get-Text 'status.off'
-    } else {
-        $secureBootText = Get-Text 'status.unknown'
-    }
-    $hours = 0
-    if ($null -ne $uptime) {
-        $hours = [long][Math]::Round($uptime / 3600.0)
-    }
-    $note = (Get-Text 'score.notes.system') -f $activationText, $secureBootText, (Format-Gb $SysVolumeFree), (Format-Number $hours)
-    return New-ScorePart 'system' (Get-Text 'labels.system') (Clamp-Score $points) 0.15 $note
-}
-
-# The weighted sum over the parts present (no rescaling), rounded half to even.
-function Get-ScoreTotal {
-    param(
-        $Parts
-    )
-    $sum = 0.0
-    foreach ($part in $Parts) {
-        if ($null -ne $part) {
-            $sum += [double]$part.score * [double]$part.weight
-        }
-    }
-    return [int][Math]::Round($sum)
-}
-
-function Get-ScoreLevel {
-    param(
-        $Total
-    )
-    return (Get-StepValue -Steps @(@(90, 'excellent'), @(80, 'good'), @(60, 'fair')) -Value $Total -Default 'poor')
-}
-#endregion
-
-#region firmware and power-plan helpers
-# The value of one named property of a registry item or a management record; null when absent.
-function Get-ItemValue {
-    param(
-        $Item,
-        [string]$Name
-    )
-    if ($null -eq $Item) {
-        return $null
-    }
-    try {
-        $prop = $Item.PSObject.Properties[$Name]
-        if ($null -eq $prop) {
-            return $null
-        }
-        return $prop.Value
-    } catch {
-        return $null
-    }
-}
-
-# A truth value from what the system gives: booleans, 0/1 and the words true/false; else null.
-function To-TruthOrNull {
-    param(
-        $Value
-    )
-    if ($null -eq $Value) {
-        return $null
-    }
-    if ($Value -is [bool]) {
-        return $Value
-    }
-    $text = ([string]$Value).Trim()
-    if ($text -match '^(?i)true$') {
-        return $true
-    }
-    if ($text -match '^(?i)false$') {
-        return $false
-    }
-    $number = To-Num $text
-    if ($null -ne $number) {
-        return ($number -ne 0)
-    }
-    return $null
-}
-
-# Standard output of a tool of the System32 folder, its error output dropped; null when it
-# could not run. It runs to its end, within the run's deadline.
-function Get-SystemToolOutput {
-    param(
-        [string]$Name,
-        [string]$ArgumentText
-    )
-    $toolPath = $Name
-    if (-not [string]::IsNullOrWhiteSpace($env:SystemRoot)) {
-        $toolPath = ([string]$env:SystemRoot).TrimEnd('\') + '\System32\' + $Name
-    }
-    $run = Invoke-Program -FilePath $toolPath -ArgumentText $ArgumentText
-    if ($null -eq $run) {
-        return $null
-    }
-    return [string]$run.Output
-}
-
-function Get-FirmwareMode {
-    try {
-        $envMode = [string]$env:firmware_type
-        if ($envMode -match '(?i)uefi') {
-            return 'UEFI'
-        }
-        if ($envMode -match '(?i)legacy') {
-            return 'Legacy'
-        }
-        if (Test-Path -LiteralPath 'HKLM:\SYSTEM\CurrentControlSet\Control\SecureBoot') {
-            return 'UEFI'
-        }
-        # Without the tool, or the right to read the boot store, the mode stays unknown.
-        $loaderText = [string](Get-SystemToolOutput 'bcdedit.exe' '/enum {current}')
-        if ($loaderText -match '(?i)winload\.efi') {
-            return 'UEFI'
-        }
-        if ($loaderText -match '(?i)winload\.exe') {
-            return 'Legacy'
-        }
-    } catch {
-        return $null
-    }
-    return $null
-}
-
-function Get-SecureBootValue {
-    try {
-        $stateValue = Get-RegValue -Path 'HKLM:\SYSTEM\CurrentControlSet\Control\SecureBoot\State' -Name 'UEFISecureBootEnabled'
-        $state = To-IntOrNull $stateValue
-        if ($null -ne $state) {
-            return ($state -eq 1)
-        }
-        if ($script:IsAdmin) {
-            try {
-                $confirmed = Confirm-SecureBootUEFI -ErrorAction Stop
-                return [bool]$confirmed
-            } catch {
-                # Not UEFI, or the cmdlet is missing: the registry was the only other source.
-                return $null
-            }
-        }
-    } catch {
-        return $null
-    }
-    return $null
-}
-
-# ACPI device ids of TPM chips in the order they are tried, with the version each implies.
-$script:TpmAcpiIds = @(
-    @{ Id = 'MSFT0101'; Version = '2.0' },
-    @{ Id = 'IFX0102'; Version = '1.2' },
-    @{ Id = 'BCM0102'; Version = '1.2' },
-    @{ Id = 'NTC0102'; Version = '1.2' },
-    @{ Id = 'STM0102'; Version = '1.2' },
-    @{ Id = 'WEC0001'; Version = '1.2' },
-    @{ Id = 'ATML0102'; Version = '1.2' },
-    @{ Id = 'PNP0C31'; Version = $null },
-    @{ Id = 'INTC0102'; Version = $null }
-)
-
-function Get-TpmFacts {
-    $facts = [pscustomobject]@{
-        version = $null
-        enabled = $null
-    }
-    try {
-        if ($script:IsAdmin) {
-            $tpm = Get-CimOne -Class 'Win32_Tpm' -Namespace 'root/cimv2/security/microsofttpm' -TimeoutSec 4
-            if ($null -ne $tpm) {
-                $specVersion = [string](Get-ItemValue $tpm 'SpecVersion')
-                if ($specVersion -match '2\.0') {
-                    $facts.version = '2.0'
-                } elseif ($specVersion -match '1\.2') {
-                    $facts.version = '1.2'
-                }
-                $facts.enabled = ((To-TruthOrNull (Get-ItemValue $tpm 'IsEnabled_InitialValue')) -eq $true)
-                return $facts
-            }
-        }
-        foreach ($acpi in $script:TpmAcpiIds) {
-            if (Test-Path -LiteralPath ('HKLM:\SYSTEM\CurrentControlSet\Enum\ACPI\' + $acpi.Id)) {
-                $facts.version = $acpi.Version
-                $facts.enabled = $true
-                return $facts
-            }
-        }
-        if (Test-Path -LiteralPath 'HKLM:\SYSTEM\CurrentControlSet\Services\TPM') {
-            $facts.enabled = $false
-        }
-    } catch {
-        return $facts
-    }
-    return $facts
-}
-
-function Get-PowerPlanName {
-    $schemeText = Get-SystemToolOutput 'powercfg.exe' '/getactivescheme'
-    if ([string]::IsNullOrWhiteSpace($schemeText)) {
-        return $null
-    }
-    try {
-        $guidMatch = [regex]::Match($schemeText, '([0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12})')
-        if ($guidMatch.Success) {
-            $builtIn = @{
-                '381b4222-f694-41f0-9685-ff5bb260df2e' = (Get-Text 'labels.planBalanced')
-                '8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c' = (Get-Text 'labels.planHighPerformance')
-                'a1841308-3541-4fab-bc81-f71556f20b4a' = (Get-Text 'labels.planPowerSaver')
-                'e9a42b02-d5df-448d-aa00-03f14749eb61' = (Get-Text 'labels.planUltimate')
-            }
-            $guid = $guidMatch.Groups[1].Value.ToLowerInvariant()
-            if ($builtIn.ContainsKey($guid)) {
-                return [string]$builtIn[$guid]
-            }
-        }
-        # A maker's or the user's own plan: the name in the last parentheses, unless it is
-        # garbled by a console code page that could not show it.
-        $nameMatch = [regex]::Match($schemeText, '\(([^()]+)\)\s*$')
-        if ($nameMatch.Success) {
-            $planName = $nameMatch.Groups[1].Value.Trim()
-            if ($planName.Length -gt 0 -and $planName.IndexOf([char]0xFFFD) -lt 0) {
-                return $planName
-            }
-        }
-    } catch {
-        return (Get-Text 'labels.customPowerPlan')
-    }
-    return (Get-Text 'labels.customPowerPlan')
-}
-
-# The operating system version from the CurrentVersion key. Its CurrentVersion value stays
-# "6.3" on Windows 10 and 11, so only the major and minor numbers count; null without them.
-function Get-RegistryOsVersion {
-    param(
-        $CurrentVersion
-    )
-    try {
-        $major = To-IntOrNull (Get-ItemValue $CurrentVersion 'CurrentMajorVersionNumber')
-        $minor = To-IntOrNull (Get-ItemValue $CurrentVersion 'CurrentMinorVersionNumber')
-        if ($null -eq $major -or $null -eq $minor) {
-            return $null
-        }
-        $buildText = [string](Get-ItemValue $CurrentVersion 'CurrentBuildNumber')
-        if ([string]::IsNullOrWhiteSpace($buildText)) {
-            return ([string]$major + '.' + [string]$minor)
-        }
-        return ([string]$major + '.' + [string]$minor + '.' + $buildText.Trim())
-    } catch {
-        return $null
-    }
-}
-
-# ProductName keeps saying "Windows 10" on Windows 11; builds from 22000 on are Windows 11.
-function Repair-ProductName {
-    param(
-        [string]$Name,
-        $Build
-    )
-    $buildNumber = $null
-    try {
-        $buildNumber = To-IntOrNull $Build
-    } catch {
-        $buildNumber = $null
-    }
-    if ($null -ne $buildNumber -and $buildNumber -ge 22000) {
-        return ($Name -replace '(?i)\bWindows 10\b', 'Windows 11')
-    }
-    return $Name
-}
-
-# Seconds between a start-up time and now, both taken in UTC so a clock change in between
-# does not shift the result; 0 for a start-up in the future.
-function Get-UptimeSeconds {
-    param(
-        $BootTime,
-        $Now
-    )
-    if ($null -eq $BootTime -or $null -eq $Now) {
-        return [long]0
-    }
-    $seconds = ($Now.ToUniversalTime() - $BootTime.ToUniversalTime()).TotalSeconds
-    $rounded = [long][Math]::Round($seconds)
-    if ($rounded -lt 0) {
-        return [long]0
-    }
-    return $rounded
-}
-
-function Get-ArchitectureName {
-    param(
-        [string]$ProcessorArchitecture,
-        $OsArchitecture
-    )
-    if ($ProcessorArchitecture -match '(?i)arm64') {
-        return 'ARM64'
-    }
-    if ($ProcessorArchitecture -match '(?i)amd64') {
-        return 'x64'
-    }
-    if ($ProcessorArchitecture -match '(?i)^x86$') {
-        return 'x86'
-    }
-    if ($null -ne $OsArchitecture -and ([string]$OsArchitecture) -match '(?i)arm') {
-        return 'ARM64'
-    }
-    return $null
-}
-
-# State word of the system volume's BitLocker protection, or null when no volume is listed.
-function Get-BitLockerWord {
-    param(
-        $Volumes,
-        [string]$SystemDrive
-    )
-    $letter = ([string]$SystemDrive).TrimEnd(':')
-    $target = $null
-    foreach ($volume in @($Volumes)) {
-        if ($null -eq $volume) {
-            continue
-        }
-        if ($null -eq $target) {
-            $target = $volume
-        }
-        if (([string](Get-ItemValue $volume 'DriveLetter')).StartsWith($letter, [System.StringComparison]::Ordinal)) {
-            $target = $volume
-            break
-        }
-    }
-    if ($null -eq $target) {
-        return $null
-    }
-    $protection = To-IntOrNull (Get-ItemValue $target 'ProtectionStatus')
-    if ($protection -eq 1) {
-        return (Get-Text 'fmt.bitLockerOn')
-    }
-    if ($protection -eq 0) {
-        return (Get-Text 'fmt.bitLockerOff')
-    }
-    return (Get-Text 'fmt.bitLockerUnknown')
-}
-
-function Get-FirewallText {
-    $states = New-Object 'System.Collections.Generic.List[string]'
-    foreach ($profileKey in @('DomainProfile', 'StandardProfile', 'PublicProfile')) {
-        $enabled = To-IntOrNull (Get-RegValue -Path ('HKLM:\SYSTEM\CurrentControlSet\Services\SharedAccess\Parameters\FirewallPolicy\' + $profileKey) -Name 'EnableFirewall')
-        if ($null -eq $enabled) {
-            return $null
-        }
-        if ($enabled -eq 1) {
-            [void]$states.Add((Get-Text 'status.on'))
-        } else {
-            [void]$states.Add((Get-Text 'status.off'))
-        }
-    }
-    if ($states[0] -eq $states[1] -and $states[1] -eq $states[2]) {
-        return ((Get-Text 'fmt.firewallAll') -f $states[0])
-    }
-    return ((Get-Text 'fmt.firewallMixed') -f $states[0], $states[1], $states[2])
-}
-
-function Get-UacText {
-    $policyKey = 'HKLM:\SOFTWARE\Microsoft\Windows\CurrentVersion\Policies\System'
-    $lua = To-IntOrNull (Get-RegValue -Path $policyKey -Name 'EnableLUA')
-    if ($null -eq $lua) {
-        return $null
-    }
-    if ($lua -eq 0) {
-        return (Get-Text 'fmt.uacOff')
-    }
-    $consent = To-IntOrNull (Get-RegValue -Path $policyKey -Name 'ConsentPromptBehaviorAdmin')
-    if ($consent -eq 0) {
-        return (Get-Text 'fmt.uacOnNoPrompt')
-    }
-    return (Get-Text 'fmt.uacOn')
-}
-
-# The licensing provider can take seconds, so its query runs in a runspace of its own from the
-# start and is collected after the security section. It sees none of this script's variables.
-$script:ActivationQuery = @'
-$ErrorActionPreference = 'SilentlyContinue'
-$status = $null
-$channel = $null
-try {
-    $products = @(Get-CimInstance -ClassName 'SoftwareLicensingProduct' -Filter 'PartialProductKey IS NOT NULL' -OperationTimeoutSec 8 -ErrorAction Stop)
-    $windowsProducts = @($products | Where-Object { $null -ne $_ -and ([string]$_.Name) -like 'Windows*' })
-    if ($windowsProducts.Count -gt 0) {
-        $chosen = $null
-        foreach ($product in $windowsProducts) {
-            if ($product.LicenseStatus -eq 1) {
-                $chosen = $product
-                break
-            }
-        }
-        if ($null -eq $chosen) {
-            $chosen = $windowsProducts[0]
-        }
-        if ($null -ne $chosen.LicenseStatus) {
-            $status = [int]$chosen.LicenseStatus
-        }
-        if ($null -ne $chosen.ProductKeyChannel) {
-            $channel = [string]$chosen.ProductKeyChannel
-        }
-    }
-} catch {
-    $status = $null
-    $channel = $null
-}
-[pscustomobject]@{ status = $status; channel = $channel }
-'@
-
-# Milliseconds to wait for the activation query: up to the collector's 8-second budget,
-# at least 200 ms and at most 2.5 s.
-function Get-ActivationWaitMs {
-    param(
-        [long]$ElapsedMs
-    )
-    $waitMs = 8000 - $ElapsedMs
-    if ($waitMs -lt 200) {
-        $waitMs = 200
-    }
-    if ($waitMs -gt 2500) {
-        $waitMs = 2500
-    }
-    return [int]$waitMs
-}
-
-# The background query's record, waited for at most as long as the budget allows at this
-# point of the run; null when it gave none, did not end in time or failed (with a warning).
-function Receive-ActivationResult {
-    param(
-        $Instance,
-        $Handle,
-        [long]$ElapsedMs
-    )
-    try {
-        $waitMs = Get-ActivationWaitMs $ElapsedMs
-        if (-not $Handle.AsyncWaitHandle.WaitOne($waitMs)) {
-            Add-Warn ((Get-Text 'warnings.activationFailed') -f 'timeout')
-            try {
-                # Asked to stop, never awaited: a late answer is not read.
-                [void]$Instance.BeginStop($null, $null)
-            } catch {
-                return $null
-            }
-            return $null
-        }
-        $output = $Instance.EndInvoke($Handle)
-        [void]$Instance.Dispose()
-        if ($null -ne $output -and $output.Count -gt 0) {
-            return $output[0]
-        }
-        return $null
-    } catch {
-        Add-Warn ((Get-Text 'warnings.activationFailed') -f $_.Exception.Message)
-        return $null
-    }
-}
-
-function Get-ActivationWord {
-    param(
-        $Status
-    )
-    $code = $null
-    try {
-        $code = To-IntOrNull $Status
-    } catch {
-        $code = $null
-    }
-    if ($null -eq $code) {
-        Add-Warn (Get-Text 'warnings.activationUnknown')
-        return (Get-Text 'status.unknown')
-    }
-    if ($code -eq 1) {
-        return (Get-Text 'status.activated')
-    }
-    if ($code -eq 0 -or $code -eq 5) {
-        return (Get-Text 'status.notActivated')
-    }
-    if ($code -eq 2 -or $code -eq 3 -or $code -eq 6) {
-        return (Get-Text 'status.grace')
-    }
-    return (Get-Text 'status.unknown')
-}
-
-function Get-ActivationChannel {
-    param(
-        $Channel
-    )
-    if ($null -eq $Channel) {
-        return $null
-    }
-    $text = [string]$Channel
-    if ($text -match '(?i)oem') {
-        return 'OEM'
-    }
-    if ($text -match '(?i)retail') {
-        return 'Retail'
-    }
-    if ($text -match '(?i)volume') {
-        return 'Volume'
-    }
-    if ([string]::IsNullOrWhiteSpace($text)) {
-        return $null
-    }
-    return $text
-}
-#endregion
-
 #region process and software helpers
 # Elevated runs start no program from a folder that a standard user can create or write: only
 # the Windows folder and the program folders are owned by administrators.
@@ -3774,6 +2103,478 @@ function Get-MsBuildVersion {
 
 #endregion
 
+#region firmware and power-plan helpers
+# The value of one named property of a registry item or a management record; null when absent.
+function Get-ItemValue {
+    param(
+        $Item,
+        [string]$Name
+    )
+    if ($null -eq $Item) {
+        return $null
+    }
+    try {
+        $prop = $Item.PSObject.Properties[$Name]
+        if ($null -eq $prop) {
+            return $null
+        }
+        return $prop.Value
+    } catch {
+        return $null
+    }
+}
+
+# A truth value from what the system gives: booleans, 0/1 and the words true/false; else null.
+function To-TruthOrNull {
+    param(
+        $Value
+    )
+    if ($null -eq $Value) {
+        return $null
+    }
+    if ($Value -is [bool]) {
+        return $Value
+    }
+    $text = ([string]$Value).Trim()
+    if ($text -match '^(?i)true$') {
+        return $true
+    }
+    if ($text -match '^(?i)false$') {
+        return $false
+    }
+    $number = To-Num $text
+    if ($null -ne $number) {
+        return ($number -ne 0)
+    }
+    return $null
+}
+
+# Standard output of a tool of the System32 folder, its error output dropped; null when it
+# could not run. It runs to its end, within the run's deadline.
+function Get-SystemToolOutput {
+    param(
+        [string]$Name,
+        [string]$ArgumentText
+    )
+    $toolPath = $Name
+    if (-not [string]::IsNullOrWhiteSpace($env:SystemRoot)) {
+        $toolPath = ([string]$env:SystemRoot).TrimEnd('\') + '\System32\' + $Name
+    }
+    $run = Invoke-Program -FilePath $toolPath -ArgumentText $ArgumentText
+    if ($null -eq $run) {
+        return $null
+    }
+    return [string]$run.Output
+}
+
+function Get-FirmwareMode {
+    try {
+        $envMode = [string]$env:firmware_type
+        if ($envMode -match '(?i)uefi') {
+            return 'UEFI'
+        }
+        if ($envMode -match '(?i)legacy') {
+            return 'Legacy'
+        }
+        if (Test-Path -LiteralPath 'HKLM:\SYSTEM\CurrentControlSet\Control\SecureBoot') {
+            return 'UEFI'
+        }
+        # Without the tool, or the right to read the boot store, the mode stays unknown.
+        $loaderText = [string](Get-SystemToolOutput 'bcdedit.exe' '/enum {current}')
+        if ($loaderText -match '(?i)winload\.efi') {
+            return 'UEFI'
+        }
+        if ($loaderText -match '(?i)winload\.exe') {
+            return 'Legacy'
+        }
+    } catch {
+        return $null
+    }
+    return $null
+}
+
+function Get-SecureBootValue {
+    try {
+        $stateValue = Get-RegValue -Path 'HKLM:\SYSTEM\CurrentControlSet\Control\SecureBoot\State' -Name 'UEFISecureBootEnabled'
+        $state = To-IntOrNull $stateValue
+        if ($null -ne $state) {
+            return ($state -eq 1)
+        }
+        if ($script:IsAdmin) {
+            try {
+                $confirmed = Confirm-SecureBootUEFI -ErrorAction Stop
+                return [bool]$confirmed
+            } catch {
+                # Not UEFI, or the cmdlet is missing: the registry was the only other source.
+                return $null
+            }
+        }
+    } catch {
+        return $null
+    }
+    return $null
+}
+
+# ACPI device ids of TPM chips in the order they are tried, with the version each implies.
+$script:TpmAcpiIds = @(
+    @{ Id = 'MSFT0101'; Version = '2.0' },
+    @{ Id = 'IFX0102'; Version = '1.2' },
+    @{ Id = 'BCM0102'; Version = '1.2' },
+    @{ Id = 'NTC0102'; Version = '1.2' },
+    @{ Id = 'STM0102'; Version = '1.2' },
+    @{ Id = 'WEC0001'; Version = '1.2' },
+    @{ Id = 'ATML0102'; Version = '1.2' },
+    @{ Id = 'PNP0C31'; Version = $null },
+    @{ Id = 'INTC0102'; Version = $null }
+)
+
+function Get-TpmFacts {
+    $facts = [pscustomobject]@{
+        version = $null
+        enabled = $null
+    }
+    try {
+        if ($script:IsAdmin) {
+            $tpm = Get-CimOne -Class 'Win32_Tpm' -Namespace 'root/cimv2/security/microsofttpm' -TimeoutSec 4
+            if ($null -ne $tpm) {
+                $specVersion = [string](Get-ItemValue $tpm 'SpecVersion')
+                if ($specVersion -match '2\.0') {
+                    $facts.version = '2.0'
+                } elseif ($specVersion -match '1\.2') {
+                    $facts.version = '1.2'
+                }
+                $facts.enabled = ((To-TruthOrNull (Get-ItemValue $tpm 'IsEnabled_InitialValue')) -eq $true)
+                return $facts
+            }
+        }
+        foreach ($acpi in $script:TpmAcpiIds) {
+            if (Test-Path -LiteralPath ('HKLM:\SYSTEM\CurrentControlSet\Enum\ACPI\' + $acpi.Id)) {
+                $facts.version = $acpi.Version
+                $facts.enabled = $true
+                return $facts
+            }
+        }
+        if (Test-Path -LiteralPath 'HKLM:\SYSTEM\CurrentControlSet\Services\TPM') {
+            $facts.enabled = $false
+        }
+    } catch {
+        return $facts
+    }
+    return $facts
+}
+
+function Get-PowerPlanName {
+    $schemeText = Get-SystemToolOutput 'powercfg.exe' '/getactivescheme'
+    if ([string]::IsNullOrWhiteSpace($schemeText)) {
+        return $null
+    }
+    try {
+        $guidMatch = [regex]::Match($schemeText, '([0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12})')
+        if ($guidMatch.Success) {
+            $builtIn = @{
+                '381b4222-f694-41f0-9685-ff5bb260df2e' = (Get-Text 'labels.planBalanced')
+                '8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c' = (Get-Text 'labels.planHighPerformance')
+                'a1841308-3541-4fab-bc81-f71556f20b4a' = (Get-Text 'labels.planPowerSaver')
+                'e9a42b02-d5df-448d-aa00-03f14749eb61' = (Get-Text 'labels.planUltimate')
+            }
+            $guid = $guidMatch.Groups[1].Value.ToLowerInvariant()
+            if ($builtIn.ContainsKey($guid)) {
+                return [string]$builtIn[$guid]
+            }
+        }
+        # A maker's or the user's own plan: the name in the last parentheses, unless it is
+        # garbled by a console code page that could not show it.
+        $nameMatch = [regex]::Match($schemeText, '\(([^()]+)\)\s*$')
+        if ($nameMatch.Success) {
+            $planName = $nameMatch.Groups[1].Value.Trim()
+            if ($planName.Length -gt 0 -and $planName.IndexOf([char]0xFFFD) -lt 0) {
+                return $planName
+            }
+        }
+    } catch {
+        return (Get-Text 'labels.customPowerPlan')
+    }
+    return (Get-Text 'labels.customPowerPlan')
+}
+
+# The operating system version from the CurrentVersion key. Its CurrentVersion value stays
+# "6.3" on Windows 10 and 11, so only the major and minor numbers count; null without them.
+function Get-RegistryOsVersion {
+    param(
+        $CurrentVersion
+    )
+    try {
+        $major = To-IntOrNull (Get-ItemValue $CurrentVersion 'CurrentMajorVersionNumber')
+        $minor = To-IntOrNull (Get-ItemValue $CurrentVersion 'CurrentMinorVersionNumber')
+        if ($null -eq $major -or $null -eq $minor) {
+            return $null
+        }
+        $buildText = [string](Get-ItemValue $CurrentVersion 'CurrentBuildNumber')
+        if ([string]::IsNullOrWhiteSpace($buildText)) {
+            return ([string]$major + '.' + [string]$minor)
+        }
+        return ([string]$major + '.' + [string]$minor + '.' + $buildText.Trim())
+    } catch {
+        return $null
+    }
+}
+
+# ProductName keeps saying "Windows 10" on Windows 11; builds from 22000 on are Windows 11.
+function Repair-ProductName {
+    param(
+        [string]$Name,
+        $Build
+    )
+    $buildNumber = $null
+    try {
+        $buildNumber = To-IntOrNull $Build
+    } catch {
+        $buildNumber = $null
+    }
+    if ($null -ne $buildNumber -and $buildNumber -ge 22000) {
+        return ($Name -replace '(?i)\bWindows 10\b', 'Windows 11')
+    }
+    return $Name
+}
+
+# Seconds between a start-up time and now, both taken in UTC so a clock change in between
+# does not shift the result; 0 for a start-up in the future.
+function Get-UptimeSeconds {
+    param(
+        $BootTime,
+        $Now
+    )
+    if ($null -eq $BootTime -or $null -eq $Now) {
+        return [long]0
+    }
+    $seconds = ($Now.ToUniversalTime() - $BootTime.ToUniversalTime()).TotalSeconds
+    $rounded = [long][Math]::Round($seconds)
+    if ($rounded -lt 0) {
+        return [long]0
+    }
+    return $rounded
+}
+
+function Get-ArchitectureName {
+    param(
+        [string]$ProcessorArchitecture,
+        $OsArchitecture
+    )
+    if ($ProcessorArchitecture -match '(?i)arm64') {
+        return 'ARM64'
+    }
+    if ($ProcessorArchitecture -match '(?i)amd64') {
+        return 'x64'
+    }
+    if ($ProcessorArchitecture -match '(?i)^x86$') {
+        return 'x86'
+    }
+    if ($null -ne $OsArchitecture -and ([string]$OsArchitecture) -match '(?i)arm') {
+        return 'ARM64'
+    }
+    return $null
+}
+
+# State word of the system volume's BitLocker protection, or null when no volume is listed.
+function Get-BitLockerWord {
+    param(
+        $Volumes,
+        [string]$SystemDrive
+    )
+    $letter = ([string]$SystemDrive).TrimEnd(':')
+    $target = $null
+    foreach ($volume in @($Volumes)) {
+        if ($null -eq $volume) {
+            continue
+        }
+        if ($null -eq $target) {
+            $target = $volume
+        }
+        if (([string](Get-ItemValue $volume 'DriveLetter')).StartsWith($letter, [System.StringComparison]::Ordinal)) {
+            $target = $volume
+            break
+        }
+    }
+    if ($null -eq $target) {
+        return $null
+    }
+    $protection = To-IntOrNull (Get-ItemValue $target 'ProtectionStatus')
+    if ($protection -eq 1) {
+        return (Get-Text 'fmt.bitLockerOn')
+    }
+    if ($protection -eq 0) {
+        return (Get-Text 'fmt.bitLockerOff')
+    }
+    return (Get-Text 'fmt.bitLockerUnknown')
+}
+
+function Get-FirewallText {
+    $states = New-Object 'System.Collections.Generic.List[string]'
+    foreach ($profileKey in @('DomainProfile', 'StandardProfile', 'PublicProfile')) {
+        $enabled = To-IntOrNull (Get-RegValue -Path ('HKLM:\SYSTEM\CurrentControlSet\Services\SharedAccess\Parameters\FirewallPolicy\' + $profileKey) -Name 'EnableFirewall')
+        if ($null -eq $enabled) {
+            return $null
+        }
+        if ($enabled -eq 1) {
+            [void]$states.Add((Get-Text 'status.on'))
+        } else {
+            [void]$states.Add((Get-Text 'status.off'))
+        }
+    }
+    if ($states[0] -eq $states[1] -and $states[1] -eq $states[2]) {
+        return ((Get-Text 'fmt.firewallAll') -f $states[0])
+    }
+    return ((Get-Text 'fmt.firewallMixed') -f $states[0], $states[1], $states[2])
+}
+
+function Get-UacText {
+    $policyKey = 'HKLM:\SOFTWARE\Microsoft\Windows\CurrentVersion\Policies\System'
+    $lua = To-IntOrNull (Get-RegValue -Path $policyKey -Name 'EnableLUA')
+    if ($null -eq $lua) {
+        return $null
+    }
+    if ($lua -eq 0) {
+        return (Get-Text 'fmt.uacOff')
+    }
+    $consent = To-IntOrNull (Get-RegValue -Path $policyKey -Name 'ConsentPromptBehaviorAdmin')
+    if ($consent -eq 0) {
+        return (Get-Text 'fmt.uacOnNoPrompt')
+    }
+    return (Get-Text 'fmt.uacOn')
+}
+
+# The licensing provider can take seconds, so its query runs in a runspace of its own from the
+# start and is collected after the security section. It sees none of this script's variables.
+$script:ActivationQuery = @'
+$ErrorActionPreference = 'SilentlyContinue'
+$status = $null
+$channel = $null
+try {
+    $products = @(Get-CimInstance -ClassName 'SoftwareLicensingProduct' -Filter 'PartialProductKey IS NOT NULL' -OperationTimeoutSec 8 -ErrorAction Stop)
+    $windowsProducts = @($products | Where-Object { $null -ne $_ -and ([string]$_.Name) -like 'Windows*' })
+    if ($windowsProducts.Count -gt 0) {
+        $chosen = $null
+        foreach ($product in $windowsProducts) {
+            if ($product.LicenseStatus -eq 1) {
+                $chosen = $product
+                break
+            }
+        }
+        if ($null -eq $chosen) {
+            $chosen = $windowsProducts[0]
+        }
+        if ($null -ne $chosen.LicenseStatus) {
+            $status = [int]$chosen.LicenseStatus
+        }
+        if ($null -ne $chosen.ProductKeyChannel) {
+            $channel = [string]$chosen.ProductKeyChannel
+        }
+    }
+} catch {
+    $status = $null
+    $channel = $null
+}
+[pscustomobject]@{ status = $status; channel = $channel }
+'@
+
+# Milliseconds to wait for the activation query: up to the collector's 8-second budget,
+# at least 200 ms and at most 2.5 s.
+function Get-ActivationWaitMs {
+    param(
+        [long]$ElapsedMs
+    )
+    $waitMs = 8000 - $ElapsedMs
+    if ($waitMs -lt 200) {
+        $waitMs = 200
+    }
+    if ($waitMs -gt 2500) {
+        $waitMs = 2500
+    }
+    return [int]$waitMs
+}
+
+# The background query's record, waited for at most as long as the budget allows at this
+# point of the run; null when it gave none, did not end in time or failed (with a warning).
+function Receive-ActivationResult {
+    param(
+        $Instance,
+        $Handle,
+        [long]$ElapsedMs
+    )
+    try {
+        $waitMs = Get-ActivationWaitMs $ElapsedMs
+        if (-not $Handle.AsyncWaitHandle.WaitOne($waitMs)) {
+            Add-Warn ((Get-Text 'warnings.activationFailed') -f 'timeout')
+            try {
+                # Asked to stop, never awaited: a late answer is not read.
+                [void]$Instance.BeginStop($null, $null)
+            } catch {
+                return $null
+            }
+            return $null
+        }
+        $output = $Instance.EndInvoke($Handle)
+        [void]$Instance.Dispose()
+        if ($null -ne $output -and $output.Count -gt 0) {
+            return $output[0]
+        }
+        return $null
+    } catch {
+        Add-Warn ((Get-Text 'warnings.activationFailed') -f $_.Exception.Message)
+        return $null
+    }
+}
+
+function Get-ActivationWord {
+    param(
+        $Status
+    )
+    $code = $null
+    try {
+        $code = To-IntOrNull $Status
+    } catch {
+        $code = $null
+    }
+    if ($null -eq $code) {
+        Add-Warn (Get-Text 'warnings.activationUnknown')
+        return (Get-Text 'status.unknown')
+    }
+    if ($code -eq 1) {
+        return (Get-Text 'status.activated')
+    }
+    if ($code -eq 0 -or $code -eq 5) {
+        return (Get-Text 'status.notActivated')
+    }
+    if ($code -eq 2 -or $code -eq 3 -or $code -eq 6) {
+        return (Get-Text 'status.grace')
+    }
+    return (Get-Text 'status.unknown')
+}
+
+function Get-ActivationChannel {
+    param(
+        $Channel
+    )
+    if ($null -eq $Channel) {
+        return $null
+    }
+    $text = [string]$Channel
+    if ($text -match '(?i)oem') {
+        return 'OEM'
+    }
+    if ($text -match '(?i)retail') {
+        return 'Retail'
+    }
+    if ($text -match '(?i)volume') {
+        return 'Volume'
+    }
+    if ([string]::IsNullOrWhiteSpace($text)) {
+        return $null
+    }
+    return $text
+}
+#endregion
+
 #region processor, memory, graphics and display helpers
 $script:CpuFeatSource = @'
 using System;
@@ -4640,6 +3441,1205 @@ function Invoke-InternetProbes {
         }
         $Network.dnsOk = $resolved
     }
+}
+#endregion
+
+#region compatibility rules
+# Every check and every score part is a function of its inputs: the compat and score sections
+# only gather the inputs, so a table of values exercises each rule without a scan. Lists are
+# walked with foreach as given, never wrapped in @(): PowerShell 7, which runs these rules in
+# the tests, fails on @() around a List[object] made by New-Object.
+
+# A value as invariant text (64, not 64.0; 15.9 stays 15.9); null gives the empty text.
+function Format-Number {
+    param(
+        $Value
+    )
+    if ($null -eq $Value) {
+        return ''
+    }
+    return [string]$Value
+}
+
+# Rounded to one decimal, ties to the even neighbour, as the texts of the checks show it.
+function Round-Tenth {
+    param(
+        [double]$Value
+    )
+    return [Math]::Round($Value * 10.0) / 10.0
+}
+
+# Bytes as whole GB (1,073,741,824 bytes), ties to the even neighbour.
+function Get-WholeGb {
+    param(
+        [double]$Bytes
+    )
+    return [long][Math]::Round($Bytes / 1073741824.0)
+}
+
+function Test-Blank {
+    param(
+        $Value
+    )
+    return [string]::IsNullOrWhiteSpace([string]$Value)
+}
+
+# The points of the first step whose minimum the value reaches; steps run from the highest down.
+function Get-StepValue {
+    param(
+        $Steps,
+        [double]$Value,
+        $Default = 0
+    )
+    foreach ($step in $Steps) {
+        if ($Value -ge $step[0]) {
+            return $step[1]
+        }
+    }
+    return $Default
+}
+
+# Windows writes trade marks into processor and adapter names ("Intel(R) Core(TM) Ultra 7 155H");
+# every name rule looks at the name without them.
+function Remove-BrandMarks {
+    param(
+        $Name
+    )
+    if ($null -eq $Name) {
+        return ''
+    }
+    return ([string]$Name -replace '\((R|TM|C)\)|\u00AE|\u2122', '')
+}
+
+# The processor model rules, first match deciding: which rule matched, the verdict it gives and,
+# for Core i names, the generation read from the model number.
+function Get-CpuModelClass {
+    param(
+        $Brand
+    )
+    $name = Remove-BrandMarks $Brand
+    $class = [pscustomobject]@{
+        Rule = 'none'
+        Status = 'warn'
+        IntelGen = $null
+        RyzenDigit = $null
+    }
+    if ($name -match 'core\s*ultra') {
+        $class.Rule = 'coreUltra'
+        $class.Status = 'pass'
+    } elseif ($name -match 'i[3579]\s*-?\s*(\d{4,5})') {
+        $model = $Matches[1]
+        # Five digits carry a two-digit generation (10750H); so do four beginning with 1, the
+        # 10th to 13th generation mobile parts (1165G7): no four-digit Core i model is first
+        # generation.
+        if ($model.Length -eq 5 -or $model[0] -eq '1') {
+            $class.IntelGen = [int]$model.Substring(0, 2)
+        } else {
+            $class.IntelGen = [int]$model.Substring(0, 1)
+        }
+        $class.Rule = 'coreI'
+        # The 2017 Core X parts (7800X, 7820X, 7900X to 7980XE) are supported despite their 7.
+        if ($class.IntelGen -ge 8 -or $name -match 'i[79]\s*-?\s*7[89]\d\dx') {
+            $class.Status = 'pass'
+        } else {
+            $class.Status = 'fail'
+        }
+    } elseif ($name -match '\bcore\s*[3579]\s+\d{3}(?!\d)') {
+        # Core 5 120U, Core 7 150U: the series that followed the Core i names.
+        $class.Rule = 'coreSeries'
+        $class.Status = 'pass'
+    } elseif ($name -match '(pentium|celeron|atom)') {
+        $class.Rule = 'entry'
+    } elseif ($name -match 'ryzen\s*ai') {
+        $class.Rule = 'ryzenAi'
+        $class.Status = 'pass'
+    } elseif ($name -match 'ryzen') {
+        $class.Rule = 'ryzen'
+        if ($name -match '(\d{4})([a-z]*)') {
+            $run = $Matches[1]
+            $suffix = $Matches[2]
+            $class.RyzenDigit = [int]([string]([int]$run)).Substring(0, 1)
+            # The 2000 parts with graphics (2200G, 2400GE, 2500U, 2800H) are first-generation Zen.
+            $firstZenApu = $run[0] -eq '2' -and @('g', 'ge', 'u', 'h') -contains $suffix.ToLowerInvariant()
+            if ($class.RyzenDigit -ge 2 -and -not $firstZenApu) {
+                $class.Status = 'pass'
+            } else {
+                $class.Status = 'fail'
+            }
+        }
+    } elseif ($name -match 'xeon|athlon|sempron') {
+        $class.Rule = 'server'
+    }
+    return $class
+}
+
+function New-CompatItem {
+    param(
+        [string]$Id,
+        [string]$Name,
+        [string]$Status,
+        $Actual,
+        [string]$Requirement,
+        $Reason,
+        $Detail
+    )
+    if ($null -ne $Reason) {
+        $Reason = [string]$Reason
+    }
+    if ($null -ne $Detail) {
+        $Detail = [string]$Detail
+    }
+    # record: CompatItem
+    $item = [ordered]@{
+        id = $Id
+        name = $Name
+        status = $Status
+        actual = [string]$Actual
+        requirement = $Requirement
+        reason = $Reason
+        detail = $Detail
+    }
+    return $item
+}
+
+# The volume Windows runs from: the first logical disk whose DeviceID is the SystemDrive.
+function Find-SystemVolume {
+    param(
+        $LogicalDisks,
+        $SystemDrive
+    )
+    if (Test-Blank $SystemDrive) {
+        return $null
+    }
+    foreach ($volume in $LogicalDisks) {
+        if ($null -ne $volume -and [string]$volume.DeviceID -eq [string]$SystemDrive) {
+            return $volume
+        }
+    }
+    return $null
+}
+
+# "GPT", "MBR", "RAW" or null, from the first storage disk flagged as system or boot disk.
+function Get-SystemDiskStyle {
+    param(
+        $Disks
+    )
+    foreach ($disk in $Disks) {
+        if ($null -eq $disk) {
+            continue
+        }
+        if ($disk.IsSystem -eq $true -or $disk.IsBoot -eq $true) {
+            $styleText = [string]$disk.PartitionStyle
+            if ($styleText -match 'gpt') {
+                return 'GPT'
+            }
+            if ($styleText -match 'mbr') {
+                return 'MBR'
+            }
+            if ($styleText -match 'raw') {
+                return 'RAW'
+            }
+            $styleCode = To-IntOrNull $disk.PartitionStyle
+            if ($styleCode -eq 2) {
+                return 'GPT'
+            }
+            if ($styleCode -eq 1) {
+                return 'MBR'
+            }
+            return $null
+        }
+    }
+    return $null
+}
+
+# The adapter the driver checks judge: the first discrete one, else the first one.
+function Select-DriverAdapter {
+    param(
+        $Gpus
+    )
+    $first = $null
+    foreach ($gpu in $Gpus) {
+        if ($null -eq $gpu) {
+            continue
+        }
+        if ($gpu.discrete -eq $true) {
+            return $gpu
+        }
+        if ($null -eq $first) {
+            $first = $gpu
+        }
+    }
+    return $first
+}
+
+# The first ten characters of a driver date that begins yyyy-MM-dd, else null.
+function Get-DriverDateText {
+    param(
+        $DriverDate
+    )
+    $text = [string]$DriverDate
+    if ($text -match '^\d{4}-\d{2}-\d{2}') {
+        return $text.Substring(0, 10)
+    }
+    return $null
+}
+
+# Whole months (30.44 days) from the driver date's midnight to Now, never below 0; null when the
+# date does not parse.
+function Get-DriverAgeMonths {
+    param(
+        $DateText,
+        $Now
+    )
+    if ($null -eq $DateText -or $null -eq $Now) {
+        return $null
+    }
+    try {
+        $released = [datetime]::ParseExact([string]$DateText, 'yyyy-MM-dd', [System.Globalization.CultureInfo]::InvariantCulture)
+    } catch {
+        return $null
+    }
+    $months = [long][Math]::Floor(([datetime]$Now - $released).TotalDays / 30.44)
+    if ($months -lt 0) {
+        return 0
+    }
+    return $months
+}
+
+function Test-DirectX12Level {
+    param(
+        $DirectX
+    )
+    if ($null -eq $DirectX -or (Test-Blank $DirectX.featureLevel)) {
+        return $false
+    }
+    $major = To-Num $DirectX.major
+    return ($null -ne $major -and $major -ge 12)
+}
+
+function Check-CpuArch {
+    param(
+        $Arch
+    )
+    $arch = [string]$Arch
+    if (Test-Blank $arch) {
+        $status = 'unknown'
+        $actual = Get-Text 'fmt.noData'
+        $reason = Get-Text 'compat.cpu64.unknownReason'
+        $detail = $null
+    } elseif ($arch -eq 'x64' -or $arch -eq 'ARM64') {
+        $status = 'pass'
+        $actual = (Get-Text 'fmt.bit64') -f $arch
+        $reason = $null
+        $detail = Get-Text 'compat.cpu64.passDetail'
+    } else {
+        $status = 'fail'
+        $actual = Get-Text 'fmt.bit32'
+        $reason = Get-Text 'compat.cpu64.failReason'
+        $detail = Get-Text 'compat.cpu64.failDetail'
+    }
+    return New-CompatItem 'c.arch.cpu64' (Get-Text 'compat.cpu64.name') $status $actual (Get-Text 'compat.cpu64.requirement') $reason $detail
+}
+
+function Check-CpuModel {
+    param(
+        $Brand
+    )
+    $class = Get-CpuModelClass $Brand
+    $status = $class.Status
+    if ($status -eq 'pass') {
+        $reason = $null
+        $detail = Get-Text 'compat.cpuModel.passDetail'
+    } elseif ($status -eq 'fail') {
+        $reason = Get-Text 'compat.cpuModel.failReason'
+        $detail = Get-Text 'compat.cpuModel.failDetail'
+    } else {
+        $reason = Get-Text 'compat.cpuModel.warnReason'
+        $detail = Get-Text 'compat.cpuModel.warnDetail'
+    }
+    return New-CompatItem 'c.cpu.model' (Get-Text 'compat.cpuModel.name') $status ([string]$Brand) (Get-Text 'compat.cpuModel.requirement') $reason $detail
+}
+
+function Check-CpuCores {
+    param(
+        $PhysicalCores,
+        $LogicalCores
+    )
+    $cores = To-Num $PhysicalCores
+    if ($null -eq $cores) {
+        $status = 'unknown'
+        $actual = Get-Text 'fmt.noData'
+        # The pack has no text for this case: the reason stays empty.
+        $reason = ''
+        $detail = $null
+    } elseif ($cores -ge 2) {
+        $status = 'pass'
+        if ($null -ne (To-Num $LogicalCores)) {
+            $actual = (Get-Text 'fmt.coresThreads') -f (Format-Number $PhysicalCores), (Format-Number $LogicalCores)
+        } else {
+            $actual = (Get-Text 'fmt.coresOnly') -f (Format-Number $PhysicalCores)
+        }
+        $reason = $null
+        $detail = Get-Text 'compat.cpuCores.passDetail'
+    } else {
+        $status = 'fail'
+        $actual = (Get-Text 'fmt.coresOnly') -f (Format-Number $PhysicalCores)
+        $reason = Get-Text 'compat.cpuCores.failReason'
+        $detail = Get-Text 'compat.cpuCores.failDetail'
+    }
+    return New-CompatItem 'c.cpu.cores' (Get-Text 'compat.cpuCores.name') $status $actual (Get-Text 'compat.cpuCores.requirement') $reason $detail
+}
+
+function Check-CpuClock {
+    param(
+        $Mhz
+    )
+    $clock = To-Num $Mhz
+    if ($null -eq $clock) {
+        $status = 'unknown'
+        $actual = Get-Text 'fmt.noData'
+        $reason = $null
+        $detail = $null
+    } elseif ($clock -ge 1000) {
+        $status = 'pass'
+        $actual = (Get-Text 'fmt.mhz') -f (Format-Number $Mhz)
+        $reason = $null
+        $detail = Get-Text 'compat.cpuClock.passDetail'
+    } else {
+        $status = 'fail'
+        $actual = (Get-Text 'fmt.mhz') -f (Format-Number $Mhz)
+        $reason = Get-Text 'compat.cpuClock.failReason'
+        $detail = Get-Text 'compat.cpuClock.failDetail'
+    }
+    return New-CompatItem 'c.cpu.clock' (Get-Text 'compat.cpuClock.name') $status $actual (Get-Text 'compat.cpuClock.requirement') $reason $detail
+}
+
+function Check-MemorySize {
+    param(
+        $TotalBytes
+    )
+    $total = To-Num $TotalBytes
+    if ($null -eq $total -or $total -le 0) {
+        $status = 'unknown'
+        $actual = Get-Text 'fmt.noData'
+        $reason = Get-Text 'compat.memSize.unknownReason'
+        $detail = $null
+    } else {
+        $gb = Get-WholeGb $total
+        $actual = (Get-Text 'fmt.gb') -f (Format-Number $gb)
+        if ($gb -ge 8) {
+            $status = 'pass'
+            $reason = $null
+            $detail = Get-Text 'compat.memSize.passDetail'
+        } elseif ($gb -ge 4) {
+            $status = 'pass'
+            $reason = $null
+            $detail = Get-Text 'compat.memSize.warnReason'
+        } else {
+            $status = 'fail'
+            $reason = Get-Text 'compat.memSize.failReason'
+            $detail = Get-Text 'compat.memSize.failDetail'
+        }
+    }
+    return New-CompatItem 'c.mem.size' (Get-Text 'compat.memSize.name') $status $actual (Get-Text 'compat.memSize.requirement') $reason $detail
+}
+
+function Check-DiskSpace {
+    param(
+        $FreeBytes,
+        $TotalBytes
+    )
+    $free = To-Num $FreeBytes
+    $total = To-Num $TotalBytes
+    if ($null -eq $free -or $null -eq $total) {
+        $status = 'unknown'
+        $actual = Get-Text 'fmt.noData'
+        $reason = Get-Text 'compat.diskSpace.unknownReason'
+        $detail = $null
+    } else {
+        $freeGb = Round-Tenth ($free / 1073741824.0)
+        $totalGb = Round-Tenth ($total / 1073741824.0)
+        $actual = (Get-Text 'fmt.diskAvail') -f (Format-Number $freeGb), (Format-Number $totalGb)
+        if ($freeGb -ge 64) {
+            $status = 'pass'
+            $reason = $null
+            $detail = Get-Text 'compat.diskSpace.passDetail'
+        } else {
+            $status = 'fail'
+            $reason = Get-Text 'compat.diskSpace.failReason'
+            $detail = Get-Text 'compat.diskSpace.failDetail'
+        }
+    }
+    return New-CompatItem 'c.disk.space' (Get-Text 'compat.diskSpace.name') $status $actual (Get-Text 'compat.diskSpace.requirement') $reason $detail
+}
+
+function Check-FirmwareUefi {
+    param(
+        $FirmwareMode
+    )
+    if ([string]$FirmwareMode -eq 'UEFI') {
+        $status = 'pass'
+        $actual = 'UEFI'
+        $reason = $null
+        $detail = Get-Text 'compat.uefi.passDetail'
+    } elseif ([string]$FirmwareMode -eq 'Legacy') {
+        $status = 'fail'
+        $actual = 'Legacy BIOS'
+        $reason = Get-Text 'compat.uefi.failReason'
+        $detail = Get-Text 'compat.uefi.failDetail'
+    } else {
+        $status = 'unknown'
+        $actual = Get-Text 'fmt.noData'
+        $reason = Get-Text 'compat.uefi.unknownReason'
+        $detail = $null
+    }
+    return New-CompatItem 'c.fw.uefi' (Get-Text 'compat.uefi.name') $status $actual (Get-Text 'compat.uefi.requirement') $reason $detail
+}
+
+function Check-SecureBoot {
+    param(
+        $SecureBoot,
+        $FirmwareMode
+    )
+    if ($null -eq $SecureBoot) {
+        $status = 'unknown'
+        $actual = Get-Text 'fmt.noData'
+        $reason = Get-Text 'compat.secureBoot.unknownReason'
+        $detail = $null
+    } elseif ($SecureBoot -eq $true) {
+        $status = 'pass'
+        $actual = Get-Text 'fmt.enabled'
+        $reason = $null
+        $detail = Get-Text 'compat.secureBoot.passDetail'
+    } elseif ([string]$FirmwareMode -eq 'UEFI') {
+        $status = 'warn'
+        $actual = Get-Text 'fmt.disabled'
+        $reason = Get-Text 'compat.secureBoot.warnReason'
+        $detail = Get-Text 'compat.secureBoot.warnDetail'
+    } else {
+        $status = 'fail'
+        $actual = Get-Text 'status.unsupported'
+        $reason = Get-Text 'compat.secureBoot.failReason'
+        $detail = $null
+    }
+    return New-CompatItem 'c.fw.secureboot' (Get-Text 'compat.secureBoot.name') $status $actual (Get-Text 'compat.secureBoot.requirement') $reason $detail
+}
+
+function Check-Tpm {
+    param(
+        $Version,
+        $Enabled
+    )
+    $versionText = [string]$Version
+    if ($versionText -eq '2.0') {
+        $status = 'pass'
+        $actual = (Get-Text 'fmt.tpmVersion') -f '2.0'
+        $reason = $null
+        $detail = Get-Text 'compat.tpm.passDetail'
+    } elseif ($versionText -eq '1.2') {
+        $status = 'fail'
+        $actual = (Get-Text 'fmt.tpmVersion') -f '1.2'
+        $reason = Get-Text 'compat.tpm.failReason'
+        $detail = Get-Text 'compat.tpm.failDetail'
+    } elseif ($Enabled -eq $false) {
+        $status = 'warn'
+        $actual = Get-Text 'fmt.noTpm'
+        $reason = Get-Text 'compat.tpm.warnDisabled'
+        $detail = Get-Text 'compat.tpm.failDetail'
+    } else {
+        # Unread state, or a TPM device whose version was not read: neither is a missing TPM.
+        $status = 'unknown'
+        $actual = Get-Text 'fmt.noData'
+        $reason = Get-Text 'compat.tpm.unknownReason'
+        $detail = $null
+    }
+    return New-CompatItem 'c.fw.tpm' (Get-Text 'compat.tpm.name') $status $actual (Get-Text 'compat.tpm.requirement') $reason $detail
+}
+
+function Check-DirectX12 {
+    param(
+        $DirectX
+    )
+    $level = $null
+    $d3d12 = $null
+    if ($null -ne $DirectX) {
+        $level = $DirectX.featureLevel
+        $d3d12 = $DirectX.d3d12
+    }
+    $major = $null
+    if ($null -ne $DirectX) {
+        $major = To-Num $DirectX.major
+    }
+    $status = 'unknown'
+    $actual = Get-Text 'fmt.noData'
+    $reason = Get-Text 'compat.dx12.unknownReason'
+    $detail = $null
+    if (-not (Test-Blank $level)) {
+        if ($null -ne $major -and $major -ge 12) {
+            $status = 'pass'
+            $actual = (Get-Text 'fmt.featureLevel') -f [string]$level
+            $reason = $null
+            $detail = Get-Text 'compat.dx12.passDetail'
+        } elseif ($null -ne $major) {
+            $status = 'fail'
+            $actual = (Get-Text 'fmt.featureLevel') -f [string]$level
+            $reason = Get-Text 'compat.dx12.failReason'
+            $detail = Get-Text 'compat.dx12.failDetail'
+        }
+    } elseif ($d3d12 -eq $true) {
+        $status = 'pass'
+        $actual = Get-Text 'fmt.supported'
+        $reason = $null
+        $detail = Get-Text 'compat.dx12.passDetail'
+    } elseif ($d3d12 -eq $false) {
+        $status = 'fail'
+        $actual = Get-Text 'fmt.unsupported'
+        $reason = Get-Text 'compat.dx12.failReason'
+        $detail = Get-Text 'compat.dx12.failDetail'
+    }
+    return New-CompatItem 'c.gfx.dx12' (Get-Text 'compat.dx12.name') $status $actual (Get-Text 'compat.dx12.requirement') $reason $detail
+}
+
+function Check-Wddm {
+    param(
+        $DirectX
+    )
+    if (Test-DirectX12Level $DirectX) {
+        $status = 'pass'
+        $actual = Get-Text 'fmt.wddmInferred'
+        $reason = $null
+        $detail = Get-Text 'compat.wddm.passDetail'
+    } else {
+        $status = 'unknown'
+        $actual = Get-Text 'fmt.noData'
+        $reason = Get-Text 'compat.wddm.unknownReason'
+        $detail = $null
+    }
+    return New-CompatItem 'c.gfx.wddm' (Get-Text 'compat.wddm.name') $status $actual (Get-Text 'compat.wddm.requirement') $reason $detail
+}
+
+function Check-Display {
+    param(
+        $Displays
+    )
+    $primary = $null
+    foreach ($display in $Displays) {
+        if ($null -ne $display -and $display.primary -eq $true) {
+            $primary = $display
+            break
+        }
+    }
+    if ($null -eq $primary) {
+        return New-CompatItem 'c.display.basic' (Get-Text 'compat.display.name') 'unknown' (Get-Text 'fmt.noData') (Get-Text 'compat.display.requirement') (Get-Text 'compat.display.unknownReason') $null
+    }
+    $width = $null
+    $height = $null
+    if ([string]$primary.resolution -match '^(\d+)x(\d+)$') {
+        $width = [long]$Matches[1]
+        $height = [long]$Matches[2]
+    }
+    $size = To-Num $primary.sizeInch
+    $sizeFine = $null -eq $size -or $size -ge 9
+    # Judged on the longer and the shorter side, so a portrait screen counts like its landscape self.
+    $resolutionFine = $null -ne $width -and [Math]::Max($width, $height) -ge 1280 -and [Math]::Min($width, $height) -ge 720
+    if ($null -ne $size -and $null -ne $width) {
+        $actual = (Get-Text 'fmt.resWithSize') -f (Format-Number $size), (Format-Number $width), (Format-Number $height)
+    } elseif ($null -ne $size) {
+        $actual = (Get-Text 'fmt.inch') -f (Format-Number $size)
+    } elseif ($null -ne $width) {
+        $actual = (Get-Text 'fmt.resOnly') -f (Format-Number $width), (Format-Number $height)
+    } else {
+        $actual = Get-Text 'fmt.noData'
+    }
+    if ($sizeFine -and $resolutionFine) {
+        $status = 'pass'
+        $reason = $null
+        $detail = Get-Text 'compat.display.passDetail'
+    } else {
+        $status = 'warn'
+        $reason = Get-Text 'compat.display.warnReason'
+        $detail = $null
+    }
+    return New-CompatItem 'c.display.basic' (Get-Text 'compat.display.name') $status $actual (Get-Text 'compat.display.requirement') $reason $detail
+}
+
+function Check-Sse42 {
+    param(
+        $Instructions,
+        $FeaturesOk,
+        $SystemArch
+    )
+    $present = $false
+    foreach ($instruction in $Instructions) {
+        if ([string]$instruction -eq 'SSE4.2') {
+            $present = $true
+        }
+    }
+    if ($present) {
+        $status = 'pass'
+        $actual = Get-Text 'fmt.supported'
+        $reason = $null
+        $detail = Get-Text 'compat.sse42.passDetail'
+    } elseif ($FeaturesOk -eq $true -and [string]$SystemArch -ne 'ARM64') {
+        $status = 'fail'
+        $actual = Get-Text 'fmt.unsupported'
+        $reason = Get-Text 'compat.sse42.failReason'
+        $detail = $null
+    } else {
+        # An ARM64 processor answers no for every x86 feature; that says nothing of its support.
+        $status = 'unknown'
+        $actual = Get-Text 'fmt.noData'
+        $reason = Get-Text 'compat.sse42.unknownReason'
+        $detail = $null
+    }
+    return New-CompatItem 'c.cpu.sse42' (Get-Text 'compat.sse42.name') $status $actual (Get-Text 'compat.sse42.requirement') $reason $detail
+}
+
+function Check-PartitionStyle {
+    param(
+        $Style
+    )
+    $styleText = [string]$Style
+    if ($styleText -eq 'GPT') {
+        $status = 'pass'
+        $actual = 'GPT'
+        $reason = $null
+        $detail = Get-Text 'compat.gpt.passDetail'
+    } elseif ($styleText -eq 'MBR') {
+        $status = 'warn'
+        $actual = 'MBR'
+        $reason = Get-Text 'compat.gpt.warnReason'
+        $detail = Get-Text 'compat.gpt.warnDetail'
+    } else {
+        $status = 'unknown'
+        if ($styleText -eq 'RAW') {
+            $actual = 'RAW'
+        } else {
+            $actual = Get-Text 'fmt.noData'
+        }
+        $reason = Get-Text 'compat.gpt.unknownReason'
+        $detail = $null
+    }
+    return New-CompatItem 'c.disk.gpt' (Get-Text 'compat.gpt.name') $status $actual (Get-Text 'compat.gpt.requirement') $reason $detail
+}
+
+function Check-OsVersion {
+    param(
+        $Build
+    )
+    if ($null -eq $Build) {
+        $status = 'unknown'
+        $actual = Get-Text 'fmt.noData'
+        $reason = Get-Text 'compat.osVersion.unknownReason'
+        $detail = $null
+    } elseif ($Build -ge 22000) {
+        $status = 'pass'
+        $actual = (Get-Text 'fmt.osWin11') -f (Format-Number $Build)
+        $reason = $null
+        $detail = Get-Text 'compat.osVersion.passDetail'
+    } elseif ($Build -ge 19041) {
+        $status = 'warn'
+        $actual = (Get-Text 'fmt.osWin10') -f (Format-Number $Build)
+        $reason = Get-Text 'compat.osVersion.warnReason'
+        $detail = $null
+    } else {
+        $status = 'fail'
+        $actual = (Get-Text 'fmt.osOther') -f (Format-Number $Build)
+        $reason = Get-Text 'compat.osVersion.failReason'
+        $detail = Get-Text 'compat.osVersion.failDetail'
+    }
+    return New-CompatItem 'c.os.version' (Get-Text 'compat.osVersion.name') $status $actual (Get-Text 'compat.osVersion.requirement') $reason $detail
+}
+
+function Check-GpuDriver {
+    param(
+        $Adapter,
+        $DirectX
+    )
+    $status = 'unknown'
+    $actual = Get-Text 'fmt.noData'
+    $reason = Get-Text 'compat.gpuDriver.unknownReason'
+    $detail = $null
+    if ($null -ne $Adapter) {
+        $version = [string]$Adapter.driverVersion
+        $maker = [string]$Adapter.vendor
+        if (Test-Blank $maker) {
+            $maker = [string]$Adapter.name
+        }
+        $dateText = Get-DriverDateText $Adapter.driverDate
+        $driverText = $null
+        if (-not (Test-Blank $version)) {
+            $driverText = ($maker + ' ' + $version).Trim()
+            if ($null -ne $dateText) {
+                $driverText = $driverText + ' / ' + $dateText
+            }
+        }
+        $deviceStatus = [string](Clean-Text $Adapter.status)
+        $fault = -not (Test-Blank $deviceStatus) -and $deviceStatus -ne 'OK'
+        if ($null -eq $driverText) {
+            if ($fault) {
+                $status = 'fail'
+                $actual = $deviceStatus
+                $reason = Get-Text 'compat.gpuDriver.failReason'
+                $detail = Get-Text 'compat.gpuDriver.failDetail'
+            }
+        } elseif ($fault) {
+            $status = 'fail'
+            $actual = $driverText
+            $reason = Get-Text 'compat.gpuDriver.failReason'
+            $detail = Get-Text 'compat.gpuDriver.failDetail'
+        } elseif (Test-DirectX12Level $DirectX) {
+            $status = 'pass'
+            $actual = $driverText
+            $reason = $null
+            $detail = (Get-Text 'compat.gpuDriver.passDetail') + (Get-Text 'compat.gpuDriver.wddmInferred')
+        } else {
+            $actual = $driverText
+        }
+    }
+    return New-CompatItem 'gpu.driver' (Get-Text 'compat.gpuDriver.name') $status $actual (Get-Text 'compat.gpuDriver.requirement') $reason $detail
+}
+
+function Check-GpuDriverAge {
+    param(
+        $Adapter,
+        $Now
+    )
+    $status = 'unknown'
+    $actual = Get-Text 'fmt.noData'
+    $reason = Get-Text 'compat.gpuDriverAge.unknownReason'
+    $detail = $null
+    if ($null -ne $Adapter) {
+        $dateText = Get-DriverDateText $Adapter.driverDate
+        $months = Get-DriverAgeMonths -DateText $dateText -Now $Now
+        if ($null -ne $months) {
+            $actual = (Get-Text 'fmt.driverDateMonths') -f $dateText, (Format-Number $months)
+            if ($months -gt 18) {
+                $status = 'warn'
+                $reason = (Get-Text 'compat.gpuDriverAge.warnReason') -f (Format-Number $months)
+                $detail = Get-Text 'compat.gpuDriverAge.warnDetail'
+            } else {
+                $status = 'pass'
+                $reason = $null
+                $detail = Get-Text 'compat.gpuDriverAge.passDetail'
+            }
+        }
+    }
+    return New-CompatItem 'gpu.driverAge' (Get-Text 'compat.gpuDriverAge.name') $status $actual (Get-Text 'compat.gpuDriverAge.requirement') $reason $detail
+}
+
+# The four counts and the verdict over the items present: any fail blocks, else any warn warns.
+function Get-CompatSummary {
+    param(
+        $Items
+    )
+    $summary = [pscustomobject]@{
+        verdict = 'ok'
+        passCount = 0
+        warnCount = 0
+        failCount = 0
+        unknownCount = 0
+    }
+    foreach ($item in $Items) {
+        if ($null -eq $item) {
+            continue
+        }
+        $word = [string]$item.status
+        if ($word -eq 'pass') {
+            $summary.passCount = $summary.passCount + 1
+        } elseif ($word -eq 'warn') {
+            $summary.warnCount = $summary.warnCount + 1
+        } elseif ($word -eq 'fail') {
+            $summary.failCount = $summary.failCount + 1
+        } else {
+            $summary.unknownCount = $summary.unknownCount + 1
+        }
+    }
+    if ($summary.failCount -gt 0) {
+        $summary.verdict = 'blocked'
+    } elseif ($summary.warnCount -gt 0) {
+        $summary.verdict = 'warn'
+    }
+    return $summary
+}
+#endregion
+
+#region score rules
+function New-ScorePart {
+    param(
+        [string]$Key,
+        [string]$Label,
+        [int]$Score,
+        [double]$Weight,
+        [string]$Note
+    )
+    # record: ScorePart
+    $part = [ordered]@{
+        key = $Key
+        label = $Label
+        score = $Score
+        weight = $Weight
+        note = $Note
+    }
+    return $part
+}
+
+# Generation points of the processor part: by Intel Core generation, else by the Ryzen series
+# digit. The newest names (Core Ultra, Core 5/7, Ryzen AI) carry no number and take the top
+# points; a supported Core i of an older generation (the Core X parts) takes the lowest
+# supported generation's.
+function Get-CpuGenerationPoints {
+    param(
+        $IntelGen,
+        $Brand
+    )
+    $class = Get-CpuModelClass $Brand
+    if ($null -ne $IntelGen) {
+        $points = Get-StepValue -Steps @(@(12, 14), @(10, 11), @(8, 8)) -Value $IntelGen
+        if ($points -eq 0 -and $class.Rule -eq 'coreI' -and $class.Status -eq 'pass' -and $class.IntelGen -eq $IntelGen) {
+            $points = 8
+        }
+        return $points
+    }
+    if (@('coreUltra', 'coreSeries', 'ryzenAi') -contains $class.Rule) {
+        return 14
+    }
+    if ($null -ne $class.RyzenDigit) {
+        return (Get-StepValue -Steps @(@(7, 14), @(5, 12), @(3, 10)) -Value $class.RyzenDigit)
+    }
+    return 0
+}
+
+function Get-CpuSeriesText {
+    param(
+        $IntelGen,
+        $Brand
+    )
+    if ($null -ne $IntelGen) {
+        return ((Get-Text 'fmt.cpuSeriesIntel') -f (Format-Number $IntelGen))
+    }
+    $name = Remove-BrandMarks $Brand
+    if ($name -match 'ryzen') {
+        if ($name -match '(\d)\d{3}') {
+            return ((Get-Text 'fmt.cpuSeriesAmd') -f $Matches[1])
+        }
+        return (Get-Text 'fmt.cpuSeriesAmdGeneric')
+    }
+    return (Get-Text 'fmt.cpuSeriesOther')
+}
+
+function Get-CpuScorePart {
+    param(
+        $PhysicalCores,
+        $LogicalCores,
+        $IntelGen,
+        $Brand,
+        $Mhz,
+        $UsagePct
+    )
+    $cores = To-Num $PhysicalCores
+    $threads = To-Num $LogicalCores
+    $clock = To-Num $Mhz
+    $load = To-Num $UsagePct
+    $points = 30
+    if ($null -ne $cores) {
+        $points += Get-StepValue -Steps @(@(16, 32), @(12, 28), @(8, 24), @(6, 18), @(4, 12), @(2, 6)) -Value $cores
+    }
+    if ($null -ne $threads) {
+        $points += Get-StepValue -Steps @(@(32, 12), @(16, 10), @(8, 6), @(4, 3)) -Value $threads
+    }
+    $points += Get-CpuGenerationPoints -IntelGen $IntelGen -Brand $Brand
+    if ($null -ne $clock) {
+        $points += Get-StepValue -Steps @(@(3200, 8), @(2400, 6), @(1800, 4), @(1000, 2)) -Value $clock
+    }
+    if ($null -ne $load -and $load -ge 90) {
+        $points -= 5
+    }
+    if ($null -ne $cores -and $null -ne $threads -and $null -ne $clock) {
+        $series = Get-CpuSeriesText -IntelGen $IntelGen -Brand $Brand
+        $note = (Get-Text 'score.notes.cpu') -f (Format-Number $PhysicalCores), (Format-Number $LogicalCores), $series, (Format-Number $Mhz)
+    } elseif ($null -ne $cores) {
+        $note = (Get-Text 'score.notes.cpuGeneric') -f (Format-Number $PhysicalCores), (Format-Number $LogicalCores), (Format-Number $Mhz)
+    } else {
+        $note = [string]$Brand
+    }
+    return New-ScorePart 'cpu' (Get-Text 'labels.cpu') (Clamp-Score $points) 0.25 $note
+}
+
+function Get-MemoryScorePart {
+    param(
+        $TotalBytes,
+        $UsedPct,
+        $Modules,
+        $DualChannelHint
+    )
+    $total = To-Num $TotalBytes
+    $points = 20
+    $note = ''
+    if ($null -ne $total -and $total -gt 0) {
+        $gb = Get-WholeGb $total
+        $points = Get-StepValue -Steps @(@(32, 100), @(16, 90), @(8, 72), @(4, 45)) -Value $gb -Default 20
+        $used = To-Num $UsedPct
+        if ($null -ne $used -and $used -ge 90) {
+            $points -= 10
+        }
+        $points = Clamp-Score $points
+        $typeText = ''
+        $firstModule = $null
+        foreach ($module in $Modules) {
+            $firstModule = $module
+            break
+        }
+        if ($null -ne $firstModule -and -not (Test-Blank $firstModule.type)) {
+            $typeText = [string]$firstModule.type
+        }
+        if ($DualChannelHint -eq $true) {
+            $channel = Get-Text 'labels.dualChannel'
+        } else {
+            $channel = Get-Text 'labels.singleChannel'
+        }
+        $note = (Get-Text 'score.notes.memory') -f (Format-Number (Round-Tenth ($total / 1073741824.0))), $typeText, (Format-Number $UsedPct), $channel
+    }
+    return New-ScorePart 'memory' (Get-Text 'labels.memory') $points 0.2 $note
+}
+
+# The disk the storage part rates: the first NVMe disk, else the last SSD, else the first disk.
+function Select-ScoredDisk {
+    param(
+        $Disks
+    )
+    $first = $null
+    $lastSsd = $null
+    foreach ($disk in $Disks) {
+        if ($null -eq $disk) {
+            continue
+        }
+        if ([string]$disk.interfaceType -eq 'NVMe') {
+            return $disk
+        }
+        if ($null -eq $first) {
+            $first = $disk
+        }
+        if ([string]$disk.mediaType -eq 'SSD') {
+            $lastSsd = $disk
+        }
+    }
+    if ($null -ne $lastSsd) {
+        return $lastSsd
+    }
+    return $first
+}
+
+function Get-StorageScorePart {
+    param(
+        $Disks,
+        $SystemVolume
+    )
+    $disk = Select-ScoredDisk $Disks
+    if ($null -eq $disk) {
+        return New-ScorePart 'storage' (Get-Text 'labels.storage') 50 0.25 (Get-Text 'labels.unknownDisk')
+    }
+    $media = [string]$disk.mediaType
+    if ($media -eq 'SSD' -and [string]$disk.interfaceType -eq 'NVMe') {
+        $typeValue = 100
+        $typeText = 'NVMe'
+    } elseif ($media -eq 'SSD') {
+        $typeValue = 88
+        $typeText = 'SSD'
+    } elseif ($media -eq 'HDD') {
+        $typeValue = 55
+        $typeText = 'HDD'
+    } elseif ($media -eq 'SCM') {
+        $typeValue = 95
+        $typeText = 'SCM'
+    } else {
+        $typeValue = 65
+        $typeText = Get-Text 'fmt.noData'
+    }
+    $health = [string]$disk.health
+    if ($health -eq 'healthy') {
+        $healthValue = 100
+        $healthText = Get-Text 'status.healthy'
+    } elseif ($health -eq 'warning') {
+        $healthValue = 60
+        $healthText = Get-Text 'status.warning'
+    } elseif ($health -eq 'critical') {
+        $healthValue = 20
+        $healthText = Get-Text 'status.critical'
+    } else {
+        $healthValue = 70
+        $healthText = Get-Text 'status.unknown'
+    }
+    $share = 0.0
+    $freeText = '0'
+    if ($null -ne $SystemVolume) {
+        $size = To-Num $SystemVolume.Size
+        $free = To-Num $SystemVolume.FreeSpace
+        if ($null -ne $size -and $size -gt 0 -and $null -ne $free) {
+            $share = $free / $size
+            $freeText = Format-Number ([long][Math]::Round($share * 100.0))
+        }
+    }
+    $freeValue = 100
+    if ($share -lt 0.08) {
+        $freeValue = 30
+    } elseif ($share -lt 0.15) {
+        $freeValue = 60
+    } elseif ($share -lt 0.3) {
+        $freeValue = 85
+    }
+    $value = [Math]::Round($typeValue * 0.5 + $healthValue * 0.3 + $freeValue * 0.2)
+    $note = (Get-Text 'score.notes.storage') -f $typeText, $healthText, $freeText
+    return New-ScorePart 'storage' (Get-Text 'labels.storage') (Clamp-Score $value) 0.25 $note
+}
+
+# Graphics tier of one adapter name, first pattern deciding; null when no pattern matches.
+function Get-GpuTier {
+    param(
+        $Name
+    )
+    $tiers = @(
+        @('(rtx\s*5\d{3}|rtx\s*4\d{3}|rx\s*9\d{3}|rx\s*7\d{3}|arc\s*[ab]\d{3})', 95),
+        @('(rtx\s*3\d{3}|rx\s*6\d{3})', 86),
+        @('rtx\s*20\d\d', 80),
+        @('(gtx\s*16\d{2}|rx\s*5\d{3})', 76),
+        @('(gtx\s*10\d{2})', 66),
+        @('(iris\s*xe|iris\s*plus)', 55),
+        @('(intel.*(uhd|hd\s*graphics)|radeon.*(vega|graphics))', 45)
+    )
+    $plain = Remove-BrandMarks $Name
+    foreach ($tier in $tiers) {
+        if ($plain -match $tier[0]) {
+            return $tier[1]
+        }
+    }
+    return $null
+}
+
+function Get-GpuScorePart {
+    param(
+        $Gpus
+    )
+    $adapters = @($Gpus | Where-Object { $null -ne $_ })
+    if ($adapters.Count -eq 0) {
+        return New-ScorePart 'gpu' (Get-Text 'labels.gpu') 60 0.15 (Get-Text 'fmt.noData')
+    }
+    $best = 55
+    foreach ($adapter in $adapters) {
+        $tier = Get-GpuTier $adapter.name
+        if ($null -eq $tier) {
+            $tier = 50
+            if ($adapter.discrete -eq $true) {
+                $tier = 60
+            }
+        }
+        if ($tier -gt $best) {
+            $best = $tier
+        }
+    }
+    # The note names the first adapter, whichever adapter set the score.
+    if ($adapters[0].discrete -eq $true) {
+        $kind = Get-Text 'labels.discrete'
+    } else {
+        $kind = Get-Text 'labels.integrated'
+    }
+    $note = (Get-Text 'score.notes.gpu') -f [string]$adapters[0].name, $kind
+    return New-ScorePart 'gpu' (Get-Text 'labels.gpu') $best 0.15 $note
+}
+
+function Get-SystemScorePart {
+    param(
+        $Activation,
+        $SecureBoot,
+        $SysVolumeFree,
+        $UptimeSec,
+        $OsBuildNum,
+        $PowerPlan,
+        $Build
+    )
+    $points = 70
+    $activationText = Get-Text 'status.unknown'
+    $activated = Get-Text 'status.activated'
+    $grace = Get-Text 'status.grace'
+    $notActivated = Get-Text 'status.notActivated'
+    $state = [string]$Activation
+    if (-not (Test-Blank $state)) {
+        if ($state -eq $activated) {
+            $points += 12
+            $activationText = $activated
+        } elseif ($state -eq $grace) {
+            $points += 6
+            $activationText = $grace
+        } elseif ($state -eq $notActivated) {
+            $points -= 15
+            $activationText = $notActivated
+        }
+    }
+    if ($SecureBoot -eq $true) {
+        $points += 6
+    }
+    $free = To-Num $SysVolumeFree
+    if ($null -ne $free -and $free -ge 68719476736) {
+        $points += 6
+    }
+    $uptime = To-Num $UptimeSec
+    if ($null -ne $uptime -and $uptime -gt 0) {
+        if ($uptime / 86400.0 -le 30) {
+            $points += 3
+        } else {
+            $points -= 6
+        }
+    }
+    $buildNum = To-Num $OsBuildNum
+    if ($null -ne $buildNum -and $buildNum -ge 22621) {
+        $points += 3
+    }
+    $plan = [string]$PowerPlan
+    if (-not (Test-Blank $plan)) {
+        if ($plan -eq (Get-Text 'labels.planPowerSaver')) {
+            $points -= 6
+        } elseif ($plan -eq (Get-Text 'labels.planHighPerformance') -or $plan -eq (Get-Text 'labels.planUltimate')) {
+            $points += 2
+        }
+    }
+    $reportedBuild = To-IntOrNull $Build
+    if ($null -ne $reportedBuild -and $reportedBuild -lt 19045) {
+        $points -= 5
+    }
+    if ($SecureBoot -eq $true) {
+        $secureBootText = Get-Text 'status.on'
+    } elseif ($SecureBoot -eq $false) {
+        $secureBootText = Get-Text 'status.off'
+    } else {
+        $secureBootText = Get-Text 'status.unknown'
+    }
+    $hours = 0
+    if ($null -ne $uptime) {
+        $hours = [long][Math]::Round($uptime / 3600.0)
+    }
+    $note = (Get-Text 'score.notes.system') -f $activationText, $secureBootText, (Format-Gb $SysVolumeFree), (Format-Number $hours)
+    return New-ScorePart 'system' (Get-Text 'labels.system') (Clamp-Score $points) 0.15 $note
+}
+
+# The weighted sum over the parts present (no rescaling), rounded half to even.
+function Get-ScoreTotal {
+    param(
+        $Parts
+    )
+    $sum = 0.0
+    foreach ($part in $Parts) {
+        if ($null -ne $part) {
+            $sum += [double]$part.score * [double]$part.weight
+        }
+    }
+    return [int][Math]::Round($sum)
+}
+
+function Get-ScoreLevel {
+    param(
+        $Total
+    )
+    return (Get-StepValue -Steps @(@(90, 'excellent'), @(80, 'good'), @(60, 'fair')) -Value $Total -Default 'poor')
 }
 #endregion
 
@@ -5512,7 +5512,6 @@ if ($null -ne $activation) {
 }
 #endregion
 
-
 #region section compat
 $compatItems = [System.Collections.Generic.List[object]]::new()
 # record: CompatResult
@@ -5587,7 +5586,6 @@ $compat.unknownCount = $compatSummary.unknownCount
 $compat.items = $compatItems.ToArray()
 #endregion
 
-
 #region section score
 $scoreParts = [System.Collections.Generic.List[object]]::new()
 # record: HealthScore
@@ -5612,7 +5610,6 @@ $score.total = Get-ScoreTotal $scoreParts
 $score.level = Get-ScoreLevel $score.total
 $score.parts = $scoreParts.ToArray()
 #endregion
-
 
 #region result
 $elevationGains = New-Object 'System.Collections.Generic.List[string]'

@@ -1,6 +1,95 @@
 # The verdict and the score of whole machines, through the fake Windows.
 BeforeAll {
     . "$PSScriptRoot/FakeScan.ps1"
+
+    $script:CheckIds = @(
+        'c.arch.cpu64', 'c.cpu.model', 'c.cpu.cores', 'c.cpu.clock', 'c.mem.size', 'c.disk.space', 'c.fw.uefi',
+        'c.fw.secureboot', 'c.fw.tpm', 'c.gfx.dx12', 'c.gfx.wddm', 'c.display.basic', 'c.cpu.sse42', 'c.disk.gpt',
+        'c.os.version', 'gpu.driver', 'gpu.driverAge')
+
+    # A recorded machine on a fixed day (1 December 2024) and without its boot time, so that the
+    # driver's age and the uptime points do not change with the day the test runs.
+    function Invoke-MachineOnFixedDay {
+        param([string]$Name)
+        $file = Join-Path $PSScriptRoot "../machines/$Name.json"
+        $base = Get-Content -LiteralPath $file -Raw | ConvertFrom-Json -AsHashtable -DateKind String
+        $os = @($base.cim['root/cimv2:Win32_OperatingSystem'])
+        foreach ($record in $os) {
+            [void]$record.Remove('LastBootUpTime')
+        }
+        $machine = New-FakeMachine -Base $file -Data @{ now = '2024-12-01T10:00:00'; cim = @{ 'root/cimv2:Win32_OperatingSystem' = $os } }
+        $run = Invoke-FakeScript -Machine $machine
+        $run.ExitCode | Should -Be 0
+        return $run.Report
+    }
+
+    function Get-Statuses {
+        param($Report)
+        $statuses = @{}
+        foreach ($item in $Report.compat.items) {
+            $statuses[$item.id] = $item.status
+        }
+        return $statuses
+    }
+}
+
+Describe 'recorded machines' {
+    BeforeAll {
+        $script:Reports = @{}
+        foreach ($name in @('sample', 'desktop-2014', 'laptop-arm64')) {
+            $script:Reports[$name] = Invoke-MachineOnFixedDay $name
+        }
+    }
+
+    It '<Name> has seventeen items in order, five parts, and the verdict <Verdict>' -TestCases @(
+        @{ Name = 'sample'; Verdict = 'ok'; Counts = @(12, 0, 0, 5) }
+        @{ Name = 'desktop-2014'; Verdict = 'blocked'; Counts = @(6, 3, 2, 6) }
+        @{ Name = 'laptop-arm64'; Verdict = 'warn'; Counts = @(10, 1, 0, 6) }
+    ) {
+        $report = $script:Reports[$Name]
+        @($report.compat.items | ForEach-Object { $_.id }) | Should -Be $script:CheckIds
+        @($report.score.parts | ForEach-Object { $_.key }) | Should -Be @('cpu', 'memory', 'storage', 'gpu', 'system')
+        $report.compat.verdict | Should -BeExactly $Verdict
+        @($report.compat.passCount, $report.compat.warnCount, $report.compat.failCount, $report.compat.unknownCount) | Should -Be $Counts
+    }
+
+    It '<Name>: <Id> is <Status>' -TestCases @(
+        @{ Name = 'sample'; Id = 'c.cpu.model'; Status = 'pass' }
+        @{ Name = 'sample'; Id = 'gpu.driverAge'; Status = 'pass' }
+        @{ Name = 'desktop-2014'; Id = 'c.cpu.model'; Status = 'fail' }
+        @{ Name = 'desktop-2014'; Id = 'c.fw.uefi'; Status = 'fail' }
+        @{ Name = 'desktop-2014'; Id = 'c.os.version'; Status = 'warn' }
+        @{ Name = 'laptop-arm64'; Id = 'c.arch.cpu64'; Status = 'pass' }
+        @{ Name = 'laptop-arm64'; Id = 'c.cpu.sse42'; Status = 'unknown' }
+        @{ Name = 'laptop-arm64'; Id = 'c.cpu.model'; Status = 'warn' }
+    ) {
+        (Get-Statuses $script:Reports[$Name])[$Id] | Should -BeExactly $Status
+    }
+
+    It '<Name> scores <Scores>, total <Total> (<Level>)' -TestCases @(
+        # 16.25 + 18 + 12.5 + 8.25 + 13.65 = 68.65
+        @{ Name = 'sample'; Scores = @(65, 90, 50, 55, 91); Total = 69; Level = 'fair' }
+        # 13.25 + 14.4 + 12.5 + 9 + 12.6 = 61.75
+        @{ Name = 'desktop-2014'; Scores = @(53, 72, 50, 60, 84); Total = 62; Level = 'fair' }
+        # 18 + 18 + 12.5 + 8.25 + 13.65 = 70.4
+        @{ Name = 'laptop-arm64'; Scores = @(72, 90, 50, 55, 91); Total = 70; Level = 'fair' }
+    ) {
+        $report = $script:Reports[$Name]
+        @($report.score.parts | ForEach-Object { $_.score }) | Should -Be $Scores
+        $report.score.total | Should -Be $Total
+        $report.score.level | Should -BeExactly $Level
+    }
+
+    It '<Name> notes its <Key> part as <Note>' -TestCases @(
+        @{ Name = 'sample'; Key = 'cpu'; Note = '4 核 8 线程 · Intel 第 11 代 · 基准 2803 MHz' }
+        @{ Name = 'sample'; Key = 'memory'; Note = '15.7 GB DDR4 · 已用 55.6% · 双通道' }
+        @{ Name = 'sample'; Key = 'gpu'; Note = 'Intel(R) Iris(R) Xe Graphics · 核芯显卡' }
+        @{ Name = 'sample'; Key = 'system'; Note = '激活 已激活 · 安全启动 已开启 · 系统盘剩余 0 GB · 已运行 0 小时' }
+        @{ Name = 'desktop-2014'; Key = 'cpu'; Note = '4 核 4 线程 · Intel 第 4 代 · 基准 3301 MHz' }
+        @{ Name = 'laptop-arm64'; Key = 'cpu'; Note = '12 核 12 线程 · 其他处理器 · 基准 3417 MHz' }
+    ) {
+        ($script:Reports[$Name].score.parts | Where-Object { $_.key -eq $Key }).note | Should -BeExactly $Note
+    }
 }
 
 Describe 'the clock of the rules' {
