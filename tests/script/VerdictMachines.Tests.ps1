@@ -42,9 +42,9 @@ Describe 'recorded machines' {
     }
 
     It '<Name> has seventeen items in order, five parts, and the verdict <Verdict>' -TestCases @(
-        @{ Name = 'sample'; Verdict = 'ok'; Counts = @(12, 0, 0, 5) }
-        @{ Name = 'desktop-2014'; Verdict = 'blocked'; Counts = @(6, 3, 2, 6) }
-        @{ Name = 'laptop-arm64'; Verdict = 'warn'; Counts = @(10, 1, 0, 6) }
+        @{ Name = 'sample'; Verdict = 'ok'; Counts = @(17, 0, 0, 0) }
+        @{ Name = 'desktop-2014'; Verdict = 'blocked'; Counts = @(10, 4, 2, 1) }
+        @{ Name = 'laptop-arm64'; Verdict = 'warn'; Counts = @(15, 1, 0, 1) }
     ) {
         $report = $script:Reports[$Name]
         @($report.compat.items | ForEach-Object { $_.id }) | Should -Be $script:CheckIds
@@ -67,12 +67,12 @@ Describe 'recorded machines' {
     }
 
     It '<Name> scores <Scores>, total <Total> (<Level>)' -TestCases @(
-        # 16.25 + 18 + 12.5 + 8.25 + 13.65 = 68.65
-        @{ Name = 'sample'; Scores = @(65, 90, 50, 55, 91); Total = 69; Level = 'fair' }
-        # 13.25 + 14.4 + 12.5 + 9 + 12.6 = 61.75
-        @{ Name = 'desktop-2014'; Scores = @(53, 72, 50, 60, 84); Total = 62; Level = 'fair' }
-        # 18 + 18 + 12.5 + 8.25 + 13.65 = 70.4
-        @{ Name = 'laptop-arm64'; Scores = @(72, 90, 50, 55, 91); Total = 70; Level = 'fair' }
+        # 16.25 + 18 + 25 + 8.25 + 14.55 = 82.1
+        @{ Name = 'sample'; Scores = @(65, 90, 100, 55, 97); Total = 82; Level = 'good' }
+        # 13.25 + 14.4 + 23.5 + 9 + 13.5 = 73.65
+        @{ Name = 'desktop-2014'; Scores = @(53, 72, 94, 60, 90); Total = 74; Level = 'fair' }
+        # 18 + 18 + 25 + 8.25 + 14.55 = 83.8
+        @{ Name = 'laptop-arm64'; Scores = @(72, 90, 100, 55, 97); Total = 84; Level = 'good' }
     ) {
         $report = $script:Reports[$Name]
         @($report.score.parts | ForEach-Object { $_.score }) | Should -Be $Scores
@@ -84,7 +84,7 @@ Describe 'recorded machines' {
         @{ Name = 'sample'; Key = 'cpu'; Note = '4 核 8 线程 · Intel 第 11 代 · 基准 2803 MHz' }
         @{ Name = 'sample'; Key = 'memory'; Note = '15.7 GB DDR4 · 已用 55.6% · 双通道' }
         @{ Name = 'sample'; Key = 'gpu'; Note = 'Intel(R) Iris(R) Xe Graphics · 核芯显卡' }
-        @{ Name = 'sample'; Key = 'system'; Note = '激活 已激活 · 安全启动 已开启 · 系统盘剩余 0 GB · 已运行 0 小时' }
+        @{ Name = 'sample'; Key = 'system'; Note = '激活 已激活 · 安全启动 已开启 · 系统盘剩余 201.5 GB · 已运行 0 小时' }
         @{ Name = 'desktop-2014'; Key = 'cpu'; Note = '4 核 4 线程 · Intel 第 4 代 · 基准 3301 MHz' }
         @{ Name = 'laptop-arm64'; Key = 'cpu'; Note = '12 核 12 线程 · 其他处理器 · 基准 3417 MHz' }
     ) {
