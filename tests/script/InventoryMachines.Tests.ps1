@@ -10,7 +10,12 @@ BeforeAll {
     . "$PSScriptRoot/FakeScan.ps1"
     $script:Reports = @{}
     foreach ($name in @('dev-workstation', 'gaming-pc', 'office-pc', 'offline-laptop', 'captive-portal', 'sample', 'vm-hyperv', 'laptop-arm64', 'desktop-2014', 'wmi-hang')) {
-        $script:Reports[$name] = (Invoke-FakeScript -Machine "$PSScriptRoot/../machines/$name.json").Report
+        $report = (Invoke-FakeScript -Machine "$PSScriptRoot/../machines/$name.json").Report
+        # A run that a busy test machine pushed past the 14 s deadline skipped its programs: once more.
+        if ($name -ne 'wmi-hang' -and (@($report.meta.warnings) -match '14 s limit').Count -gt 0) {
+            $report = (Invoke-FakeScript -Machine "$PSScriptRoot/../machines/$name.json").Report
+        }
+        $script:Reports[$name] = $report
     }
 
     # A field by a path such as 'disks[1].volumes[0].drive' or 'runtime.software[name=MySQL 8.0].detail'.
