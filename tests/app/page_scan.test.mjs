@@ -4,8 +4,12 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { rmSync } from "node:fs";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
 
 import { standInPowerShell, startApp, until } from "./harness.mjs";
+
+const root = fileURLToPath(new URL("../..", import.meta.url));
 
 const frameState = `
   const panel = document.querySelector('[role="tabpanel"]');
