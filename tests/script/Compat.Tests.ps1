@@ -1,6 +1,7 @@
 # The seventeen upgrade checks and the verdict, each check called on a table of inputs.
 BeforeAll {
     . "$PSScriptRoot/Import-ScanFunctions.ps1"
+    . "$PSScriptRoot/SectionList.ps1"
 
     # Expected texts are written as pack keys (compat.x.y, fmt.x, status.x) or as literal text.
     function Resolve-Expected {
@@ -32,15 +33,6 @@ BeforeAll {
         }
     }
 
-    # The sections hand their lists over as List[object] made by New-Object.
-    function New-SectionList {
-        param([object[]]$Items)
-        $list = New-Object 'System.Collections.Generic.List[object]'
-        foreach ($entry in $Items) {
-            [void]$list.Add($entry)
-        }
-        return , $list
-    }
 
     function New-Display {
         param($Resolution, $Size, [bool]$Primary = $true)

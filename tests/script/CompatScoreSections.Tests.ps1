@@ -3,6 +3,7 @@
 # items, the failure guard and the counts are those of the real run.
 BeforeAll {
     . "$PSScriptRoot/Import-ScanFunctions.ps1"
+    . "$PSScriptRoot/SectionList.ps1"
 
     $script:ScanSource = [System.IO.File]::ReadAllText((Join-Path $PSScriptRoot '../../scripts/scan.ps1'))
 
@@ -15,14 +16,6 @@ BeforeAll {
         return [scriptblock]::Create($match.Groups[1].Value)
     }
 
-    function New-SectionList {
-        param([object[]]$Items)
-        $list = New-Object 'System.Collections.Generic.List[object]'
-        foreach ($entry in $Items) {
-            [void]$list.Add($entry)
-        }
-        return , $list
-    }
 
     $script:CompatBlock = Get-SectionBlock 'compat'
     $script:ScoreBlock = Get-SectionBlock 'score'

@@ -1,6 +1,7 @@
 # The five parts of the health score, its total and its level, each called on a table of inputs.
 BeforeAll {
     . "$PSScriptRoot/Import-ScanFunctions.ps1"
+    . "$PSScriptRoot/SectionList.ps1"
 
     $script:GiB = 1073741824.0
 
@@ -11,15 +12,6 @@ BeforeAll {
         return (Get-CpuScorePart -PhysicalCores $Cores -LogicalCores $Threads -IntelGen $gen -Brand $Brand -Mhz $Mhz -UsagePct $Load)
     }
 
-    # The sections hand their lists over as List[object] made by New-Object.
-    function New-SectionList {
-        param([object[]]$Items)
-        $list = New-Object 'System.Collections.Generic.List[object]'
-        foreach ($entry in $Items) {
-            [void]$list.Add($entry)
-        }
-        return , $list
-    }
 
     function New-Disk {
         param($Media, $Interface = 'SATA', $Health = 'healthy', $Model = 'disk')
