@@ -2926,17 +2926,21 @@ $script:MemoryFormFactorNames = @{
     24 = 'FB-DIMM'
 }
 
-# The name under a numeric code in one of the two maps above; null for an unknown code.
+# The name under a numeric code in a code map; null for an unknown code (or one outside 32 bits).
 function Get-CodeName {
     param(
         $Map,
         $Code
     )
-    $number = To-IntOrNull $Code
-    if ($null -eq $number -or -not $Map.ContainsKey($number)) {
+    try {
+        $number = To-IntOrNull $Code
+        if ($null -ne $number -and $Map.ContainsKey($number)) {
+            return [string]$Map[$number]
+        }
+    } catch {
         return $null
     }
-    return $Map[$number]
+    return $null
 }
 
 function Get-DualChannelHint {
@@ -2994,7 +2998,7 @@ function Test-DiscreteGpuName {
     param(
         [string]$Name
     )
-    $plain = $Name -replace '(?i)\((R|TM)\)|\u00AE|\u2122', ''
+    $plain = Remove-BrandMarks $Name
     if ($plain -match '(?i)(geforce|rtx|gtx|radeon\s*rx\s*(\d|vega(?!.*graphics))|radeon\s*pro|quadro|arc\s*[ab]\d)') {
         return $true
     }
@@ -3093,23 +3097,6 @@ $script:DiskMediaWords = @{ 3 = 'HDD'; 4 = 'SSD'; 5 = 'SCM' }
 $script:DiskBusWords = @{ 7 = 'USB'; 8 = 'RAID'; 10 = 'SAS'; 11 = 'SATA'; 17 = 'NVMe' }
 $script:DiskHealthWords = @{ 0 = 'healthy'; 1 = 'warning'; 2 = 'critical' }
 
-# The word of a code in one of the maps above, or null.
-function Get-CodeWord {
-    param(
-        $Map,
-        $Code
-    )
-    try {
-        $number = To-IntOrNull $Code
-        if ($null -ne $number -and $Map.ContainsKey($number)) {
-            return [string]$Map[$number]
-        }
-    } catch {
-        return $null
-    }
-    return $null
-}
-
 # Interface of a disk drive: its own word, NVMe behind SCSI, then the physical disk's bus word.
 function Get-DiskInterface {
     param(
@@ -3121,7 +3108,7 @@ function Get-DiskInterface {
         $interface = 'NVMe'
     }
     if ($null -ne $PhysicalDisk) {
-        $bus = Get-CodeWord $script:DiskBusWords $PhysicalDisk.BusType
+        $bus = Get-CodeName $script:DiskBusWords $PhysicalDisk.BusType
         if ($null -ne $bus) {
             $interface = $bus
         }
@@ -3246,8 +3233,8 @@ function New-DiskRecord {
     }
     $disk.interfaceType = Get-DiskInterface $Drive $physical
     if ($null -ne $physical) {
-        $disk.mediaType = Get-CodeWord $script:DiskMediaWords $physical.MediaType
-        $health = Get-CodeWord $script:DiskHealthWords $physical.HealthStatus
+        $disk.mediaType = Get-CodeName $script:DiskMediaWords $physical.MediaType
+        $health = Get-CodeName $script:DiskHealthWords $physical.HealthStatus
         if ($null -ne $health) {
             $disk.health = $health
         }
