@@ -8,7 +8,6 @@
 #include <optional>
 #include <thread>
 
-#include "platform/opener.hpp"
 #include "platform/system_error.hpp"
 #include "platform/win32/wide.hpp"
 #include "shell/app.hpp"
