@@ -3,7 +3,7 @@
 # (dev/fake-windows/powershell) before the script runs, and found on PSModulePath by any fresh
 # runspace the script starts.
 
-foreach ($part in @('Machine', 'Cim', 'Paths', 'Programs', 'Cmdlets', 'Seams')) {
+foreach ($part in @('Machine', 'Cim', 'Paths', 'Programs', 'Cmdlets', 'Seams', 'StandInTypes')) {
     . ([System.IO.Path]::Combine($PSScriptRoot, "$part.ps1"))
 }
 
@@ -33,15 +33,11 @@ foreach ($name in $script:FakeMachine.Env.Keys) {
 # The compiled helper types: present with the machine's answers, or (key absent) left for the
 # script to compile, when its platform calls then fail as on a machine without them.
 if ($null -ne $script:FakeMachine.CpuFeatures) {
-    if ($null -eq ('CpuFeat' -as [type])) {
-        Add-Type -Path ([System.IO.Path]::Combine($PSScriptRoot, 'CpuFeat.cs'))
-    }
+    Import-StandInType 'CpuFeat'
     [CpuFeat]::Present = $script:FakeMachine.CpuFeatures
 }
 if ($script:FakeMachine.HasDisplays) {
-    if ($null -eq ('DispApi' -as [type])) {
-        Add-Type -Path ([System.IO.Path]::Combine($PSScriptRoot, 'DispApi.cs'))
-    }
+    Import-StandInType 'DispApi'
     $displays = $script:FakeMachine.Displays
     [DispApi]::Rows.Clear()
     if ($displays -is [System.Management.Automation.PSCustomObject] -and $null -ne $displays.PSObject.Properties['throws']) {
