@@ -3,14 +3,25 @@
 # (dev/fake-windows/powershell) before the script runs, and found on PSModulePath by any fresh
 # runspace the script starts.
 
-foreach ($part in @('Machine', 'Cim', 'Paths', 'Programs', 'Cmdlets', 'Seams', 'StandInTypes')) {
+foreach ($part in @('CompiledTypes', 'Machine', 'Cim', 'Paths', 'Programs', 'Cmdlets', 'Seams')) {
     . ([System.IO.Path]::Combine($PSScriptRoot, "$part.ps1"))
 }
 
 if ([string]::IsNullOrWhiteSpace($env:VELMAR_FAKE_MACHINE)) {
     throw 'fake-windows: VELMAR_FAKE_MACHINE names no machine file'
 }
-$script:FakeMachine = Read-Machine $env:VELMAR_FAKE_MACHINE
+Import-CompiledType 'MachineFile' 'VelmarFakeWindows.MachineFile'
+# Every runspace of this process loads the module: the first reads the file, the others take
+# its machine while the file's text is the same.
+$script:MachineText = $null
+if ([System.IO.File]::Exists($env:VELMAR_FAKE_MACHINE)) {
+    $script:MachineText = [System.IO.File]::ReadAllText($env:VELMAR_FAKE_MACHINE)
+}
+$script:FakeMachine = [VelmarFakeWindows.MachineFile]::Kept($env:VELMAR_FAKE_MACHINE, $script:MachineText)
+if ($null -eq $script:FakeMachine) {
+    $script:FakeMachine = Read-Machine $env:VELMAR_FAKE_MACHINE
+    [VelmarFakeWindows.MachineFile]::Keep($env:VELMAR_FAKE_MACHINE, $script:MachineText, $script:FakeMachine)
+}
 
 function Get-FakeMachine {
     return $script:FakeMachine
@@ -33,11 +44,11 @@ foreach ($name in $script:FakeMachine.Env.Keys) {
 # The compiled helper types: present with the machine's answers, or (key absent) left for the
 # script to compile, when its platform calls then fail as on a machine without them.
 if ($null -ne $script:FakeMachine.CpuFeatures) {
-    Import-StandInType 'CpuFeat'
+    Import-CompiledType 'CpuFeat'
     [CpuFeat]::Present = $script:FakeMachine.CpuFeatures
 }
 if ($script:FakeMachine.HasDisplays) {
-    Import-StandInType 'DispApi'
+    Import-CompiledType 'DispApi'
     $displays = $script:FakeMachine.Displays
     [DispApi]::Rows.Clear()
     if ($displays -is [System.Management.Automation.PSCustomObject] -and $null -ne $displays.PSObject.Properties['throws']) {

@@ -1,8 +1,8 @@
-# The compiled stand-in types (CpuFeat.cs, DispApi.cs). Compiling one costs a second or more per
-# process, so each is compiled once into the user's cache, named by a hash of its source and of
-# this PowerShell, and later processes load the compiled file.
+# The module's C# (MachineFile.cs, the stand-in types CpuFeat.cs and DispApi.cs). Compiling costs a
+# second or more per process, so each file is compiled once into the user's cache, named by a
+# hash of its source and of this PowerShell, and later processes load the compiled file.
 
-function Get-StandInCacheFolder {
+function Get-CompiledTypeFolder {
     $base = $env:XDG_CACHE_HOME
     if ([string]::IsNullOrEmpty($base)) {
         if ([string]::IsNullOrEmpty($HOME)) {
@@ -13,14 +13,15 @@ function Get-StandInCacheFolder {
     return [System.IO.Path]::Combine($base, 'velmar', 'fake-windows')
 }
 
-function Import-StandInType {
-    param([string]$Name)
-    if ($null -ne ($Name -as [type])) {
+# Loads the type TypeName (default Name) from Name.cs beside this file.
+function Import-CompiledType {
+    param([string]$Name, [string]$TypeName = $Name)
+    if ($null -ne ($TypeName -as [type])) {
         return
     }
     $source = [System.IO.Path]::Combine($PSScriptRoot, "$Name.cs")
     try {
-        $folder = Get-StandInCacheFolder
+        $folder = Get-CompiledTypeFolder
         if ($null -eq $folder) {
             throw 'no cache folder'
         }
@@ -42,7 +43,7 @@ function Import-StandInType {
         [void][System.Reflection.Assembly]::LoadFrom($compiled)
     } catch {
         # No cache to be had (no home folder, a full disk, a damaged file): compile in memory.
-        if ($null -eq ($Name -as [type])) {
+        if ($null -eq ($TypeName -as [type])) {
             Add-Type -Path $source
         }
     }
