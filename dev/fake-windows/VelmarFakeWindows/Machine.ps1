@@ -116,14 +116,14 @@ function Read-ProgramTable {
 
 function Read-Machine {
     param([string]$Path)
-    if (-not [System.IO.File]::Exists($Path)) {
+    if (-not (Microsoft.PowerShell.Management\Test-Path -LiteralPath $Path -PathType Leaf)) {
         throw "fake-windows: machine file $Path does not exist"
     }
     $text = [System.IO.File]::ReadAllText($Path)
     try {
-        $root = [VelmarFakeWindows.MachineFile]::ParseJson($text)
+        $root = ConvertFrom-Json -InputObject $text -DateKind String -ErrorAction Stop
     } catch {
-        $reason = $_.Exception.InnerException.Message
+        $reason = $_.Exception.Message -replace '^Conversion from JSON failed with error: ', ''
         throw "fake-windows: machine file ${Path} is not valid JSON: $reason"
     }
     Assert-JsonObject $root $Path 'the top level'

@@ -1,17 +1,13 @@
-// The JSON reader, the large tables of a machine file (cim, registry, files, programs) and the
-// path and date rules they share with the fakes, compiled: the same work in script (and
-// ConvertFrom-Json) costs a second or more of first-run compiling in every process. Machine.ps1
-// calls these and keeps the small keys; the answers have the shapes the fakes read
-// (note-property objects, tables).
+// The large tables of a machine file (cim, registry, files, programs) and the path and date rules
+// they share with the fakes, compiled: the same work in script costs a second or more of
+// PowerShell's first-run compiling in every process. Machine.ps1 calls these and keeps the small
+// keys; the answers have the shapes the fakes read (note-property objects, tables).
 using System;
 using System.Collections;
 using System.Collections.Generic;
 using System.Collections.Specialized;
 using System.Globalization;
 using System.Management.Automation;
-using System.Numerics;
-using System.Text;
-using System.Text.Json;
 using System.Text.RegularExpressions;
 
 namespace VelmarFakeWindows
@@ -39,125 +35,7 @@ namespace VelmarFakeWindows
             return new FormatException(FailureText(file, where, message));
         }
 
-        // ---- JSON ---------------------------------------------------------------------------
-
-        // The text as ConvertFrom-Json gives it: objects as note-property objects (a key given
-        // twice keeps its last value; keys that differ only in letter case fail), lists as
-        // object[], whole numbers as long (BigInteger past it), other numbers as double, texts
-        // as they are; comments and trailing commas pass. A fault names its line and position.
-        public static object ParseJson(string text)
-        {
-            if (string.IsNullOrWhiteSpace(text))
-            {
-                return null;
-            }
-            byte[] bytes = Encoding.UTF8.GetBytes(text);
-            JsonReaderOptions options = new JsonReaderOptions
-            {
-                AllowTrailingCommas = true,
-                CommentHandling = JsonCommentHandling.Skip,
-                MaxDepth = 1024,
-            };
-            Utf8JsonReader reader = new Utf8JsonReader(bytes, options);
-            try
-            {
-                if (!reader.Read())
-                {
-                    return null;
-                }
-                object root = JsonNode(ref reader, bytes);
-                reader.Read();
-                return root;
-            }
-            catch (JsonException e)
-            {
-                string reason = e.Message;
-                int cut = reason.IndexOf(" LineNumber:", StringComparison.Ordinal);
-                if (cut >= 0)
-                {
-                    reason = reason.Substring(0, cut);
-                }
-                throw new FormatException(reason.TrimEnd(' ', '.', '|') + ", line " + (e.LineNumber + 1) + ", position " + (e.BytePositionInLine + 1));
-            }
-        }
-
-        static FormatException JsonFault(byte[] bytes, long offset, string reason)
-        {
-            long line = 1;
-            long start = 0;
-            for (long i = 0; i < offset && i < bytes.Length; i++)
-            {
-                if (bytes[i] == (byte)'\n')
-                {
-                    line++;
-                    start = i + 1;
-                }
-            }
-            return new FormatException(reason + ", line " + line + ", position " + (offset - start + 1));
-        }
-
-        static object JsonNode(ref Utf8JsonReader reader, byte[] bytes)
-        {
-            switch (reader.TokenType)
-            {
-                case JsonTokenType.StartObject:
-                    PSObject node = new PSObject();
-                    while (reader.Read() && reader.TokenType != JsonTokenType.EndObject)
-                    {
-                        long at = reader.TokenStartIndex;
-                        string name = reader.GetString();
-                        reader.Read();
-                        object value = JsonNode(ref reader, bytes);
-                        if (name.Length == 0)
-                        {
-                            throw JsonFault(bytes, at, "a key is empty");
-                        }
-                        PSPropertyInfo known = node.Properties[name];
-                        if (known == null)
-                        {
-                            node.Properties.Add(new PSNoteProperty(name, value));
-                        }
-                        else if (known.Name == name)
-                        {
-                            known.Value = value;
-                        }
-                        else
-                        {
-                            throw JsonFault(bytes, at, "the keys '" + known.Name + "' and '" + name + "' differ only in letter case");
-                        }
-                    }
-                    return node;
-                case JsonTokenType.StartArray:
-                    List<object> items = new List<object>();
-                    while (reader.Read() && reader.TokenType != JsonTokenType.EndArray)
-                    {
-                        items.Add(JsonNode(ref reader, bytes));
-                    }
-                    return items.ToArray();
-                case JsonTokenType.String:
-                    return reader.GetString();
-                case JsonTokenType.Number:
-                    long whole;
-                    if (reader.TryGetInt64(out whole))
-                    {
-                        return whole;
-                    }
-                    string digits = Encoding.UTF8.GetString(reader.ValueSpan);
-                    if (digits.IndexOfAny(new[] { '.', 'e', 'E' }) < 0)
-                    {
-                        return BigInteger.Parse(digits, CultureInfo.InvariantCulture);
-                    }
-                    return double.Parse(digits, NumberStyles.Float, CultureInfo.InvariantCulture);
-                case JsonTokenType.True:
-                    return true;
-                case JsonTokenType.False:
-                    return false;
-                default:
-                    return null;
-            }
-        }
-
-        // ---- JSON nodes -------------------------------------------------------------------
+        // ---- JSON nodes as ConvertFrom-Json gives them -------------------------------------
 
         static object Bare(object value)
         {
