@@ -30,6 +30,7 @@ BeforeAll {
                 'wsl.exe -l -q' = @{ stdout = "Ubuntu`r`n"; exitCode = 0 }
                 'slow.exe' = @{ stdout = 'late'; delayMs = 10000 }
                 'failing.exe' = @{ stderr = 'broken'; exitCode = 3 }
+                'odd.exe' = @{ stdout = "C:\new\t 100% `$HOME \c `"q`" 中文`0end`r`n"; stderr = ('x' * 70000) }
                 'C:\WINDOWS\system32\cmd.exe /d /c ""C:\tools\mvn.cmd" -v"' = @{ stdout = 'Apache Maven 3.9.6' }
             }
             cmdlets = @{ 'Get-Process' = @(@{ ProcessName = 'Docker Desktop' }, @{ ProcessName = 'explorer' }) }
@@ -45,7 +46,7 @@ BeforeAll {
 
 AfterAll {
     Remove-Module VelmarFakeWindows -ErrorAction Ignore
-    foreach ($name in @('git.exe', 'java.exe', 'wsl.exe', 'slow.exe', 'failing.exe')) {
+    foreach ($name in @('git.exe', 'java.exe', 'wsl.exe', 'slow.exe', 'failing.exe', 'odd.exe')) {
         Remove-Item -LiteralPath "Function:\$name" -ErrorAction Ignore
     }
 }
@@ -139,6 +140,12 @@ Describe 'programs' {
         $failed.Error | Should -Be 'broken'
         $failed.ExitCode | Should -Be 3
         Invoke-CommandText 'java.exe' @('-version') 30000 | Should -Be "java version `"17.0.2`"`n"
+    }
+
+    It 'passes every byte of an output, however long' {
+        $run = Invoke-Program -FilePath 'odd.exe'
+        $run.Output | Should -BeExactly "C:\new\t 100% `$HOME \c `"q`" 中文`0end`r`n"
+        $run.Error | Should -BeExactly ('x' * 70000)
     }
 
     It 'kills a program at its limit and gives null' {

@@ -1,5 +1,5 @@
-// The large tables of a machine file (cim, registry, files, programs) and the path and date rules
-// they share with the fakes, compiled: the same work in script costs a second or more of
+// The large tables of a machine file (cim, registry, files, programs), the path and date rules
+// they share with the fakes and the program stand-in's output form, compiled: the same work in script costs a second or more of
 // PowerShell's first-run compiling in every process. Machine.ps1 calls these and keeps the small
 // keys; the answers have the shapes the fakes read (note-property objects, tables).
 using System;
@@ -8,6 +8,7 @@ using System.Collections.Generic;
 using System.Collections.Specialized;
 using System.Globalization;
 using System.Management.Automation;
+using System.Text;
 using System.Text.RegularExpressions;
 
 namespace VelmarFakeWindows
@@ -262,6 +263,30 @@ namespace VelmarFakeWindows
         public static string CommandLineKey(string text)
         {
             return Blanks.Replace((text ?? "").Trim(), " ").ToLowerInvariant();
+        }
+
+        // What the program stand-in prints for these bytes: "b:" and the bytes as bash's printf
+        // %b reads them (so the shell needs no other process), or "64:" and Base64 where that
+        // form would grow past what one environment variable holds.
+        public static string ShellBytes(byte[] bytes)
+        {
+            StringBuilder text = new StringBuilder("b:", bytes.Length + 2);
+            foreach (byte b in bytes)
+            {
+                if (b >= 0x20 && b < 0x7F && b != (byte)'\\')
+                {
+                    text.Append((char)b);
+                }
+                else
+                {
+                    text.Append("\\x").Append(b.ToString("x2", CultureInfo.InvariantCulture));
+                }
+            }
+            if (text.Length > 64 * 1024)
+            {
+                return "64:" + Convert.ToBase64String(bytes);
+            }
+            return text.ToString();
         }
 
         // ---- tables ---------------------------------------------------------------------
