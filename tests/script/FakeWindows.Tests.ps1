@@ -211,6 +211,20 @@ Describe 'the compiled helper types' {
         $rows[1][2] | Should -BeFalse
         $rows[1][5] | Should -Be 144
     }
+
+    It 'keeps its answers while the background query''s runspace loads the same machine' {
+        $added = [object[]]@('\\.\DISPLAY9', 'in use', $false, 800, 600, 60, '', '')
+        [DispApi]::Rows.Add($added)
+        try {
+            $runspace = [PowerShell]::Create()
+            [void]$runspace.AddScript("@(Get-CimInstance -ClassName Win32_NetworkAdapter).Count")
+            $runspace.Invoke() | Should -Be 3
+            $runspace.Dispose()
+            @([DispApi]::GetDisplays()).Count | Should -Be 3
+        } finally {
+            [void][DispApi]::Rows.Remove($added)
+        }
+    }
 }
 
 Describe 'machine files that cannot be read' {
