@@ -4,7 +4,7 @@
 // median and range of each and scan ÷ bare. A benchmark: it judges nothing, but a scan that
 // fails ends it with exit code 1.
 //
-//   node bench/fake_windows_scan.mjs [--rounds N] [--tool velmar_scan_once] [--machine FILE]
+//   node bench/fake_windows_scan.mjs [--rounds N] [--warm-up N] [--tool velmar_scan_once] [--machine FILE]
 import { spawnSync } from "node:child_process";
 import { existsSync } from "node:fs";
 import { dirname, join } from "node:path";
@@ -17,6 +17,7 @@ const option = (name, fallback) => {
   return i >= 0 ? args[i + 1] : fallback;
 };
 const rounds = Number(option("--rounds", "7"));
+const warmUp = Number(option("--warm-up", "1"));
 const machine = option("--machine", join(root, "tests/machines/sample.json"));
 const tool = option(
   "--tool",
@@ -51,9 +52,11 @@ const median = (xs) => {
   return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
 };
 
-// A first, unmeasured run of each warms the file cache (and the fake's compiled types).
-measure("bare");
-measure("scan");
+// First, unmeasured runs of each warm the file cache (and compile the fake's types once).
+for (let i = 0; i < warmUp; i++) {
+  measure("bare");
+  measure("scan");
+}
 const times = { bare: [], scan: [] };
 for (let i = 0; i < rounds; i++) {
   times.bare.push(measure("bare"));

@@ -212,6 +212,29 @@ Describe 'the compiled helper types' {
         $rows[1][5] | Should -Be 144
     }
 
+    It 'are compiled once into the cache, and again over a damaged file' {
+        # PowerShell itself lies in the usual cache; only its process gets the new one. A machine
+        # without stand-ins needs only the module's own reader.
+        $cache = Join-Path (Get-FakeTempFolder) 'cache'
+        $folder = Join-Path $cache 'velmar/fake-windows'
+        $module = Join-Path $script:RepoRoot 'dev/fake-windows/VelmarFakeWindows/VelmarFakeWindows.psd1'
+        $start = '. "$1/dev/pwsh-paths"; XDG_CACHE_HOME=$2 exec "$velmar_pwsh" -NoProfile -NonInteractive -Command "$3"'
+        $use = @('-c', $start, 'bash', $script:RepoRoot, $cache, "Import-Module '$module'; (Get-FakeMachine).Admin")
+        $environment = @{ VELMAR_FAKE_MACHINE = (New-FakeMachine -Data @{ admin = $true }) }
+        $first = Invoke-Captured '/bin/bash' $use $environment
+        $first.Stdout.Trim() | Should -Be 'True'
+        $files = @(Get-ChildItem -LiteralPath $folder -Name)
+        $files | Should -HaveCount 1
+        $files[0] | Should -BeLike 'MachineFile-????????????????.dll'
+        $compiled = Join-Path $folder $files[0]
+        [System.IO.File]::WriteAllText($compiled, 'damaged')
+        $again = Invoke-Captured '/bin/bash' $use $environment
+        $again.Stdout.Trim() | Should -Be 'True'
+        $again.Stderr | Should -BeNullOrEmpty
+        (Get-Item -LiteralPath $compiled).Length | Should -BeGreaterThan 1000
+        @(Get-ChildItem -LiteralPath $folder -Name) | Should -HaveCount 1
+    }
+
     It 'keeps its answers while the background query''s runspace loads the same machine' {
         $added = [object[]]@('\\.\DISPLAY9', 'in use', $false, 800, 600, 60, '', '')
         [DispApi]::Rows.Add($added)
