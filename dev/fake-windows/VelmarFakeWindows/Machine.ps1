@@ -8,17 +8,6 @@ function Stop-MachineFile {
     throw [VelmarFakeWindows.MachineFile]::FailureText($File, $Where, $Message)
 }
 
-# A compiled reader's failure with its own message: PowerShell would wrap it in "Exception
-# calling ...".
-function Stop-CompiledRead {
-    param($Record)
-    $exception = $Record.Exception
-    if ($exception -is [System.Management.Automation.MethodInvocationException] -and $null -ne $exception.InnerException) {
-        $exception = $exception.InnerException
-    }
-    throw $exception.Message
-}
-
 function Get-JsonMembers {
     param($Node)
     return [VelmarFakeWindows.MachineFile]::Members($Node)
@@ -78,40 +67,35 @@ function Get-CommandLineKey {
     return [VelmarFakeWindows.MachineFile]::CommandLineKey($Text)
 }
 
+# The compiled readers fail with the machine file's own message; PowerShell would wrap it in
+# "Exception calling ...".
+function Invoke-CompiledRead {
+    param([scriptblock]$Read)
+    try {
+        return & $Read
+    } catch [System.Management.Automation.MethodInvocationException] {
+        throw $_.Exception.InnerException.Message
+    }
+}
+
 function Read-CimTable {
     param($Node, [string]$File)
-    try {
-        return [VelmarFakeWindows.MachineFile]::ReadCim($Node, $File)
-    } catch {
-        Stop-CompiledRead $_
-    }
+    Invoke-CompiledRead { [VelmarFakeWindows.MachineFile]::ReadCim($Node, $File) }
 }
 
 function Read-RegistryTable {
     param($Node, [string]$File)
-    try {
-        return [VelmarFakeWindows.MachineFile]::ReadRegistry($Node, $File)
-    } catch {
-        Stop-CompiledRead $_
-    }
+    Invoke-CompiledRead { [VelmarFakeWindows.MachineFile]::ReadRegistry($Node, $File) }
 }
 
 function Read-FileTable {
     param($Node, $Commands, [string]$File)
-    try {
-        return [VelmarFakeWindows.MachineFile]::ReadFiles($Node, $Commands, $File)
-    } catch {
-        Stop-CompiledRead $_
-    }
+    Invoke-CompiledRead { [VelmarFakeWindows.MachineFile]::ReadFiles($Node, $Commands, $File) }
 }
 
 function Read-ProgramTable {
     param($Node, [string]$File)
-    try {
-        return [VelmarFakeWindows.MachineFile]::ReadPrograms($Node, $File)
-    } catch {
-        Stop-CompiledRead $_
-    }
+    Invoke-CompiledRead { [VelmarFakeWindows.MachineFile]::ReadPrograms($Node, $File) }
 }
 
 function Read-Machine {

@@ -70,6 +70,12 @@ namespace VelmarFakeWindows
             return members.ToArray();
         }
 
+        // The entries of one of the file's tables; none when the key is absent.
+        static PSPropertyInfo[] TableMembers(object node, string file, string key)
+        {
+            return node == null ? new PSPropertyInfo[0] : ObjectMembers(node, file, key);
+        }
+
         static PSPropertyInfo[] ObjectMembers(object node, string file, string where)
         {
             if (!IsObject(node))
@@ -337,11 +343,7 @@ namespace VelmarFakeWindows
         public static Hashtable ReadCim(object node, string file)
         {
             Hashtable table = new Hashtable(StringComparer.OrdinalIgnoreCase);
-            if (node == null)
-            {
-                return table;
-            }
-            foreach (PSPropertyInfo member in ObjectMembers(node, file, "cim"))
+            foreach (PSPropertyInfo member in TableMembers(node, file, "cim"))
             {
                 string where = "cim.'" + member.Name + "'";
                 int cut = member.Name.LastIndexOf(':');
@@ -457,11 +459,7 @@ namespace VelmarFakeWindows
         public static OrderedDictionary ReadRegistry(object node, string file)
         {
             OrderedDictionary keys = new OrderedDictionary(StringComparer.OrdinalIgnoreCase);
-            if (node == null)
-            {
-                return keys;
-            }
-            foreach (PSPropertyInfo member in ObjectMembers(node, file, "registry"))
+            foreach (PSPropertyInfo member in TableMembers(node, file, "registry"))
             {
                 string where = "registry.'" + member.Name + "'";
                 string path = RegistryPath(member.Name);
@@ -490,35 +488,32 @@ namespace VelmarFakeWindows
         {
             OrderedDictionary files = new OrderedDictionary(StringComparer.OrdinalIgnoreCase);
             AddTreeEntry(files, @"C:\", ImpliedFolder(@"C:\"), ImpliedFolder);
-            if (node != null)
+            foreach (PSPropertyInfo member in TableMembers(node, file, "files"))
             {
-                foreach (PSPropertyInfo member in ObjectMembers(node, file, "files"))
+                string where = "files.'" + member.Name + "'";
+                string path = FilePath(member.Name);
+                if (path == null)
                 {
-                    string where = "files.'" + member.Name + "'";
-                    string path = FilePath(member.Name);
-                    if (path == null)
-                    {
-                        throw Fail(file, where, @"a file path starts with a drive letter, for example C:\Windows\System32\d3d12.dll");
-                    }
-                    PSObject entry = NewFile(path, false, true);
-                    bool exists = true;
-                    foreach (PSPropertyInfo part in ObjectMembers(member.Value, file, where))
-                    {
-                        if (Is(part.Name, "exists")) exists = Cast<bool>(part.Value);
-                        else if (Is(part.Name, "folder")) SetProperty(entry, "Folder", Cast<bool>(part.Value));
-                        else if (Is(part.Name, "version")) SetProperty(entry, "Version", Text(part.Value));
-                        else if (Is(part.Name, "productVersion")) SetProperty(entry, "ProductVersion", Text(part.Value));
-                        else if (Is(part.Name, "length")) SetProperty(entry, "Length", Cast<long>(part.Value));
-                        else throw Fail(file, where + "." + part.Name, "unknown key; a file has \"exists\", \"folder\", \"version\", \"productVersion\", \"length\"");
-                    }
-                    if (Property(entry, "ProductVersion") == null)
-                    {
-                        SetProperty(entry, "ProductVersion", Property(entry, "Version"));
-                    }
-                    if (exists)
-                    {
-                        AddTreeEntry(files, path, entry, ImpliedFolder);
-                    }
+                    throw Fail(file, where, @"a file path starts with a drive letter, for example C:\Windows\System32\d3d12.dll");
+                }
+                PSObject entry = NewFile(path, false, true);
+                bool exists = true;
+                foreach (PSPropertyInfo part in ObjectMembers(member.Value, file, where))
+                {
+                    if (Is(part.Name, "exists")) exists = Cast<bool>(part.Value);
+                    else if (Is(part.Name, "folder")) SetProperty(entry, "Folder", Cast<bool>(part.Value));
+                    else if (Is(part.Name, "version")) SetProperty(entry, "Version", Text(part.Value));
+                    else if (Is(part.Name, "productVersion")) SetProperty(entry, "ProductVersion", Text(part.Value));
+                    else if (Is(part.Name, "length")) SetProperty(entry, "Length", Cast<long>(part.Value));
+                    else throw Fail(file, where + "." + part.Name, "unknown key; a file has \"exists\", \"folder\", \"version\", \"productVersion\", \"length\"");
+                }
+                if (Property(entry, "ProductVersion") == null)
+                {
+                    SetProperty(entry, "ProductVersion", Property(entry, "Version"));
+                }
+                if (exists)
+                {
+                    AddTreeEntry(files, path, entry, ImpliedFolder);
                 }
             }
             foreach (object command in commands.Values)
@@ -537,11 +532,7 @@ namespace VelmarFakeWindows
         public static Hashtable ReadPrograms(object node, string file)
         {
             Hashtable programs = new Hashtable(StringComparer.OrdinalIgnoreCase);
-            if (node == null)
-            {
-                return programs;
-            }
-            foreach (PSPropertyInfo member in ObjectMembers(node, file, "programs"))
+            foreach (PSPropertyInfo member in TableMembers(node, file, "programs"))
             {
                 string where = "programs.'" + member.Name + "'";
                 PSObject answer = NewObject("CommandLine", member.Name, "Stdout", "", "Stderr", "", "ExitCode", 0, "DelayMs", 0);
