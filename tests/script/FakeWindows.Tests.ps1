@@ -18,6 +18,8 @@ BeforeAll {
                 'HKLM:\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\{empty}' = @{}
                 'HKLM:\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Node' = @{ DisplayName = 'Node.js'; EstimatedSize = 5000000000; Codes = @('a', 'b') }
                 'HKLM:\SYSTEM\CurrentControlSet\Control\Class\{4d36e968-e325-11ce-bfc1-08002be10318}\0000' = @{ 'HardwareInformation.qwMemorySize' = @{ type = 'qword'; value = 8589934592 } }
+                'HKLM:\HARDWARE\DESCRIPTION\System\CentralProcessor\0' = [ordered]@{
+                    FeatureSet = @{ type = 'dword'; value = 4294967295 }; Platform = @{ type = 'dword'; value = 2147483648 }; Update = @{ type = 'dword'; value = 7 } }
             }
             files = [ordered]@{
                 'C:\Program Files\dotnet\shared\Microsoft.NETCore.App\8.0.6' = @{ folder = $true }
@@ -98,6 +100,14 @@ Describe 'registry and files' {
         (Get-Item -LiteralPath "$uninstall\Git_is1").GetValue('DisplayName') | Should -Be 'Git'
         Test-Path -LiteralPath 'HKLM:\SOFTWARE\Microsoft' | Should -BeTrue
         Test-Path -LiteralPath "$uninstall\Git_is1\DisplayName" | Should -BeFalse
+    }
+
+    It 'gives a dword as Windows does, in its Int32 view, also above 0x7FFFFFFF' {
+        $key = 'HKLM:\HARDWARE\DESCRIPTION\System\CentralProcessor\0'
+        $values = Get-RegItem $key
+        @($values.FeatureSet, $values.Platform, $values.Update) | Should -Be @(-1, [int]::MinValue, 7)
+        $values.Platform | Should -BeOfType [int]
+        Get-LocalMachineValue 'HARDWARE\DESCRIPTION\System\CentralProcessor\0' 'FeatureSet' | Should -Be -1
     }
 
     It 'answers the .NET registry reads from the same table' {
@@ -214,6 +224,8 @@ Describe 'machine files that cannot be read' {
         @{ Name = 'a class without namespace'; Text = '{"cim": {"Win32_BIOS": []}}'; Expected = "*at cim.'Win32_BIOS': a key is*" }
         @{ Name = 'a registry path without hive'; Text = '{"registry": {"SOFTWARE\\X": {}}}'; Expected = "*at registry.'SOFTWARE\X': a key path starts with*" }
         @{ Name = 'an unknown program key'; Text = '{"programs": {"a.exe": {"out": "x"}}}'; Expected = "*at programs.'a.exe'.out: unknown key*" }
+        @{ Name = 'a dword beyond 32 bits'; Text = '{"registry": {"HKLM:\\X": {"v": {"type": "dword", "value": 4294967296}}}}'; Expected = "*at registry.'HKLM:\X'.'v': a dword is a whole number from 0 to 4294967295*" }
+        @{ Name = 'a negative dword'; Text = '{"registry": {"HKLM:\\X": {"v": {"type": "dword", "value": -1}}}}'; Expected = "*a dword is a whole number from 0 to 4294967295*" }
     ) {
         $path = Join-Path (Get-FakeTempFolder) 'bad-machine.json'
         Set-Content -LiteralPath $path -Value $Text

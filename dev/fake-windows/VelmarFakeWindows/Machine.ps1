@@ -148,7 +148,14 @@ function ConvertTo-RegistryValue {
         $kind = [string]$Value.type
         $raw = $Value.value
         switch ($kind) {
-            'dword' { return [int][long]$raw }
+            'dword' {
+                # Unsigned 32 bits in the file; the script gets .NET's Int32 view, as from Windows
+                # (0xFFFFFFFF reads as -1).
+                if (-not ($raw -is [long] -or $raw -is [int]) -or $raw -lt 0 -or $raw -gt [uint32]::MaxValue) {
+                    Stop-MachineFile $File $Where 'a dword is a whole number from 0 to 4294967295'
+                }
+                return [BitConverter]::ToInt32([BitConverter]::GetBytes([uint32]$raw), 0)
+            }
             'qword' { return [long]$raw }
             'binary' { return , [byte[]]@($raw) }
             'string' { return [string]$raw }
