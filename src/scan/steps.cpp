@@ -5,6 +5,7 @@
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
 #include "report/reader.hpp"
+#include "scan/clixml.hpp"
 #include "util/base64.hpp"
 #include "util/text.hpp"
 #include "util/utf16le.hpp"
@@ -136,7 +137,7 @@ std::string decode_process_output(std::string_view bytes) {
 
 std::string describe_exit_failure(std::uint32_t exit_code, std::string_view out,
                                   std::string_view err) {
-    const std::string err_text = decode_process_output(err);
+    const std::string err_text = clixml_error_text(decode_process_output(err));
     const std::string out_text = decode_process_output(out);
     std::string_view chosen = util::trim_white_space(err_text);
     if (chosen.empty()) chosen = util::trim_white_space(out_text);
