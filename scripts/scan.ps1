@@ -648,7 +648,11 @@ function Invoke-Program {
         $startInfo.FileName = $FilePath
         $startInfo.Arguments = $ArgumentText
         $startInfo.UseShellExecute = $false
-        $startInfo.CreateNoWindow = $true
+        # The program shares PowerShell's console, which the runner started without a window and
+        # the bootstrap set to UTF-8: it stays hidden and writes UTF-8. A console of its own
+        # (CreateNoWindow) would have the system's OEM code page (936 on a Chinese Windows), and
+        # a Chinese network or plan name would come back garbled.
+        $startInfo.CreateNoWindow = $false
         $startInfo.RedirectStandardOutput = $true
         $startInfo.RedirectStandardError = $true
         $startInfo.StandardOutputEncoding = $Encoding

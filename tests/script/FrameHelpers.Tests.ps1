@@ -151,3 +151,38 @@ Describe 'the run deadline' {
         Should -Invoke Start-HiddenProcess -Times 0 -Exactly
     }
 }
+
+Describe 'the programs the script starts' {
+    BeforeAll {
+        $script:SavedEncoding = [Console]::OutputEncoding
+        # As the runner's bootstrap sets it.
+        [Console]::OutputEncoding = [System.Text.Encoding]::UTF8
+    }
+
+    AfterAll {
+        [Console]::OutputEncoding = $script:SavedEncoding
+    }
+
+    BeforeEach {
+        $script:TotalSw = [System.Diagnostics.Stopwatch]::StartNew()
+        Mock Start-HiddenProcess { $null }
+    }
+
+    It 'share PowerShell''s hidden console, read in its UTF-8 code page' {
+        Get-SystemToolOutput 'powercfg.exe' '/getactivescheme' | Should -BeNullOrEmpty
+        Should -Invoke Start-HiddenProcess -Times 1 -Exactly -ParameterFilter {
+            -not $StartInfo.CreateNoWindow -and -not $StartInfo.UseShellExecute -and
+            $StartInfo.RedirectStandardOutput -and $StartInfo.RedirectStandardError -and
+            $StartInfo.StandardOutputEncoding.CodePage -eq 65001 -and $StartInfo.StandardErrorEncoding.CodePage -eq 65001
+        }
+    }
+
+    It 'read wsl.exe as the UTF-16 it writes' {
+        Mock Get-CommandSource { 'C:\WINDOWS\system32\wsl.exe' }
+        $wsl = [ordered]@{ installed = $null; version = $null; distros = @() }
+        Set-WslFacts $wsl @()
+        Should -Invoke Start-HiddenProcess -Times 2 -Exactly -ParameterFilter {
+            -not $StartInfo.CreateNoWindow -and $StartInfo.StandardOutputEncoding.CodePage -eq 1200 -and $StartInfo.StandardErrorEncoding.CodePage -eq 1200
+        }
+    }
+}
