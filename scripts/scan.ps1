@@ -429,6 +429,9 @@ function Get-RegValue {
         $Default = $null
     )
     try {
+        if (-not (Test-TimeLeft)) {
+            return $Default
+        }
         $item = Get-ItemProperty -LiteralPath $Path -Name $Name -ErrorAction Stop
         if ($null -eq $item) {
             return $Default
@@ -454,6 +457,9 @@ function Get-RegItem {
         [string]$Path
     )
     try {
+        if (-not (Test-TimeLeft)) {
+            return $null
+        }
         $item = Get-ItemProperty -LiteralPath $Path -ErrorAction Stop
         return $item
     } catch {
@@ -469,14 +475,14 @@ function Get-CimSafe {
         [int]$TimeoutSec = 8
     )
     try {
-        $limitMs = Get-SourceTimeoutMs -LimitMs ([long]$TimeoutSec * 1000)
-        if ($limitMs -le 0) {
+        $timeoutSec = Get-QueryTimeoutSec -TimeoutSec $TimeoutSec
+        if ($timeoutSec -le 0) {
             return $null
         }
         $query = @{
             ClassName = $Class
             Namespace = $Namespace
-            OperationTimeoutSec = [int][Math]::Ceiling($limitMs / 1000.0)
+            OperationTimeoutSec = $timeoutSec
             ErrorAction = 'Stop'
         }
         if (-not [string]::IsNullOrWhiteSpace($Filter)) {
@@ -589,15 +595,19 @@ function Add-SectionFailure {
 #endregion
 
 #region run deadline
-# One deadline for the whole run, 14 s after the script's start: every management query,
-# program and probe gets at most what remains of it, and once it has passed they are skipped,
-# so the result file is written well before the runner gives up at 20 s. The sources' own
-# shorter limits stay.
+# One deadline for the whole run, 14 s after PowerShell's own start: the runner's 20 s run from
+# there, so whatever came before the script's first line (PowerShell's start, an antivirus
+# scanning the new script file, a busy disk) counts too. Every management query, program, probe
+# and look-up gets at most what remains of it, and once it has passed they are skipped: what is
+# left (compat, score, the result file) is written by about 17 s. The sources' own shorter
+# limits stay.
 $script:RunDeadlineMs = 14000
 $script:SkippedSources = 0
+# Milliseconds from PowerShell's start to the start of $script:TotalSw, set when the run begins.
+$script:RunStartMs = 0
 
 function Get-RunRemainingMs {
-    return [long]($script:RunDeadlineMs - $script:TotalSw.ElapsedMilliseconds)
+    return [long]($script:RunDeadlineMs - $script:RunStartMs - $script:TotalSw.ElapsedMilliseconds)
 }
 
 # The time one source may take: its own limit (0 for none) cut to what remains of the run.
@@ -616,6 +626,90 @@ function Get-SourceTimeoutMs {
         return [long]$remaining
     }
     return [long]$LimitMs
+}
+
+# Whether a look-up (registry, file, command, one step of a long walk) may still run; false,
+# counted as a skipped source, once the deadline has passed.
+function Test-TimeLeft {
+    return ((Get-SourceTimeoutMs) -gt 0)
+}
+
+# A management query's operation time-out in whole seconds: its own limit cut to what remains,
+# rounded down so that the query cannot outlast the deadline; 0 (skip it, counted as a skipped
+# source) when less than one second remains.
+function Get-QueryTimeoutSec {
+    param(
+        [int]$TimeoutSec = 8
+    )
+    $limitMs = Get-SourceTimeoutMs -LimitMs ([long]$TimeoutSec * 1000)
+    if ($limitMs -le 0) {
+        return 0
+    }
+    $seconds = [int][Math]::Floor($limitMs / 1000.0)
+    if ($seconds -lt 1) {
+        $script:SkippedSources = $script:SkippedSources + 1
+    }
+    return $seconds
+}
+
+# The time the run had used before the script's first line: from PowerShell's start to the
+# script's stopwatch. 0 when the start cannot be read or is no start of this run (the script
+# run by hand in a console opened long before, a clock turned meanwhile): the runner ends a
+# run 20 s after starting PowerShell.
+function Get-StartLeadMs {
+    try {
+        $started = Get-ProcessStartTime
+        $ageMs = ([System.DateTime]::UtcNow - $started.ToUniversalTime()).TotalMilliseconds
+        $leadMs = [long]$ageMs - [long]$script:TotalSw.ElapsedMilliseconds
+        if ($leadMs -lt 0 -or $leadMs -gt 20000) {
+            return [long]0
+        }
+        return $leadMs
+    } catch {
+        return [long]0
+    }
+}
+
+# A cmdlet that is a management query underneath (Defender's status) runs in a runspace of its
+# own and is waited for like a CIM query: a provider that hangs would otherwise hold the
+# section until the runner ends the run. Its first object, or null when it was skipped, failed
+# or did not answer within its limit (the runspace is then asked to stop and left behind).
+function Invoke-QueryCmdlet {
+    param(
+        [string]$Name,
+        [int]$TimeoutSec = 8
+    )
+    $timeoutSec = Get-QueryTimeoutSec -TimeoutSec $TimeoutSec
+    if ($timeoutSec -le 0) {
+        return $null
+    }
+    $instance = $null
+    try {
+        $instance = [System.Management.Automation.PowerShell]::Create()
+        [void]$instance.AddCommand($Name).AddParameter('ErrorAction', 'Stop')
+        $handle = $instance.BeginInvoke()
+        if (-not $handle.AsyncWaitHandle.WaitOne($timeoutSec * 1000)) {
+            # Asked to stop, never awaited: disposing would wait for the provider.
+            [void]$instance.BeginStop($null, $null)
+            $instance = $null
+            return $null
+        }
+        $output = $instance.EndInvoke($handle)
+        if ($null -eq $output -or $output.Count -eq 0) {
+            return $null
+        }
+        return $output[0]
+    } catch {
+        return $null
+    } finally {
+        if ($null -ne $instance) {
+            try {
+                [void]$instance.Dispose()
+            } catch {
+                $instance = $null
+            }
+        }
+    }
 }
 #endregion
 
@@ -768,6 +862,18 @@ if (-not (Test-Path -LiteralPath 'Function:\Start-HiddenProcess')) {
         )
         $process = [System.Diagnostics.Process]::Start($StartInfo)
         return $process
+    }
+}
+
+if (-not (Test-Path -LiteralPath 'Function:\Get-ProcessStartTime')) {
+    # When this PowerShell process started, as a local date-time.
+    function Get-ProcessStartTime {
+        $process = [System.Diagnostics.Process]::GetCurrentProcess()
+        try {
+            return $process.StartTime
+        } finally {
+            [void]$process.Dispose()
+        }
     }
 }
 
@@ -942,6 +1048,9 @@ function Get-FileVersionText {
         $Path
     )
     try {
+        if (-not (Test-TimeLeft)) {
+            return $null
+        }
         $item = Get-Item -LiteralPath ([string]$Path) -ErrorAction Stop
         $info = $item.VersionInfo
         if ($null -eq $info) {
@@ -998,7 +1107,7 @@ function Find-FirstCommandPath {
     }
     foreach ($dir in @($ExtraDirs)) {
         $folder = [string]$dir
-        if ([string]::IsNullOrWhiteSpace($folder) -or -not (Test-Path -LiteralPath $folder -PathType Container)) {
+        if ([string]::IsNullOrWhiteSpace($folder) -or -not (Test-TimeLeft) -or -not (Test-Path -LiteralPath $folder -PathType Container)) {
             continue
         }
         foreach ($name in @($Names)) {
@@ -1017,6 +1126,9 @@ function Get-CommandSource {
         [string]$Name
     )
     try {
+        if (-not (Test-TimeLeft)) {
+            return $null
+        }
         foreach ($command in @(Get-Command -Name $Name -ErrorAction SilentlyContinue)) {
             if ($null -eq $command) {
                 continue
@@ -1225,10 +1337,13 @@ function Get-DotnetRuntimes {
     }
     Add-Warn (Get-Text 'warnings.dotnetFallback')
     $shared = 'C:\Program Files\dotnet\shared'
-    if (Test-Path -LiteralPath $shared -PathType Container) {
+    if ((Test-TimeLeft) -and (Test-Path -LiteralPath $shared -PathType Container)) {
         foreach ($framework in @(Get-ChildItem -LiteralPath $shared -ErrorAction SilentlyContinue)) {
             if ($null -eq $framework -or -not $framework.PSIsContainer) {
                 continue
+            }
+            if (-not (Test-TimeLeft)) {
+                break
             }
             foreach ($version in @(Get-ChildItem -LiteralPath $framework.FullName -ErrorAction SilentlyContinue)) {
                 if ($null -ne $version -and $version.PSIsContainer -and $list.Count -lt 80) {
@@ -1249,9 +1364,16 @@ function Get-UninstallEntries {
     )
     $entries = [System.Collections.Generic.List[object]]::new()
     foreach ($root in $roots) {
+        # A long walk (thousands of entries on some PCs): it stops at the run's deadline.
+        if (-not (Test-TimeLeft)) {
+            break
+        }
         foreach ($key in @(Get-ChildItem -LiteralPath $root -ErrorAction SilentlyContinue)) {
             if ($null -eq $key) {
                 continue
+            }
+            if (-not (Test-TimeLeft)) {
+                break
             }
             $values = Get-RegItem -Path ($root + '\' + [string]$key.PSChildName)
             if ($null -eq $values -or [string]::IsNullOrWhiteSpace([string]$values.DisplayName)) {
@@ -1384,7 +1506,7 @@ function Set-DirectXFacts {
 
 function Get-D3d12DllPresent {
     $windows = [string]$env:windir
-    if ([string]::IsNullOrWhiteSpace($windows)) {
+    if ([string]::IsNullOrWhiteSpace($windows) -or -not (Test-TimeLeft)) {
         return $false
     }
     return [bool](Test-Path -LiteralPath ($windows.TrimEnd('\') + '\system32\d3d12.dll') -PathType Leaf)
@@ -1406,7 +1528,7 @@ function Get-Webview2Version {
         }
     }
     $folder = 'C:\Program Files (x86)\Microsoft\EdgeWebView\Application'
-    if (-not (Test-Path -LiteralPath $folder -PathType Container)) {
+    if (-not (Test-TimeLeft) -or -not (Test-Path -LiteralPath $folder -PathType Container)) {
         return $null
     }
     $names = New-Object 'System.Collections.Generic.List[string]'
@@ -1460,9 +1582,15 @@ function Get-JavaTools {
         @{ Path = 'HKLM:\SOFTWARE\WOW6432Node\JavaSoft\JRE'; Name = 'Java (JRE)' }
     )
     foreach ($root in $roots) {
+        if (-not (Test-TimeLeft)) {
+            break
+        }
         foreach ($key in @(Get-ChildItem -LiteralPath $root.Path -ErrorAction SilentlyContinue)) {
             if ($null -eq $key) {
                 continue
+            }
+            if (-not (Test-TimeLeft)) {
+                break
             }
             $keyName = [string]$key.PSChildName
             $values = Get-RegItem -Path ($root.Path + '\' + $keyName)
@@ -1769,6 +1897,9 @@ function Get-LowerNames {
 
 function Get-ProcessNameSnapshot {
     try {
+        if (-not (Test-TimeLeft)) {
+            return , (New-Object 'System.Collections.Generic.List[string]')
+        }
         $processes = @(Get-Process -ErrorAction SilentlyContinue)
         $names = New-Object 'System.Collections.Generic.List[string]'
         foreach ($process in $processes) {
@@ -1785,6 +1916,9 @@ function Get-ProcessNameSnapshot {
 # Names of the service keys (services and drivers) in the order the registry lists them.
 function Get-ServiceKeyNames {
     try {
+        if (-not (Test-TimeLeft)) {
+            return , @()
+        }
         $names = Get-LocalMachineSubKeyNames -Path 'SYSTEM\CurrentControlSet\Services'
         if ($null -eq $names) {
             return , @()
@@ -1827,7 +1961,7 @@ function Get-VisualStudioFacts {
         path = $null
     }
     $locator = 'C:\Program Files (x86)\Microsoft Visual Studio\Installer\vswhere.exe'
-    if (Test-Path -LiteralPath $locator -PathType Leaf) {
+    if ((Test-TimeLeft) -and (Test-Path -LiteralPath $locator -PathType Leaf)) {
         $output = Invoke-CommandText -FilePath $locator -Arguments @('-latest', '-format', 'json', '-utf8') -TimeoutMs 1500
         if (-not [string]::IsNullOrWhiteSpace([string]$output)) {
             try {
@@ -2038,6 +2172,10 @@ function Find-InstalledSoftware {
     $visualStudio = Get-VisualStudioFacts $Entries
 
     foreach ($rule in $script:SoftwareRules) {
+        # Each rule walks the uninstall entries, the services and the processes.
+        if (-not (Test-TimeLeft)) {
+            break
+        }
         $found = Find-RuleSoftware $rule $Entries $ServiceNames $processNames
         if ($null -ne $found) {
             Register-Software -Name $found.name -Version $found.version -Path $found.path -Category $rule.category -Source $found.source -Running $found.running -Detail $found.detail
@@ -2046,7 +2184,7 @@ function Find-InstalledSoftware {
 
     $systemRoot = ([string]$env:SystemRoot).TrimEnd('\')
     $sqliteDll = $systemRoot + '\System32\winsqlite3.dll'
-    if (-not $script:SoftwareSeen.ContainsKey('sqlite') -and $systemRoot.Length -gt 0 -and (Test-Path -LiteralPath $sqliteDll -PathType Leaf)) {
+    if (-not $script:SoftwareSeen.ContainsKey('sqlite') -and $systemRoot.Length -gt 0 -and (Test-TimeLeft) -and (Test-Path -LiteralPath $sqliteDll -PathType Leaf)) {
         Register-Software -Name 'SQLite' -Version $null -Path $sqliteDll -Category 'database' -Source 'dir' -Running $null -Detail (Get-Text 'software.details.sqliteDll')
     }
     if (-not $script:SoftwareSeen.ContainsKey('iis') -and @($ServiceNames) -contains 'w3svc') {
@@ -2063,7 +2201,7 @@ function Find-InstalledSoftware {
         $vsPath = [string]$visualStudio.path
         if ($vsPath.Length -gt 0) {
             $msbuild = $vsPath.TrimEnd('\') + '\MSBuild\Current\Bin\MSBuild.exe'
-            if (Test-Path -LiteralPath $msbuild -PathType Leaf) {
+            if ((Test-TimeLeft) -and (Test-Path -LiteralPath $msbuild -PathType Leaf)) {
                 Register-Software -Name 'MSBuild' -Version (Get-MsBuildVersion $msbuild) -Path $msbuild -Category 'language' -Source 'dir' -Running $null -Detail (Get-Text 'software.details.withVisualStudio')
             }
         }
@@ -2071,6 +2209,9 @@ function Find-InstalledSoftware {
     foreach ($entry in @($Entries)) {
         if ($null -eq $entry) {
             continue
+        }
+        if (-not (Test-TimeLeft)) {
+            break
         }
         $product = Get-JetBrainsProduct $entry.name
         if ($null -ne $product) {
@@ -2094,6 +2235,9 @@ function Get-MsBuildVersion {
         $Path
     )
     try {
+        if (-not (Test-TimeLeft)) {
+            return $null
+        }
         $info = (Get-Item -LiteralPath ([string]$Path) -ErrorAction Stop).VersionInfo
         $version = Clean-Text $info.FileVersion
         if ($null -eq $version) {
@@ -2180,6 +2324,9 @@ function Get-FirmwareMode {
         if ($envMode -match '(?i)legacy') {
             return 'Legacy'
         }
+        if (-not (Test-TimeLeft)) {
+            return $null
+        }
         if (Test-Path -LiteralPath 'HKLM:\SYSTEM\CurrentControlSet\Control\SecureBoot') {
             return 'UEFI'
         }
@@ -2204,7 +2351,7 @@ function Get-SecureBootValue {
         if ($null -ne $state) {
             return ($state -eq 1)
         }
-        if ($script:IsAdmin) {
+        if ($script:IsAdmin -and (Test-TimeLeft)) {
             try {
                 $confirmed = Confirm-SecureBootUEFI -ErrorAction Stop
                 return [bool]$confirmed
@@ -2252,6 +2399,9 @@ function Get-TpmFacts {
             }
         }
         foreach ($acpi in $script:TpmAcpiIds) {
+            if (-not (Test-TimeLeft)) {
+                return $facts
+            }
             if (Test-Path -LiteralPath ('HKLM:\SYSTEM\CurrentControlSet\Enum\ACPI\' + $acpi.Id)) {
                 $facts.version = $acpi.Version
                 $facts.enabled = $true
@@ -2482,7 +2632,7 @@ try {
 '@
 
 # Milliseconds to wait for the activation query: up to the collector's 8-second budget,
-# at least 200 ms and at most 2.5 s.
+# at least 200 ms and at most 2.5 s, within the run's deadline.
 function Get-ActivationWaitMs {
     param(
         [long]$ElapsedMs
@@ -2493,6 +2643,11 @@ function Get-ActivationWaitMs {
     }
     if ($waitMs -gt 2500) {
         $waitMs = 2500
+    }
+    # Never past the run's deadline: then only an answer already there is taken.
+    $leftMs = $script:RunDeadlineMs - $script:RunStartMs - $ElapsedMs
+    if ($waitMs -gt $leftMs) {
+        $waitMs = [Math]::Max([long]0, $leftMs)
     }
     return [int]$waitMs
 }
@@ -3038,10 +3193,16 @@ function Get-VramMap {
 function Get-DisplayDriverValues {
     $drivers = [System.Collections.Generic.List[object]]::new()
     $classPath = 'SYSTEM\CurrentControlSet\Control\Class\{4d36e968-e325-11ce-bfc1-08002be10318}'
+    if (-not (Test-TimeLeft)) {
+        return , $drivers
+    }
     $subNames = Get-LocalMachineSubKeyNames -Path $classPath
     foreach ($subName in $subNames) {
         if ([string]$subName -notmatch '^\d{4}$') {
             continue
+        }
+        if (-not (Test-TimeLeft)) {
+            break
         }
         try {
             $subPath = $classPath + '\' + $subName
@@ -4648,6 +4809,11 @@ try {
 }
 #endregion
 
+#region run start
+# The run's deadline counts from PowerShell's start, not from the script's.
+$script:RunStartMs = Get-StartLeadMs
+#endregion
+
 #region privilege
 try {
     $script:IsAdmin = [bool](Test-ProcessElevated)
@@ -4816,7 +4982,9 @@ try {
 
     $zoneId = $null
     try {
-        $zoneId = [string](Get-TimeZone -ErrorAction Stop).Id
+        if (Test-TimeLeft) {
+            $zoneId = [string](Get-TimeZone -ErrorAction Stop).Id
+        }
     } catch {
         $zoneId = $null
     }
@@ -5448,13 +5616,10 @@ $security = [ordered]@{
 }
 $sectionTimer = Start-Timer
 try {
-    try {
-        $defender = Get-MpComputerStatus -ErrorAction Stop
-        $security.defenderRealtime = To-TruthOrNull (Get-ItemValue $defender 'RealTimeProtectionEnabled')
-    } catch {
-        # Without Defender's cmdlet its registry setting below is the source.
-        $security.defenderRealtime = $null
-    }
+    # Without Defender's cmdlet, or without its answer in time, its registry setting below is
+    # the source.
+    $defender = Invoke-QueryCmdlet -Name 'Get-MpComputerStatus' -TimeoutSec 4
+    $security.defenderRealtime = To-TruthOrNull (Get-ItemValue $defender 'RealTimeProtectionEnabled')
     if ($null -eq $security.defenderRealtime) {
         $monitoringOff = To-IntOrNull (Get-RegValue -Path 'HKLM:\SOFTWARE\Microsoft\Windows Defender\Real-Time Protection' -Name 'DisableRealtimeMonitoring')
         if ($null -ne $monitoringOff) {

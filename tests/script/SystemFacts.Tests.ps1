@@ -281,6 +281,8 @@ Describe 'Activation' {
         @{ Elapsed = 6000; Expected = 2000 }
         @{ Elapsed = 7800; Expected = 200 }
         @{ Elapsed = 12000; Expected = 200 }
+        @{ Elapsed = 13900; Expected = 100 }
+        @{ Elapsed = 15000; Expected = 0 }
     ) {
         Get-ActivationWaitMs $Elapsed | Should -Be $Expected
     }

@@ -394,6 +394,13 @@ function Read-Machine {
     if ($null -ne $root.cmdlets) {
         Assert-JsonObject $root.cmdlets $Path 'cmdlets'
         foreach ($member in (Get-JsonMembers $root.cmdlets)) {
+            $delay = $null
+            if ($member.Value -is [System.Management.Automation.PSCustomObject]) {
+                $delay = $member.Value.PSObject.Properties['delayMs']
+            }
+            if ($null -ne $delay -and ($delay.Value -isnot [long] -or $delay.Value -lt 0 -or $delay.Value -gt [int]::MaxValue)) {
+                Stop-MachineFile $Path "cmdlets.'$($member.Name)'.delayMs" 'expected a whole number of milliseconds'
+            }
             $cmdlets[$member.Name] = $member.Value
         }
     }

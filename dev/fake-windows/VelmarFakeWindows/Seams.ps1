@@ -5,6 +5,21 @@ function Test-ProcessElevated {
     return [bool](Get-FakeMachine).Admin
 }
 
+# The start of the process the runner started: the launcher, which sets VELMAR_FAKE_PROCESS to
+# its id. PowerShell 7 runs in a child of that process (the .NET tool's), whose own start would
+# leave out what came before it. Without the variable (a test session), this process's start.
+function Get-ProcessStartTime {
+    $id = [string]$env:VELMAR_FAKE_PROCESS
+    if ($id -notmatch '^\d+$') {
+        return [System.Diagnostics.Process]::GetCurrentProcess().StartTime
+    }
+    # Field 22 of the process's stat line: its start in clock ticks (100 a second) after boot.
+    $stat = [System.IO.File]::ReadAllText("/proc/$id/stat")
+    $fields = $stat.Substring($stat.LastIndexOf(')') + 2).Split(' ')
+    $uptime = [double]([System.IO.File]::ReadAllText('/proc/uptime').Split(' ')[0])
+    return [System.DateTime]::Now.AddSeconds([double]$fields[19] / 100.0 - $uptime)
+}
+
 function Get-OsVersion {
     $text = (Get-FakeMachine).OsVersion
     if ([string]::IsNullOrWhiteSpace($text)) {
