@@ -1,6 +1,26 @@
 # dev/scan: the project's runner against the fake Windows, as the page's scan command answers.
 BeforeAll {
     . "$PSScriptRoot/FakeScan.ps1"
+    $script:Sections = @('meta', 'system', 'motherboard', 'cpu', 'memory', 'gpus', 'displays', 'disks', 'network', 'runtime', 'security', 'compat', 'score')
+
+    # The runner as dev/scan runs it, but with a launcher that sleeps before it hands over to
+    # the fake's: the time before the script's first line that an antivirus or a busy disk
+    # costs at log-on.
+    function Invoke-SlowStartScan {
+        param([string]$Machine, [int]$SleepSec)
+        $folder = Join-Path (Get-FakeTempFolder) ('slow-' + [guid]::NewGuid().ToString('N'))
+        $null = New-Item -ItemType Directory -Path $folder
+        $launcher = Join-Path $folder 'powershell'
+        $fake = Join-Path $script:RepoRoot 'dev/fake-windows/powershell'
+        [System.IO.File]::WriteAllText($launcher, "#!/usr/bin/env bash`nsleep $SleepSec`nexec '$fake' `"`$@`"`n")
+        & chmod +x $launcher
+        $tool = $env:VELMAR_SCAN_TOOL
+        if ([string]::IsNullOrEmpty($tool)) {
+            $tool = Join-Path $script:RepoRoot 'build/scan/src/scan/velmar_scan_once'
+        }
+        $path = $folder + [System.IO.Path]::PathSeparator + (Join-Path $script:RepoRoot 'dev/fake-windows') + [System.IO.Path]::PathSeparator + $env:PATH
+        return Invoke-Captured $tool @() @{ PATH = $path; VELMAR_FAKE_MACHINE = $Machine }
+    }
 }
 
 Describe 'dev/scan' {
@@ -21,5 +41,30 @@ Describe 'dev/scan' {
         $run.ExitCode | Should -Be 1
         $run.Stdout | Should -BeNullOrEmpty
         $run.Stderr | Should -Match "^采集脚本执行失败（退出码 1）：fake-windows: machine file .*broken\.json is not valid JSON: .*line 1, position"
+    }
+
+    It 'prints a report with every section for a machine whose management service hangs' {
+        $report = Invoke-FakeScan -Machine "$PSScriptRoot/../machines/wmi-hang.json"
+        $report.PSObject.Properties.Name | Should -Be $script:Sections
+        $report.security.defenderRealtime | Should -BeNullOrEmpty
+        @($report.meta.warnings | Where-Object { $_ -like '*the run reached its 14 s limit*' }).Count | Should -BeGreaterThan 0
+    }
+
+    It 'prints a report when PowerShell took 8 s to reach the script''s first line' {
+        $run = Invoke-SlowStartScan -Machine (Resolve-Path "$PSScriptRoot/../machines/wmi-hang.json").ProviderPath -SleepSec 8
+        $run.Stderr | Should -Not -Match '采集脚本超时'
+        $run.ExitCode | Should -Be 0
+        $report = ConvertFrom-Json -InputObject $run.Stdout -DateKind String
+        $report.PSObject.Properties.Name | Should -Be $script:Sections
+    }
+
+    It 'prints a report for a PC with thousands of uninstall entries' {
+        $registry = [ordered]@{}
+        foreach ($index in 1..2000) {
+            $registry["HKLM:\SOFTWARE\WOW6432Node\Microsoft\Windows\CurrentVersion\Uninstall\{App$index}"] = @{ DisplayName = "Line-of-business tool $index"; DisplayVersion = "1.0.$index" }
+        }
+        $machine = New-FakeMachine -Base "$PSScriptRoot/../machines/sample.json" -Data @{ registry = $registry }
+        $report = Invoke-FakeScan -Machine $machine
+        $report.PSObject.Properties.Name | Should -Be $script:Sections
     }
 }

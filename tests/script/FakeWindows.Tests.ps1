@@ -34,7 +34,11 @@ BeforeAll {
                 'failing.exe' = @{ stderr = 'broken'; exitCode = 3 }
                 'C:\WINDOWS\system32\cmd.exe /d /c ""C:\tools\mvn.cmd" -v"' = @{ stdout = 'Apache Maven 3.9.6' }
             }
-            cmdlets = @{ 'Get-Process' = @(@{ ProcessName = 'Docker Desktop' }, @{ ProcessName = 'explorer' }) }
+            cmdlets = @{
+                'Get-Process' = @(@{ ProcessName = 'Docker Desktop' }, @{ ProcessName = 'explorer' })
+                'Get-TimeZone' = [ordered]@{ delayMs = 400; Id = 'China Standard Time' }
+                'Get-MpComputerStatus' = [ordered]@{ delayMs = 600000; RealTimeProtectionEnabled = $true }
+            }
             net = @{ echo = 9; tcp = $false; dns = 'timeout' }
             cpuFeatures = @(10, 38)
             displays = @(
@@ -190,7 +194,19 @@ Describe 'cmdlets, probes and elevation' {
     It 'filters recorded processes by name' {
         (Get-Process -Name 'Docker*').ProcessName | Should -Be 'Docker Desktop'
         @(Get-Process -Name 'nginx' -ErrorAction SilentlyContinue).Count | Should -Be 0
-        { Get-MpComputerStatus -ErrorAction Stop } | Should -Throw '*not recognized*'
+        { Confirm-SecureBootUEFI -ErrorAction Stop } | Should -Throw '*not recognized*'
+    }
+
+    It 'answers a delayed cmdlet late, and the script''s bounded call gives up on one that hangs' {
+        $clock = [System.Diagnostics.Stopwatch]::StartNew()
+        $zone = Get-TimeZone
+        $clock.ElapsedMilliseconds | Should -BeGreaterOrEqual 400
+        $zone.Id | Should -Be 'China Standard Time'
+        $zone.PSObject.Properties['delayMs'] | Should -BeNullOrEmpty
+        $script:TotalSw = [System.Diagnostics.Stopwatch]::StartNew()
+        $clock.Restart()
+        Invoke-QueryCmdlet -Name 'Get-MpComputerStatus' -TimeoutSec 2 | Should -BeNullOrEmpty
+        $clock.ElapsedMilliseconds | Should -BeLessThan 5000
     }
 
     It 'answers the probes and the elevation seam' {
@@ -225,6 +241,7 @@ Describe 'machine files that cannot be read' {
         @{ Name = 'a registry path without hive'; Text = '{"registry": {"SOFTWARE\\X": {}}}'; Expected = "*at registry.'SOFTWARE\X': a key path starts with*" }
         @{ Name = 'an unknown program key'; Text = '{"programs": {"a.exe": {"out": "x"}}}'; Expected = "*at programs.'a.exe'.out: unknown key*" }
         @{ Name = 'a dword beyond 32 bits'; Text = '{"registry": {"HKLM:\\X": {"v": {"type": "dword", "value": 4294967296}}}}'; Expected = "*at registry.'HKLM:\X'.'v': a dword is a whole number from 0 to 4294967295*" }
+        @{ Name = 'a cmdlet delay that is no number'; Text = '{"cmdlets": {"Get-TimeZone": {"delayMs": "soon"}}}'; Expected = "*at cmdlets.'Get-TimeZone'.delayMs: expected a whole number of milliseconds*" }
         @{ Name = 'a negative dword'; Text = '{"registry": {"HKLM:\\X": {"v": {"type": "dword", "value": -1}}}}'; Expected = "*a dword is a whole number from 0 to 4294967295*" }
     ) {
         $path = Join-Path (Get-FakeTempFolder) 'bad-machine.json'
