@@ -97,6 +97,9 @@ function ConvertTo-PsLiteral {
 # The script run as the runner runs it (its bootstrap, through the fake launcher) but without
 # the runner: ExitCode, Stdout, Stderr, the result file's Bytes (null when none) and its
 # parsed Report. -Script runs another copy of the script; -OutFile names the result path.
+# The start of PowerShell reads as unknown, so the run's deadline counts from the script's
+# first line and a loaded test machine does not cut a machine's run short; runs through the
+# runner (Invoke-FakeScan) count from PowerShell's start.
 function Invoke-FakeScript {
     param(
         [Parameter(Mandatory = $true)]
@@ -109,7 +112,7 @@ function Invoke-FakeScript {
         "; if (-not `$?) { `$code=1 } } catch { try { [Console]::Error.WriteLine(`$_.Exception.Message) } catch { }; `$code=1 }; exit `$code"
     $encoded = [Convert]::ToBase64String([System.Text.Encoding]::Unicode.GetBytes($bootstrap))
     $launcher = Join-Path $script:RepoRoot 'dev/fake-windows/powershell'
-    $run = Invoke-Captured $launcher @('-NoProfile', '-NonInteractive', '-ExecutionPolicy', 'Bypass', '-EncodedCommand', $encoded) @{ VELMAR_FAKE_MACHINE = $Machine }
+    $run = Invoke-Captured $launcher @('-NoProfile', '-NonInteractive', '-ExecutionPolicy', 'Bypass', '-EncodedCommand', $encoded) @{ VELMAR_FAKE_MACHINE = $Machine; VELMAR_FAKE_PROCESS = 'unknown' }
     $bytes = $null
     $report = $null
     if (Test-Path -LiteralPath $OutFile) {

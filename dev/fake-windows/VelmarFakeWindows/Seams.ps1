@@ -7,11 +7,16 @@ function Test-ProcessElevated {
 
 # The start of the process the runner started: the launcher, which sets VELMAR_FAKE_PROCESS to
 # its id. PowerShell 7 runs in a child of that process (the .NET tool's), whose own start would
-# leave out what came before it. Without the variable (a test session), this process's start.
+# leave out what came before it. Any other value of the variable fails as an unreadable start
+# does on Windows (the script then counts from its own first line); without it (a test
+# session), this process's start.
 function Get-ProcessStartTime {
-    $id = [string]$env:VELMAR_FAKE_PROCESS
-    if ($id -notmatch '^\d+$') {
+    $id = $env:VELMAR_FAKE_PROCESS
+    if ($null -eq $id) {
         return [System.Diagnostics.Process]::GetCurrentProcess().StartTime
+    }
+    if ($id -notmatch '^\d+$') {
+        throw (New-Object System.ComponentModel.Win32Exception(5, 'Access is denied'))
     }
     # Field 22 of the process's stat line: its start in clock ticks (100 a second) after boot.
     $stat = [System.IO.File]::ReadAllText("/proc/$id/stat")
