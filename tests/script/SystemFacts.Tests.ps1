@@ -284,6 +284,7 @@ Describe 'Activation' {
         @{ Elapsed = 13900; Expected = 100 }
         @{ Elapsed = 15000; Expected = 0 }
     ) {
+        $script:RunStartMs = 0
         Get-ActivationWaitMs $Elapsed | Should -Be $Expected
     }
 
