@@ -100,6 +100,14 @@ Describe 'number conversions' {
 }
 
 Describe 'the run deadline' {
+    BeforeAll {
+        $script:FunctionRunStart = $script:RunStartMs
+    }
+
+    AfterAll {
+        $script:RunStartMs = $script:FunctionRunStart
+    }
+
     BeforeEach {
         $script:Warnings.Clear()
         $script:SkippedSources = 0
@@ -204,6 +212,7 @@ Describe 'look-ups and long walks at the run''s deadline' {
         function Confirm-SecureBootUEFI { }
         function Get-LocalMachineSubKeyNames { param([string]$Path) }
         function Get-LocalMachineValue { param([string]$Path, [string]$Name) }
+        $script:FunctionRunStart = $script:RunStartMs
         $script:LookUps = @('Get-ChildItem', 'Get-ItemProperty', 'Get-Item', 'Test-Path', 'Get-Process', 'Get-Command',
             'Get-LocalMachineSubKeyNames', 'Get-LocalMachineValue', 'Confirm-SecureBootUEFI', 'Start-HiddenProcess')
     }
@@ -216,6 +225,10 @@ Describe 'look-ups and long walks at the run''s deadline' {
 
     AfterEach {
         $script:IsAdmin = $false
+    }
+
+    AfterAll {
+        $script:RunStartMs = $script:FunctionRunStart
     }
 
     It 'past it, <Name> looks nothing up' -TestCases @(

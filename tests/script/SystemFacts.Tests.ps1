@@ -284,8 +284,13 @@ Describe 'Activation' {
         @{ Elapsed = 13900; Expected = 100 }
         @{ Elapsed = 15000; Expected = 0 }
     ) {
+        $savedStart = $script:RunStartMs
         $script:RunStartMs = 0
-        Get-ActivationWaitMs $Elapsed | Should -Be $Expected
+        try {
+            Get-ActivationWaitMs $Elapsed | Should -Be $Expected
+        } finally {
+            $script:RunStartMs = $savedStart
+        }
     }
 
     It 'license status <Status> reads <Expected>' -TestCases @(
