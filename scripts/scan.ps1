@@ -327,6 +327,10 @@ function To-Num {
     if ($null -eq $Value) {
         return $null
     }
+    # An empty or blank text is unread, never 0 (PowerShell converts "" to 0).
+    if ($Value -is [string] -and [string]::IsNullOrWhiteSpace($Value)) {
+        return $null
+    }
     try {
         $number = [double]$Value
     } catch {
@@ -338,7 +342,8 @@ function To-Num {
     return $number
 }
 
-# Raises a conversion error for values outside the 32-bit range; the section's try takes it.
+# A value outside the 32-bit range is unread (null): firmware tables write unsigned 32-bit
+# values such as 4294967295 for "unknown", and one such field must not cost its section.
 function To-IntOrNull {
     param(
         $Value
@@ -347,7 +352,11 @@ function To-IntOrNull {
     if ($null -eq $number) {
         return $null
     }
-    return [int][Math]::Round($number)
+    $rounded = [Math]::Round($number)
+    if ($rounded -lt -2147483648.0 -or $rounded -gt 2147483647.0) {
+        return $null
+    }
+    return [int]$rounded
 }
 
 function To-LongOrNull {
@@ -402,24 +411,36 @@ function Iso-Date {
     return $null
 }
 
+# -DateOnly for a calendar date (a BIOS or driver release): firmware writes it as midnight UTC
+# ("20220711000000.000000+000"), which in local time is the previous evening west of UTC. Such
+# a date keeps its calendar date, at local midnight.
 function Cim-Date {
     param(
-        $Value
+        $Value,
+        [switch]$DateOnly
     )
     if ($null -eq $Value) {
         return $null
     }
+    $date = $null
     if ($Value -is [datetime]) {
-        return $Value
+        $date = $Value
+    } elseif ($Value -is [System.DateTimeOffset]) {
+        $date = $Value.LocalDateTime
+    } else {
+        try {
+            $date = ConvertFrom-DmtfDateTime -Text ([string]$Value)
+        } catch {
+            return $null
+        }
     }
-    if ($Value -is [System.DateTimeOffset]) {
-        return $Value.LocalDateTime
+    if ($DateOnly -and $null -ne $date) {
+        $utc = $date.ToUniversalTime()
+        if ($date.TimeOfDay.Ticks -ne 0 -and $utc.TimeOfDay.Ticks -eq 0) {
+            return [datetime]::SpecifyKind($utc.Date, [System.DateTimeKind]::Local)
+        }
     }
-    try {
-        return ConvertFrom-DmtfDateTime -Text ([string]$Value)
-    } catch {
-        return $null
-    }
+    return $date
 }
 
 function Get-RegValue {
@@ -1044,40 +1065,80 @@ function ConvertTo-VersionOrNull {
     }
 }
 
+# The version at the head of a text (8.0.100 of 8.0.100-preview.1) and whether a pre-release
+# suffix ("-...") follows it; null when the text starts with no version.
+function Get-VersionHead {
+    param(
+        $Text
+    )
+    $value = ([string]$Text).Trim()
+    $head = $value -replace '[^0-9.].*$', ''
+    $version = ConvertTo-VersionOrNull $head
+    if ($null -eq $version) {
+        return $null
+    }
+    return [pscustomobject]@{
+        Version = $version
+        PreRelease = $value.Substring($head.Length).StartsWith('-')
+    }
+}
+
+# The order of two version texts by their heads: 1, 0 or -1, or null when either has none. Of
+# equal versions a release stands above a pre-release, as in semantic versioning.
+function Compare-VersionText {
+    param(
+        $Left,
+        $Right
+    )
+    $leftHead = Get-VersionHead $Left
+    $rightHead = Get-VersionHead $Right
+    if ($null -eq $leftHead -or $null -eq $rightHead) {
+        return $null
+    }
+    # [version] counts a missing component as -1, below any present one.
+    $order = [Math]::Sign($leftHead.Version.CompareTo($rightHead.Version))
+    if ($order -ne 0 -or $leftHead.PreRelease -eq $rightHead.PreRelease) {
+        return $order
+    }
+    if ($leftHead.PreRelease) {
+        return -1
+    }
+    return 1
+}
+
 function Get-HighestVersionString {
     param(
         $Versions
     )
     $best = $null
-    $bestVersion = $null
     foreach ($candidate in @($Versions)) {
         $text = [string]$candidate
-        if ([string]::IsNullOrWhiteSpace($text)) {
+        if ([string]::IsNullOrWhiteSpace($text) -or $null -eq (Get-VersionHead $text)) {
             continue
         }
-        $version = ConvertTo-VersionOrNull ($text.Trim() -replace '[^0-9.].*$', '')
-        if ($null -eq $version) {
-            continue
-        }
-        # [version] counts a missing component as -1, below any present one.
-        if ($null -eq $bestVersion -or $version -gt $bestVersion) {
+        # Of equal versions the first stays.
+        if ($null -eq $best -or (Compare-VersionText $text $best) -eq 1) {
             $best = $text
-            $bestVersion = $version
         }
     }
     return $best
 }
 
-# Whether a new version text beats a kept one: as versions when both parse, else as text.
+# Whether a new version text beats a kept one: as versions where their heads differ (or one is
+# the release of the other's pre-release), else as text.
 function Test-VersionHigher {
     param(
         $New,
         $Old
     )
+    $order = Compare-VersionText $New $Old
+    if ($null -ne $order -and $order -ne 0) {
+        return ($order -gt 0)
+    }
     $newVersion = ConvertTo-VersionOrNull $New
     $oldVersion = ConvertTo-VersionOrNull $Old
     if ($null -ne $newVersion -and $null -ne $oldVersion) {
-        return ($newVersion -gt $oldVersion)
+        return $false
     }
     return ([string]::Compare([string]$New, [string]$Old, [System.StringComparison]::OrdinalIgnoreCase) -gt 0)
 }
@@ -1431,8 +1492,8 @@ function New-ToolRecord {
     return $tool
 }
 
-# Output of a tool's version command, or, from a folder a standard user controls while elevated,
-# null: the caller then reads the file's version information.
+# Output of a tool's version command, or null when it was not started (Get-StandInVersion) or
+# failed, timed out or was cut off by the deadline.
 function Get-ToolOutput {
     param(
         $Path,
@@ -1444,6 +1505,19 @@ function Get-ToolOutput {
         return $null
     }
     return [string]$run.Output
+}
+
+# The version of a tool whose command gave nothing: the file's version information when the
+# command was not started (from a folder a standard user controls while elevated); null when it
+# ran and failed, timed out or was cut off, so that no other version stands in for its answer.
+function Get-StandInVersion {
+    param(
+        $Path
+    )
+    if (Test-ProbeAllowed $Path) {
+        return $null
+    }
+    return Get-FileVersionText $Path
 }
 
 function Get-JavaTools {
@@ -1489,7 +1563,7 @@ function Get-JavaTools {
                 $version = $quoted.Groups[1].Value
             }
         } else {
-            $version = Get-FileVersionText $java
+            $version = Get-StandInVersion $java
         }
     } else {
         $path = Clean-Text $env:JAVA_HOME
@@ -1513,7 +1587,7 @@ function Get-NodeTool {
             $version = $text.TrimStart('v')
         }
     } else {
-        $version = Get-FileVersionText $node
+        $version = Get-StandInVersion $node
     }
     return New-ToolRecord 'Node.js' $version (Clean-Text $node) 'path'
 }
@@ -1543,8 +1617,8 @@ function Get-PythonTool {
         if ($found.Success) {
             $version = $found.Groups[1].Value
         }
-    } elseif (-not (Test-ProbeAllowed $python)) {
-        $version = Get-FileVersionText $python
+    } else {
+        $version = Get-StandInVersion $python
     }
     if ($null -eq $version) {
         return $null
@@ -1565,7 +1639,7 @@ function Get-GitTool {
             $version = $found.Groups[1].Value
         }
     } else {
-        $version = Get-FileVersionText $git
+        $version = Get-StandInVersion $git
     }
     return New-ToolRecord 'Git' $version (Clean-Text $git) 'path'
 }
@@ -2449,6 +2523,7 @@ $script:ActivationQuery = @'
 $ErrorActionPreference = 'SilentlyContinue'
 $status = $null
 $channel = $null
+$failure = $null
 try {
     $products = @(Get-CimInstance -ClassName 'SoftwareLicensingProduct' -Filter 'PartialProductKey IS NOT NULL' -OperationTimeoutSec 8 -ErrorAction Stop)
     $windowsProducts = @($products | Where-Object { $null -ne $_ -and ([string]$_.Name) -like 'Windows*' })
@@ -2473,8 +2548,9 @@ try {
 } catch {
     $status = $null
     $channel = $null
+    $failure = [string]$_.Exception.Message
 }
-[pscustomobject]@{ status = $status; channel = $channel }
+[pscustomobject]@{ status = $status; channel = $channel; failure = $failure }
 '@
 
 # Milliseconds to wait for the activation query: up to the collector's 8-second budget,
@@ -2525,16 +2601,18 @@ function Receive-ActivationResult {
     }
 }
 
+# The activation word of the query's status. A query that failed (denied, timed out) read no
+# licence at all: its warning is the failure's, not "read without a status".
 function Get-ActivationWord {
     param(
-        $Status
+        $Status,
+        $Failure = $null
     )
-    $code = $null
-    try {
-        $code = To-IntOrNull $Status
-    } catch {
-        $code = $null
+    if ($null -ne $Failure) {
+        Add-Warn ((Get-Text 'warnings.activationFailed') -f [string]$Failure)
+        return (Get-Text 'status.unknown')
     }
+    $code = To-IntOrNull $Status
     if ($null -eq $code) {
         Add-Warn (Get-Text 'warnings.activationUnknown')
         return (Get-Text 'status.unknown')
@@ -4867,7 +4945,7 @@ try {
     if ($null -eq $motherboard.biosVersion) {
         $motherboard.biosVersion = Clean-Text (Get-ItemValue $biosInfo 'Version')
     }
-    $motherboard.biosDate = Iso-Date (Cim-Date (Get-ItemValue $biosInfo 'ReleaseDate'))
+    $motherboard.biosDate = Iso-Date (Cim-Date (Get-ItemValue $biosInfo 'ReleaseDate') -DateOnly)
     $motherboard.firmwareMode = $script:FirmwareMode
     $motherboard.secureBoot = $script:SecureBoot
     if ($null -eq $motherboard.secureBoot -and $script:FirmwareMode -eq 'Legacy') {
@@ -5108,7 +5186,7 @@ try {
             vendor = Get-GpuVendorName (Get-ItemValue $video 'PNPDeviceID')
             vramBytes = $vram
             driverVersion = Clean-Text (Get-ItemValue $video 'DriverVersion')
-            driverDate = Iso-Date (Cim-Date (Get-ItemValue $video 'DriverDate'))
+            driverDate = Iso-Date (Cim-Date (Get-ItemValue $video 'DriverDate') -DateOnly)
             discrete = Test-DiscreteGpuName $gpuName
             status = Clean-Text (Get-ItemValue $video 'Status')
         }
@@ -5494,7 +5572,7 @@ if ($null -ne $script:ActivationHandle -and $null -ne $script:ActivationPs) {
     $activation = Receive-ActivationResult $script:ActivationPs $script:ActivationHandle ([long]$script:TotalSw.ElapsedMilliseconds)
 }
 if ($null -ne $activation) {
-    $system.activation = Get-ActivationWord (Get-ItemValue $activation 'status')
+    $system.activation = Get-ActivationWord (Get-ItemValue $activation 'status') (Get-ItemValue $activation 'failure')
     $system.activationType = Get-ActivationChannel (Get-ItemValue $activation 'channel')
 }
 #endregion

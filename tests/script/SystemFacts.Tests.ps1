@@ -97,6 +97,9 @@ Describe 'Get-SecureBootValue' {
         @{ Value = $null; Admin = $false; Answer = $true; Expected = $null; Confirms = 0 }
         @{ Value = $null; Admin = $true; Answer = $true; Expected = $true; Confirms = 1 }
         @{ Value = 'junk'; Admin = $true; Answer = $false; Expected = $false; Confirms = 1 }
+        # An empty value is unread, never "off".
+        @{ Value = ''; Admin = $false; Answer = $false; Expected = $null; Confirms = 0 }
+        @{ Value = ' '; Admin = $true; Answer = $true; Expected = $true; Confirms = 1 }
         @{ Value = $null; Admin = $true; Answer = 'Cmdlet not supported on this platform'; Expected = $null; Confirms = 1 }
     ) {
         $script:IsAdmin = $Admin
@@ -263,6 +266,8 @@ Describe 'Security texts' {
         @{ Lua = 1; Consent = 0; Expected = '已开启（不提示直接提升）' }
         @{ Lua = 1; Consent = 5; Expected = '已开启（管理员批准模式）' }
         @{ Lua = 1; Consent = $null; Expected = '已开启（管理员批准模式）' }
+        @{ Lua = ''; Consent = 5; Expected = $null }
+        @{ Lua = 1; Consent = ''; Expected = '已开启（管理员批准模式）' }
     ) {
         $script:Uac = @{ EnableLUA = $Lua; ConsentPromptBehaviorAdmin = $Consent }
         Mock Get-RegValue { $script:Uac[$Name] }
@@ -297,6 +302,14 @@ Describe 'Activation' {
     ) {
         Get-ActivationWord $Status | Should -Be $Expected
         ($script:Warnings -contains '已读取许可信息，但无法判断激活状态') | Should -Be $Warned
+    }
+
+    It 'a query that failed (<Failure>) warns with its failure, not as a licence read without a status' -TestCases @(
+        @{ Failure = 'Access denied' }
+        @{ Failure = 'The operation has timed out.' }
+    ) {
+        Get-ActivationWord $null $Failure | Should -Be '未知'
+        @($script:Warnings) | Should -Be @('系统激活状态查询超时或失败：' + $Failure)
     }
 
     It 'channel <Channel> is licence type <Expected>' -TestCases @(
@@ -338,13 +351,15 @@ Describe 'Activation' {
             @($record).Count | Should -Be 1
             $record.status | Should -Be $Status
             $record.channel | Should -Be $Channel
+            $null -eq $record.failure | Should -BeTrue
         }
 
-        It 'gives a record of nulls when the query fails' {
+        It 'gives a record of nulls with the failure when the query fails' {
             Mock Get-CimInstance { throw 'Access denied' }
             $record = & ([scriptblock]::Create($script:ActivationQuery))
             $record.status | Should -BeNullOrEmpty
             $record.channel | Should -BeNullOrEmpty
+            $record.failure | Should -Be 'Access denied'
         }
     }
 
