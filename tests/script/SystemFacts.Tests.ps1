@@ -120,6 +120,9 @@ Describe 'Get-TpmFacts' {
         @{ Case = 'elevated: SpecVersion 2.0, 0, 1.59 and IsEnabled_InitialValue false'; Admin = $true; Tpm = @{ SpecVersion = '2.0, 0, 1.59'; IsEnabled_InitialValue = $false }; Keys = @('MSFT0101'); Version = '2.0'; Enabled = $false }
         @{ Case = 'elevated: a TPM 1.2 record'; Admin = $true; Tpm = @{ SpecVersion = '1.2, 2, 3'; IsEnabled_InitialValue = $true }; Keys = @(); Version = '1.2'; Enabled = $true }
         @{ Case = 'elevated without a Win32_Tpm record: the ACPI keys still count'; Admin = $true; Tpm = $null; Keys = @('MSFT0101'); Version = '2.0'; Enabled = $true }
+        @{ Case = 'elevated, a Win32_Tpm record with nothing read: the ACPI keys decide'; Admin = $true; Tpm = @{ SpecVersion = $null; IsEnabled_InitialValue = $null; IsActivated_InitialValue = $null }; Keys = @('MSFT0101'); Version = '2.0'; Enabled = $true }
+        @{ Case = 'elevated, a Win32_Tpm record with nothing read and no key: nothing known'; Admin = $true; Tpm = @{ SpecVersion = ''; IsEnabled_InitialValue = $null }; Keys = @(); Version = $null; Enabled = $null }
+        @{ Case = 'elevated, a Win32_Tpm record with only its state: disabled'; Admin = $true; Tpm = @{ SpecVersion = $null; IsEnabled_InitialValue = $false }; Keys = @('MSFT0101'); Version = $null; Enabled = $false }
         @{ Case = 'standard user: MSFT0101 and IFX0102 give 2.0'; Admin = $false; Tpm = @{ SpecVersion = '1.2'; IsEnabled_InitialValue = $true }; Keys = @('IFX0102', 'MSFT0101'); Version = '2.0'; Enabled = $true }
         @{ Case = 'standard user: a TPM 1.2 family key'; Admin = $false; Tpm = $null; Keys = @('ATML0102'); Version = '1.2'; Enabled = $true }
         @{ Case = 'standard user: PNP0C31 alone gives no version'; Admin = $false; Tpm = $null; Keys = @('PNP0C31'); Version = $null; Enabled = $true }
@@ -142,6 +145,20 @@ Describe 'Get-TpmFacts' {
         if (-not $Admin) {
             Should -Invoke Get-CimOne -Times 0 -Exactly
         }
+    }
+}
+
+Describe 'Resolve-FirmwareMode' {
+    # Confirm-SecureBootUEFI answers only on UEFI firmware; the registry's state lives under the
+    # SecureBoot key that already means UEFI.
+    It 'mode <Mode> with Secure Boot <SecureBoot> is <Expected>' -TestCases @(
+        @{ Mode = $null; SecureBoot = $false; Expected = 'UEFI' }
+        @{ Mode = $null; SecureBoot = $true; Expected = 'UEFI' }
+        @{ Mode = $null; SecureBoot = $null; Expected = $null }
+        @{ Mode = 'Legacy'; SecureBoot = $false; Expected = 'Legacy' }
+        @{ Mode = 'UEFI'; SecureBoot = $null; Expected = 'UEFI' }
+    ) {
+        Resolve-FirmwareMode $Mode $SecureBoot | Should -Be $Expected
     }
 }
 
