@@ -1080,7 +1080,7 @@ function Get-VersionHead {
     }
     return [pscustomobject]@{
         Version = $version
-        PreRelease = $value.Substring($head.Length).StartsWith('-')
+        PreRelease = $value.Substring($head.Length).StartsWith('-', [System.StringComparison]::Ordinal)
     }
 }
 
