@@ -68,12 +68,34 @@ Describe 'number conversions' {
         @{ Value = 'abc'; Expected = $null }
         @{ Value = [double]::NaN; Expected = $null }
         @{ Value = [double]::PositiveInfinity; Expected = $null }
+        # Firmware tables write unsigned 32-bit values; 4294967295 stands for "unknown".
+        @{ Value = [uint32]4294967295; Expected = $null }
+        @{ Value = 2147483648; Expected = $null }
+        @{ Value = -2147483649; Expected = $null }
+        @{ Value = 2147483647; Expected = 2147483647 }
+        @{ Value = -2147483648; Expected = -2147483648 }
+        @{ Value = ''; Expected = $null }
     ) {
         To-IntOrNull $Value | Should -Be $Expected
     }
 
-    It 'To-IntOrNull raises outside the 32-bit range, for the section to record' {
-        { To-IntOrNull 3000000000 } | Should -Throw
+    It 'To-Num of <Name> gives <Expected>' -TestCases @(
+        @{ Name = 'an empty text'; Value = ''; Expected = $null }
+        @{ Name = 'a blank text'; Value = " `t "; Expected = $null }
+        @{ Name = 'the text 0'; Value = '0'; Expected = 0 }
+        @{ Name = 'a number with blanks around it'; Value = ' 12.5 '; Expected = 12.5 }
+    ) {
+        $number = To-Num $Value
+        if ($null -eq $Expected) {
+            $null -eq $number | Should -BeTrue
+        } else {
+            $number | Should -Be $Expected
+        }
+    }
+
+    It 'To-LongOrNull and To-TruthOrNull read an empty text as unread' {
+        $null -eq (To-LongOrNull '') | Should -BeTrue
+        $null -eq (To-TruthOrNull '') | Should -BeTrue
     }
 
     It 'To-LongOrNull treats the 64-bit limits as unknown' {
@@ -96,6 +118,33 @@ Describe 'number conversions' {
         @{ Name = 'a null code'; Values = @(65, $null, 66); Expected = 'AB' }
     ) {
         Decode-U16 $Values | Should -Be $Expected
+    }
+}
+
+Describe 'Cim-Date' {
+    BeforeAll {
+        $script:OriginalZone = $env:TZ
+    }
+    AfterEach {
+        $env:TZ = $script:OriginalZone
+        [TimeZoneInfo]::ClearCachedData()
+    }
+
+    # A query gives a DMTF time already in local time, as the fake's conversion does.
+    It '<Zone>: a date-only value keeps its calendar date, a time of day stays the instant' -TestCases @(
+        @{ Zone = 'America/Los_Angeles' }
+        @{ Zone = 'Asia/Shanghai' }
+        @{ Zone = 'UTC' }
+    ) {
+        $env:TZ = $Zone
+        [TimeZoneInfo]::ClearCachedData()
+        $released = [DateTimeOffset]::new(2022, 7, 11, 0, 0, 0, [TimeSpan]::Zero)
+        (Iso-Date (Cim-Date $released.LocalDateTime -DateOnly)).Substring(0, 19) | Should -Be '2022-07-11T00:00:00'
+        (Iso-Date (Cim-Date $released -DateOnly)).Substring(0, 19) | Should -Be '2022-07-11T00:00:00'
+        $booted = [DateTimeOffset]::new(2022, 7, 11, 6, 30, 0, [TimeSpan]::Zero)
+        (Cim-Date $booted.LocalDateTime -DateOnly) | Should -Be $booted.LocalDateTime
+        # Without -DateOnly a time is the instant, midnight UTC included.
+        (Cim-Date $released.LocalDateTime) | Should -Be $released.LocalDateTime
     }
 }
 

@@ -32,13 +32,27 @@ Describe 'version texts' {
     }
 
     It 'highest of <Versions> is <Expected>' -TestCases @(
-        @{ Versions = @('8.0.100-preview.1', '8.0.100', '7.0.400'); Expected = '8.0.100-preview.1' }
+        # A release stands above its own pre-release, whichever comes first.
+        @{ Versions = @('8.0.100-preview.1', '8.0.100', '7.0.400'); Expected = '8.0.100' }
+        @{ Versions = @('8.0.100', '8.0.100-rc.2'); Expected = '8.0.100' }
+        @{ Versions = @('9.0.0-rc.2', '9.0.0-preview.7'); Expected = '9.0.0-rc.2' }
+        @{ Versions = @('8.0.100-preview.1', '8.0.99'); Expected = '8.0.100-preview.1' }
         @{ Versions = @('6.0.428', '8.0.404', '8.0.110'); Expected = '8.0.404' }
         @{ Versions = @('99.0.1150.55', '120.0.2210.144'); Expected = '120.0.2210.144' }
         @{ Versions = @('8.0', '8.0.0'); Expected = '8.0.0' }
         @{ Versions = @('', 'abc', '1'); Expected = $null }
     ) {
         Get-HighestVersionString $Versions | Should -Be $Expected
+    }
+
+    It '<New> is higher than <Old>: <Expected>' -TestCases @(
+        @{ New = '8.0.100'; Old = '8.0.100-preview.1'; Expected = $true }
+        @{ New = '8.0.100-preview.1'; Old = '8.0.100'; Expected = $false }
+        @{ New = '14.40.33810.0'; Old = '14.38.33130.0'; Expected = $true }
+        @{ New = '14.38.33130.0'; Old = '14.38.33130.0'; Expected = $false }
+        @{ New = '9.0.0-rc.2'; Old = '9.0.0-preview.7'; Expected = $true }
+    ) {
+        Test-VersionHigher $New $Old | Should -Be $Expected
     }
 
     It 'dotnet --list-runtimes lines' {
@@ -217,6 +231,27 @@ Describe 'tools on the PATH' {
         $java.Count | Should -Be 1
         $java[0].version | Should -Be '1.8.0_431'
         $java[0].source | Should -Be 'path'
+    }
+
+    It 'a version command that fails or times out leaves <Tool> without a version, kept with its path' -TestCases @(
+        @{ Tool = 'Node.js'; Program = 'node.exe'; Path = 'C:\Program Files\nodejs\node.exe' }
+        @{ Tool = 'Git'; Program = 'git.exe'; Path = 'C:\Program Files\Git\cmd\git.exe' }
+        @{ Tool = 'Java'; Program = 'java.exe'; Path = 'C:\Program Files\Common Files\Oracle\Java\javapath\java.exe' }
+    ) {
+        # No recorded run: the program helper answers null, as for a failure, a time-out or the
+        # deadline. The file's version must not stand in for the command's answer.
+        $script:Paths[$Program] = $Path
+        Mock Get-FileVersionText { '99.1.2' }
+        Mock Get-ChildItem { }
+        $record = switch ($Tool) {
+            'Node.js' { Get-NodeTool }
+            'Git' { Get-GitTool }
+            'Java' { @(Get-JavaTools)[0] }
+        }
+        $record.name | Should -Be $Tool
+        $record.path | Should -Be $Path
+        $null -eq $record.version | Should -BeTrue
+        Should -Invoke Invoke-Program -Times 1 -Exactly
     }
 }
 

@@ -102,14 +102,14 @@ BeforeDiscovery {
     }
     $warned = @{
         'laptop-2021-user' = @('noAdminTpm', 'noAdminBitlocker', 'noAdminSecureBoot')
-        'wmi-denied' = @('cpuFallback', 'noGpu', 'activationUnknown', 'memoryUnavailable')
+        'wmi-denied' = @('cpuFallback', 'noGpu', 'activationDenied', 'memoryUnavailable')
     }
     $notWarned = @{
         'sample' = @('noOs', 'tpmUnknown', 'cpuFallback', 'noGpu', 'displayMissing', 'activationFailed', 'activationUnknown', 'noAdminTpm')
         'laptop-2021-user' = @('tpmUnknown')
         'desktop-2014' = @('tpmUnknown', 'activationUnknown')
         'vm-hyperv' = @('tpmUnknown', 'displayMissing')
-        'wmi-denied' = @('noOs', 'displayMissing', 'tpmUnknown')
+        'wmi-denied' = @('noOs', 'displayMissing', 'tpmUnknown', 'activationUnknown')
     }
 
     $fieldRows = foreach ($machine in $expected.Keys) {
@@ -163,6 +163,9 @@ BeforeAll {
         }
         if ($Key -eq 'activationFailed') {
             return ($script:Pack.warnings.activationFailed -f 'timeout')
+        }
+        if ($Key -eq 'activationDenied') {
+            return ($script:Pack.warnings.activationFailed -f 'Access denied')
         }
         return $script:Pack.warnings.$Key
     }
