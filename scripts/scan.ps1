@@ -947,8 +947,12 @@ function Test-PlainLocalPath {
 # The folders an elevated run starts programs from, as the system names them: System32, its
 # 32-bit twin and the Windows folder above them hold programs directly (below them lie
 # folders any user can write, such as Temp, Tasks and spool\drivers\color); the Program Files
-# folders of the machine's registry hold them at any depth.
+# folders of the machine's registry hold them at any depth. Read once a run.
+$script:TrustedFolders = $null
 function Get-TrustedProgramFolders {
+    if ($null -ne $script:TrustedFolders) {
+        return $script:TrustedFolders
+    }
     $direct = New-Object 'System.Collections.Generic.List[string]'
     $trees = New-Object 'System.Collections.Generic.List[string]'
     foreach ($name in @('System', 'SystemX86')) {
@@ -977,10 +981,11 @@ function Get-TrustedProgramFolders {
             [void]$trees.Add($folder)
         }
     }
-    return [pscustomobject]@{
+    $script:TrustedFolders = [pscustomobject]@{
         Direct = $direct
         Trees = $trees
     }
+    return $script:TrustedFolders
 }
 
 # Elevated runs start no program from a folder that a standard user can create or write: only

@@ -164,6 +164,7 @@ Describe 'safe probing while elevated' {
         # A fresh run clock, so that neither the 6,5 s mark nor the run's deadline has passed.
         $script:TotalSw = [System.Diagnostics.Stopwatch]::StartNew()
         Set-EnvironmentRoots -Planted
+        $script:TrustedFolders = $null
         $script:Started = [System.Collections.Generic.List[string]]::new()
         Mock Start-HiddenProcess { $script:Started.Add($StartInfo.FileName + ' ' + $StartInfo.Arguments); $null }
     }
@@ -206,6 +207,7 @@ Describe 'safe probing while elevated' {
     It 'without the system''s folders nothing is allowed, whatever the environment says' {
         Mock Get-SystemFolderPath { '' }
         Mock Get-LocalMachineValue { $null }
+        $script:TrustedFolders = $null
         Set-EnvironmentRoots
         $script:IsAdmin = $true
         Test-ProbeAllowed 'C:\WINDOWS\system32\wsl.exe' | Should -BeFalse
