@@ -911,7 +911,8 @@ if (-not (Test-Path -LiteralPath 'Function:\Get-SystemFolderPath')) {
         param(
             [string]$Folder
         )
-        $path = [System.Environment]::GetFolderPath([System.Environment+SpecialFolder]$Folder)
+        # PowerShell turns the name into the SpecialFolder value.
+        $path = [System.Environment]::GetFolderPath($Folder)
         return $path
     }
 }
