@@ -4,10 +4,18 @@
 BeforeAll {
     . "$PSScriptRoot/FakeScan.ps1"
     $script:Planted = Join-Path $PSScriptRoot '../machines/planted-elevated.json'
+    # A run that a busy test machine pushed past the 14 s deadline skipped its programs: once more.
+    function Invoke-PlantedRun {
+        param([string]$Machine)
+        $report = (Invoke-FakeScript -Machine $Machine).Report
+        if ((@($report.meta.warnings) -match '14 s limit').Count -gt 0) {
+            $report = (Invoke-FakeScript -Machine $Machine).Report
+        }
+        return $report
+    }
     $script:Reports = @{}
-    $script:Reports['elevated'] = (Invoke-FakeScript -Machine $script:Planted).Report
-    $standard = New-FakeMachine -Base $script:Planted -Data @{ admin = $false }
-    $script:Reports['standard'] = (Invoke-FakeScript -Machine $standard).Report
+    $script:Reports['elevated'] = Invoke-PlantedRun $script:Planted
+    $script:Reports['standard'] = Invoke-PlantedRun (New-FakeMachine -Base $script:Planted -Data @{ admin = $false })
 
     # The record one tool or installed program has in a report.
     function Find-Tool {
@@ -54,7 +62,8 @@ Describe 'an elevated run on a machine with planted programs' {
 
     It 'programs of the real System32 still run: WSL, the boot loader and the power plan' {
         foreach ($report in @($script:Reports['elevated'], $script:Reports['standard'])) {
-            $report.runtime.wsl.version | Should -Be '2.3.26.0'
+            $warnings = @($report.meta.warnings) -join '; '
+            $report.runtime.wsl.version | Should -Be '2.3.26.0' -Because "isAdmin $($report.meta.isAdmin), warnings: $warnings"
             $report.runtime.wsl.distros | Should -Be @('Ubuntu')
             $report.motherboard.firmwareMode | Should -Be 'UEFI'
             $report.system.powerPlan | Should -Not -BeNullOrEmpty

@@ -4,6 +4,7 @@ BeforeAll {
     $machine = New-FakeMachine -Data ([ordered]@{
             admin = $true
             env = @{ SYSTEMROOT = 'C:\WINDOWS'; ComSpec = 'C:\WINDOWS\system32\cmd.exe' }
+            folders = @{ System = 'C:\WINDOWS\system32' }
             cim = [ordered]@{
                 'ROOT\CIMV2:Win32_NetworkAdapter' = @(
                     @{ Name = 'Wi-Fi'; PhysicalAdapter = $true; Index = 1 }
@@ -190,6 +191,8 @@ Describe 'cmdlets, probes and elevation' {
         Test-DnsProbe -HostName 'www.example.cn' -TimeoutMs 200 | Should -BeFalse
         $clock.ElapsedMilliseconds | Should -BeGreaterOrEqual 200
         Test-ProcessElevated | Should -BeTrue
+        Get-SystemFolderPath -Folder 'System' | Should -Be 'C:\WINDOWS\system32'
+        Get-SystemFolderPath -Folder 'SystemX86' | Should -Be ''
     }
 }
 
@@ -214,6 +217,7 @@ Describe 'machine files that cannot be read' {
         @{ Name = 'a class without namespace'; Text = '{"cim": {"Win32_BIOS": []}}'; Expected = "*at cim.'Win32_BIOS': a key is*" }
         @{ Name = 'a registry path without hive'; Text = '{"registry": {"SOFTWARE\\X": {}}}'; Expected = "*at registry.'SOFTWARE\X': a key path starts with*" }
         @{ Name = 'an unknown program key'; Text = '{"programs": {"a.exe": {"out": "x"}}}'; Expected = "*at programs.'a.exe'.out: unknown key*" }
+        @{ Name = 'an unknown system folder'; Text = '{"folders": {"Windows": "C:\\WINDOWS"}}'; Expected = '*at folders.Windows: unknown folder*' }
     ) {
         $path = Join-Path (Get-FakeTempFolder) 'bad-machine.json'
         Set-Content -LiteralPath $path -Value $Text
