@@ -60,11 +60,12 @@ Describe 'an elevated run on a machine with planted programs' {
         (Find-Tool $script:Reports['standard'] $Tool).version | Should -Be $Answer
     }
 
-    It 'programs of the real System32 still run: WSL, the boot loader and the power plan' {
+    It 'programs of the system''s own folders still run: WSL, .NET, the boot loader and the power plan' {
         foreach ($report in @($script:Reports['elevated'], $script:Reports['standard'])) {
             $warnings = @($report.meta.warnings) -join '; '
             $report.runtime.wsl.version | Should -Be '2.3.26.0' -Because "isAdmin $($report.meta.isAdmin), warnings: $warnings"
             $report.runtime.wsl.distros | Should -Be @('Ubuntu')
+            @($report.runtime.dotnetRuntimes | ForEach-Object { $_.name + ' ' + $_.version }) | Should -Be @('Microsoft.NETCore.App 8.0.11', 'Microsoft.WindowsDesktop.App 8.0.11')
             $report.motherboard.firmwareMode | Should -Be 'UEFI'
             $report.system.powerPlan | Should -Not -BeNullOrEmpty
         }
