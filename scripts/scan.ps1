@@ -751,6 +751,10 @@ function Invoke-Program {
     if ([string]::IsNullOrWhiteSpace($FilePath)) {
         return $null
     }
+    # Elevated, only programs from the system's own folders start, whoever asks.
+    if (-not (Test-ProbeAllowed $FilePath)) {
+        return $null
+    }
     $limitMs = Get-SourceTimeoutMs -LimitMs $TimeoutMs
     if ($limitMs -le 0) {
         return $null
@@ -836,6 +840,10 @@ function Invoke-CommandText {
             return $null
         }
         if ($script:TotalSw.ElapsedMilliseconds -gt 6500) {
+            return $null
+        }
+        # A batch file is the program even though the command interpreter starts it.
+        if (-not (Test-ProbeAllowed $FilePath)) {
             return $null
         }
         $argumentText = ''
@@ -1028,6 +1036,19 @@ if (-not (Test-Path -LiteralPath 'Function:\Test-DnsProbe')) {
     }
 }
 
+if (-not (Test-Path -LiteralPath 'Function:\Get-SystemFolderPath')) {
+    # A folder as the system itself names it (System: System32, SystemX86: SysWOW64), never
+    # from an environment variable; empty when the system has none.
+    function Get-SystemFolderPath {
+        param(
+            [string]$Folder
+        )
+        # PowerShell turns the name into the SpecialFolder value.
+        $path = [System.Environment]::GetFolderPath($Folder)
+        return $path
+    }
+}
+
 if (-not (Test-Path -LiteralPath 'Function:\Get-LocalNow')) {
     # The local time now, for the rules that depend on the day (the graphics driver's age).
     function Get-LocalNow {
@@ -1038,8 +1059,71 @@ if (-not (Test-Path -LiteralPath 'Function:\Get-LocalNow')) {
 #endregion
 
 #region process and software helpers
+# Whether a path is a full local path in its plain long form: a drive letter, then names with
+# no "." or "..", no 8.3 short form (PROGRA~1), no trailing dot or blank and no stream or
+# wildcard character. Any other form (also \\?\ and UNC) may name another file than it seems to.
+function Test-PlainLocalPath {
+    param(
+        [string]$Path
+    )
+    if ($Path -notmatch '^[A-Za-z]:\\[^\\]') {
+        return $false
+    }
+    foreach ($name in $Path.Substring(3).Split('\')) {
+        if ($name.Length -eq 0 -or $name -match '[\x00-\x1f/:*?"<>|]|~\d|[. ]$') {
+            return $false
+        }
+    }
+    return $true
+}
+
+# The folders an elevated run starts programs from, as the system names them: System32, its
+# 32-bit twin and the Windows folder above them hold programs directly (below them lie
+# folders any user can write, such as Temp, Tasks and spool\drivers\color); the Program Files
+# folders of the machine's registry hold them at any depth. Read once a run.
+$script:TrustedFolders = $null
+function Get-TrustedProgramFolders {
+    if ($null -ne $script:TrustedFolders) {
+        return $script:TrustedFolders
+    }
+    $direct = New-Object 'System.Collections.Generic.List[string]'
+    $trees = New-Object 'System.Collections.Generic.List[string]'
+    foreach ($name in @('System', 'SystemX86')) {
+        $folder = ''
+        try {
+            $folder = ([string](Get-SystemFolderPath -Folder $name)).TrimEnd('\')
+        } catch {
+            $folder = ''
+        }
+        if (Test-PlainLocalPath $folder) {
+            [void]$direct.Add($folder)
+            $windows = $folder.Substring(0, $folder.LastIndexOf('\'))
+            if (Test-PlainLocalPath $windows) {
+                [void]$direct.Add($windows)
+            }
+        }
+    }
+    foreach ($name in @('ProgramFilesDir', 'ProgramFilesDir (x86)', 'ProgramFilesDir (Arm)', 'ProgramW6432Dir')) {
+        $folder = ''
+        try {
+            $folder = ([string](Get-LocalMachineValue -Path 'SOFTWARE\Microsoft\Windows\CurrentVersion' -Name $name)).TrimEnd('\')
+        } catch {
+            $folder = ''
+        }
+        if (Test-PlainLocalPath $folder) {
+            [void]$trees.Add($folder)
+        }
+    }
+    $script:TrustedFolders = [pscustomobject]@{
+        Direct = $direct
+        Trees = $trees
+    }
+    return $script:TrustedFolders
+}
+
 # Elevated runs start no program from a folder that a standard user can create or write: only
-# the Windows folder and the program folders are owned by administrators.
+# from the folders the system names as its own (Get-TrustedProgramFolders), never from roots
+# the environment gives, since the signed-in user sets that.
 function Test-ProbeAllowed {
     param(
         $Path
@@ -1048,16 +1132,18 @@ function Test-ProbeAllowed {
         return $true
     }
     $text = [string]$Path
-    if ([string]::IsNullOrWhiteSpace($text) -or $text -match '(^|[\\/])\.\.([\\/]|$)') {
+    if (-not (Test-PlainLocalPath $text)) {
         return $false
     }
-    $roots = @($env:SystemRoot, $env:ProgramFiles, ${env:ProgramFiles(x86)}, $env:ProgramW6432)
-    foreach ($root in $roots) {
-        $prefix = ([string]$root).TrimEnd('\', '/')
-        if ($prefix.Length -lt 3) {
-            continue
+    $folders = Get-TrustedProgramFolders
+    $parent = $text.Substring(0, $text.LastIndexOf('\'))
+    foreach ($folder in $folders.Direct) {
+        if ([string]::Equals($parent, $folder, [System.StringComparison]::OrdinalIgnoreCase)) {
+            return $true
         }
-        if ($text.StartsWith($prefix + '\', [System.StringComparison]::OrdinalIgnoreCase)) {
+    }
+    foreach ($folder in $folders.Trees) {
+        if ($text.StartsWith($folder + '\', [System.StringComparison]::OrdinalIgnoreCase)) {
             return $true
         }
     }
@@ -1725,8 +1811,25 @@ function Get-NodeTool {
     return New-ToolRecord 'Node.js' $version (Clean-Text $node) 'path'
 }
 
-# Python from the launcher's list, else from python.exe. A python.exe that gives no version is
-# the Store's install alias (or no Python at all), so it is not reported.
+# Python as a launcher that an elevated run may not start shows it: by the launcher's own path
+# and file version; null for a launcher that was started, or has no version information.
+function Get-RefusedLauncherTool {
+    param(
+        $Launcher
+    )
+    if ($null -eq $Launcher -or (Test-ProbeAllowed $Launcher)) {
+        return $null
+    }
+    $version = Get-FileVersionText $Launcher
+    if ($null -eq $version) {
+        return $null
+    }
+    return New-ToolRecord 'Python' $version (Clean-Text $Launcher) 'path'
+}
+
+# Python from the launcher's list, else from python.exe, else from a launcher that may not be
+# started. A python.exe that gives no version is the Store's install alias (or no Python at
+# all), so it is not reported.
 function Get-PythonTool {
     $launcher = Get-CommandSource 'py.exe'
     if ($null -ne $launcher) {
@@ -1741,7 +1844,7 @@ function Get-PythonTool {
     }
     $python = Get-CommandSource 'python.exe'
     if ($null -eq $python) {
-        return $null
+        return Get-RefusedLauncherTool $launcher
     }
     $version = $null
     $output = Get-ToolOutput $python @('--version') -MergeError
@@ -1754,7 +1857,7 @@ function Get-PythonTool {
         $version = Get-StandInVersion $python
     }
     if ($null -eq $version) {
-        return $null
+        return Get-RefusedLauncherTool $launcher
     }
     return New-ToolRecord 'Python' $version (Clean-Text $python) 'path'
 }
@@ -2216,11 +2319,12 @@ function Set-DockerDetail {
     } else {
         $docker = Find-FirstCommandPath @('docker.exe')
     }
-    if ($null -eq $docker -or -not (Test-ProbeAllowed $docker)) {
+    if ($null -eq $docker) {
         return
     }
+    # A client that may not be started has no engine to ask; its file version stands in below.
     $engine = $null
-    if ($item.running -eq $true) {
+    if ($item.running -eq $true -and (Test-ProbeAllowed $docker)) {
         $engine = Get-ProbedVersion $docker @('version', '--format', '{{.Server.Version}}') '(\d+\.\d+\.\d+)'
     }
     if ($null -ne $engine) {

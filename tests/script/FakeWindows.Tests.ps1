@@ -4,6 +4,7 @@ BeforeAll {
     $machine = New-FakeMachine -Data ([ordered]@{
             admin = $true
             env = @{ SYSTEMROOT = 'C:\WINDOWS'; ComSpec = 'C:\WINDOWS\system32\cmd.exe' }
+            folders = @{ System = 'C:\WINDOWS\system32' }
             cim = [ordered]@{
                 'ROOT\CIMV2:Win32_NetworkAdapter' = @(
                     @{ Name = 'Wi-Fi'; PhysicalAdapter = $true; Index = 1 }
@@ -216,6 +217,8 @@ Describe 'cmdlets, probes and elevation' {
         Test-DnsProbe -HostName 'www.example.cn' -TimeoutMs 200 | Should -BeFalse
         $clock.ElapsedMilliseconds | Should -BeGreaterOrEqual 200
         Test-ProcessElevated | Should -BeTrue
+        Get-SystemFolderPath -Folder 'System' | Should -Be 'C:\WINDOWS\system32'
+        Get-SystemFolderPath -Folder 'SystemX86' | Should -Be ''
     }
 }
 
@@ -243,6 +246,7 @@ Describe 'machine files that cannot be read' {
         @{ Name = 'a dword beyond 32 bits'; Text = '{"registry": {"HKLM:\\X": {"v": {"type": "dword", "value": 4294967296}}}}'; Expected = "*at registry.'HKLM:\X'.'v': a dword is a whole number from 0 to 4294967295*" }
         @{ Name = 'a cmdlet delay that is no number'; Text = '{"cmdlets": {"Get-TimeZone": {"delayMs": "soon"}}}'; Expected = "*at cmdlets.'Get-TimeZone'.delayMs: expected a whole number of milliseconds*" }
         @{ Name = 'a negative dword'; Text = '{"registry": {"HKLM:\\X": {"v": {"type": "dword", "value": -1}}}}'; Expected = "*a dword is a whole number from 0 to 4294967295*" }
+        @{ Name = 'an unknown system folder'; Text = '{"folders": {"Windows": "C:\\WINDOWS"}}'; Expected = '*at folders.Windows: unknown folder*' }
     ) {
         $path = Join-Path (Get-FakeTempFolder) 'bad-machine.json'
         Set-Content -LiteralPath $path -Value $Text

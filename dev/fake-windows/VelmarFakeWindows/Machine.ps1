@@ -1,7 +1,8 @@
 # Reading one machine file into the tables the fakes answer from.
 
-$script:KnownKeys = @('about', 'admin', 'now', 'env', 'osVersion', 'powershellVersion', 'cim', 'registry', 'programs',
-    'commands', 'cmdlets', 'files', 'net', 'cpuFeatures', 'displays')
+$script:KnownKeys = @('about', 'admin', 'now', 'env', 'folders', 'osVersion', 'powershellVersion', 'cim', 'registry',
+    'programs', 'commands', 'cmdlets', 'files', 'net', 'cpuFeatures', 'displays')
+$script:SystemFolderNames = @('System', 'SystemX86')
 $script:CimFaults = @('timeout', 'denied', 'invalidClass')
 $script:ImpliedKey = { param($Path) [pscustomobject]@{ Path = $Path; Values = [ordered]@{}; Listed = $false } }
 $script:ImpliedFolder = { param($Path) [pscustomobject]@{ Path = $Path; Folder = $true; Version = $null; ProductVersion = $null; Length = $null; Listed = $false } }
@@ -383,6 +384,16 @@ function Read-Machine {
             $envTable[$member.Name] = [string]$member.Value
         }
     }
+    $folders = @{}
+    if ($null -ne $root.folders) {
+        Assert-JsonObject $root.folders $Path 'folders'
+        foreach ($member in (Get-JsonMembers $root.folders)) {
+            if ($script:SystemFolderNames -notcontains $member.Name) {
+                Stop-MachineFile $Path "folders.$($member.Name)" "unknown folder; the folders are $($script:SystemFolderNames -join ', ')"
+            }
+            $folders[$member.Name] = [string]$member.Value
+        }
+    }
     $commands = [ordered]@{}
     if ($null -ne $root.commands) {
         Assert-JsonObject $root.commands $Path 'commands'
@@ -433,6 +444,7 @@ function Read-Machine {
         Admin = [bool]$root.admin
         Now = $now
         Env = $envTable
+        Folders = $folders
         OsVersion = $root.osVersion
         PowerShellVersion = $root.powershellVersion
         Cim = Read-CimTable $root.cim $Path

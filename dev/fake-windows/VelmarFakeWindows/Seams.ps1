@@ -124,6 +124,17 @@ function Test-DnsProbe {
     return ($answer -eq $true)
 }
 
+# The system's own folders from "folders"; a folder the file leaves out is empty, as the
+# system gives for a folder it does not have.
+function Get-SystemFolderPath {
+    param([string]$Folder)
+    $path = (Get-FakeMachine).Folders[$Folder]
+    if ($null -eq $path) {
+        return ''
+    }
+    return $path
+}
+
 # The machine's "now" when the file fixes one, else the real clock.
 function Get-LocalNow {
     $now = (Get-FakeMachine).Now

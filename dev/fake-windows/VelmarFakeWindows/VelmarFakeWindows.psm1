@@ -68,4 +68,4 @@ Export-ModuleMember -Function @(
     'Get-Command', 'Get-Process', 'Confirm-SecureBootUEFI', 'Get-MpComputerStatus', 'Get-TimeZone',
     'Test-ProcessElevated', 'Start-HiddenProcess', 'Get-ProcessStartTime', 'Get-OsVersion', 'Get-PowerShellVersion', 'ConvertFrom-DmtfDateTime',
     'Get-LocalMachineSubKeyNames', 'Get-LocalMachineValue', 'Send-EchoProbe', 'Test-TcpProbe', 'Test-DnsProbe',
-    'Get-LocalNow', 'Get-FakeMachine')
+    'Get-SystemFolderPath', 'Get-LocalNow', 'Get-FakeMachine')
