@@ -5,10 +5,13 @@
 //   STAND_IN_SCRIPT   the script source the runner embeds (the file must be the UTF-8 mark + it)
 //   STAND_IN_FIXTURE  the report to write in the modes that write one
 //   STAND_IN_PIDS     file that receives "own-pid grandchild-pid" in the modes that leave one
+//   STAND_IN_MODULE_PATH  the module path PowerShell must be started with
 // A broken contract exits with 97 and a line on standard error saying what was wrong.
 #include <windows.h>
-// After windows.h, which it builds on.
+// After windows.h, which they build on.
+#include <aclapi.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <cstdlib>
 #include <optional>
@@ -127,6 +130,44 @@ std::wstring read_literal(std::wstring_view& rest) {
     fail("unterminated literal");
 }
 
+bool same_sid(PSID sid, WELL_KNOWN_SID_TYPE type) {
+    BYTE known[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof known;
+    return CreateWellKnownSid(type, nullptr, known, &size) && EqualSid(sid, known);
+}
+
+bool is_own_user(PSID sid) {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    BYTE buffer[512];
+    DWORD size = 0;
+    const bool ok = GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size);
+    CloseHandle(token);
+    return ok && EqualSid(sid, reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid);
+}
+
+// Nobody but the administrators, the system and this user may do anything in the folder, as the
+// system reads its access list back. (Wine keeps no access lists: it answers from the owner and
+// mode bits of the Unix folder, so there the user and the system stand for the exact list.)
+bool closed_to_others(const std::wstring& folder) {
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    bool closed = dacl != nullptr;  // no list at all lets everyone in
+    for (DWORD i = 0; closed && i < dacl->AceCount; ++i) {
+        ACE_HEADER* ace = nullptr;
+        if (!GetAce(dacl, i, reinterpret_cast<void**>(&ace))) closed = false;
+        if (!closed || ace->AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+        const PSID sid = &reinterpret_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart;
+        closed = same_sid(sid, WinBuiltinAdministratorsSid) || same_sid(sid, WinLocalSystemSid) ||
+                 is_own_user(sid);
+    }
+    LocalFree(descriptor);
+    return closed;
+}
+
 // Starts this program again as "sleep" with our standard handles; answers its process id.
 DWORD start_grandchild() {
     const DWORD pid = start_self_with_our_handles(L"sleep");
@@ -241,6 +282,13 @@ int main() {
         fail("script file is not the UTF-8 mark and the embedded script");
     if (!script.ends_with(L".ps1") || result != script.substr(0, script.size() - 4) + L".json")
         fail("result path does not match the script path");
+    // Both lie in a folder of the run's own that nobody else may enter.
+    const std::wstring folder = script.substr(0, script.find_last_of(L"\\/"));
+    if (!folder.substr(folder.find_last_of(L"\\/") + 1).starts_with(L"velmar-envcheck-"))
+        fail("script folder is not a run folder: " + utf8(folder));
+    if (!closed_to_others(folder)) fail("script folder is open to others: " + utf8(folder));
+    if (env(L"PSModulePath") != env(L"STAND_IN_MODULE_PATH"))
+        fail("module path is " + utf8(env(L"PSModulePath")));
 
     const std::wstring mode = env(L"STAND_IN_MODE");
     return run_mode(mode.empty() ? L"ok" : mode, script, result);
