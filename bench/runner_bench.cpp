@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/powershell_modules.hpp"
 #include "platform/process.hpp"
 #include "scan/runner.hpp"
 #include "scan/steps.hpp"
@@ -36,6 +37,7 @@ struct Setting {
         ::setenv("STAND_IN_MODE", "ok", 1);
         ::setenv("STAND_IN_SCRIPT", SCRIPT_SOURCE, 1);
         ::setenv("STAND_IN_FIXTURE", FIXTURES "/report.json", 1);
+        ::setenv("STAND_IN_MODULE_PATH", velmar::platform::system_module_path().c_str(), 1);
     }
     ~Setting() {
         std::error_code ec;
@@ -46,8 +48,12 @@ struct Setting {
 
 void BM_StandInDirect(benchmark::State& state) {
     Setting setting(state.range(0) != 0);
-    const std::string script = setting.temp() + "/direct.ps1";
-    const std::string result = setting.temp() + "/direct.json";
+    // In a run folder of its own, as the stand-in checks.
+    const std::string folder = setting.temp() + "/velmar-envcheck-direct";
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+    const std::string script = folder + "/direct.ps1";
+    const std::string result = folder + "/direct.json";
     {
         std::ifstream in(SCRIPT_SOURCE);
         std::ofstream out(script);
@@ -56,10 +62,7 @@ void BM_StandInDirect(benchmark::State& state) {
     const std::string program = velmar::scan::resolve_powershell_path();
     const std::string encoded = velmar::scan::build_bootstrap_command(script, result);
     for (auto _ : state) {
-        auto child = velmar::platform::spawn_process(
-            {program,
-             {"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-EncodedCommand",
-              encoded}});
+        auto child = velmar::scan::spawn_collector_process(program, encoded);
         if (!child) {
             state.SkipWithError(child.error().c_str());
             break;

@@ -10,6 +10,7 @@
 
 #include "commands/handler.hpp"
 #include "handler_doubles.hpp"
+#include "platform/powershell_modules.hpp"
 #include "report/json.hpp"
 
 namespace velmar::commands {
@@ -56,6 +57,7 @@ class ScanAllStandIn : public ::testing::Test {
         env("STAND_IN_SCRIPT", SCRIPT_SOURCE);
         env("STAND_IN_FIXTURE", FIXTURES "/report.json");
         env("STAND_IN_MODE", "ok");
+        env("STAND_IN_MODULE_PATH", platform::system_module_path());
     }
     void TearDown() override {
         envs_.clear();
