@@ -9,7 +9,6 @@
 #include <fstream>
 #include <string>
 
-#include "platform/powershell_modules.hpp"
 #include "platform/process.hpp"
 #include "scan/runner.hpp"
 #include "scan/steps.hpp"
@@ -37,7 +36,6 @@ struct Setting {
         ::setenv("STAND_IN_MODE", "ok", 1);
         ::setenv("STAND_IN_SCRIPT", SCRIPT_SOURCE, 1);
         ::setenv("STAND_IN_FIXTURE", FIXTURES "/report.json", 1);
-        ::setenv("STAND_IN_MODULE_PATH", velmar::platform::system_module_path().c_str(), 1);
     }
     ~Setting() {
         std::error_code ec;

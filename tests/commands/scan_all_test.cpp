@@ -10,7 +10,6 @@
 
 #include "commands/handler.hpp"
 #include "handler_doubles.hpp"
-#include "platform/powershell_modules.hpp"
 #include "report/json.hpp"
 
 namespace velmar::commands {
@@ -57,7 +56,6 @@ class ScanAllStandIn : public ::testing::Test {
         env("STAND_IN_SCRIPT", SCRIPT_SOURCE);
         env("STAND_IN_FIXTURE", FIXTURES "/report.json");
         env("STAND_IN_MODE", "ok");
-        env("STAND_IN_MODULE_PATH", platform::system_module_path());
     }
     void TearDown() override {
         envs_.clear();

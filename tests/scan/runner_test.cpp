@@ -86,7 +86,6 @@ class RunnerTest : public ::testing::Test {
         env("STAND_IN_PIDS", root_.file("pids"));
         // What the user's environment names is never where PowerShell looks for its modules.
         env("PSModulePath", root_.file("user-modules"));
-        env("STAND_IN_MODULE_PATH", "/usr/local/share/powershell/Modules");
         config_.time_limit = std::chrono::seconds(15);  // roomy: the machine may be busy
         config_.temp_folder = temp();
     }
