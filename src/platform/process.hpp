@@ -100,9 +100,9 @@ std::uint32_t current_process_id();
 
 // Starts `program` hidden (no console window), standard input from the null device, standard
 // output and error each to a new pipe, environment (with the request's variables set over it)
-// and current folder inherited. Nothing but the
-// three standard streams is inherited; the parent's copies of the child's pipe ends are closed
-// before this returns. Error: the system's error text.
+// and current folder inherited. Nothing but the three standard streams is inherited; the
+// parent's copies of the child's pipe ends are closed before this returns. Error: the system's
+// error text.
 Outcome<ChildProcess> spawn_process(const SpawnRequest& request);
 
 }  // namespace velmar::platform

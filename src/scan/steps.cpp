@@ -46,10 +46,10 @@ void sweep_stale_temp_files(const std::string& folder) {
 }
 
 Outcome<platform::PrivateFolder> make_run_folder(const std::string& temp_folder) {
-    auto folder = platform::create_private_folder(
-        temp_folder, kFilePrefix,
-        platform::is_admin() ? platform::FolderAccess::administrators
-                             : platform::FolderAccess::current_user);
+    auto folder = platform::create_private_folder(temp_folder, kFilePrefix,
+                                                  platform::is_admin()
+                                                      ? platform::FolderAccess::administrators
+                                                      : platform::FolderAccess::current_user);
     if (!folder)
         return Outcome<platform::PrivateFolder>::fail("无法写入临时采集脚本：" + folder.error());
     return folder;
@@ -139,11 +139,11 @@ Outcome<platform::ChildProcess> spawn_collector_process(const std::string& progr
     }
     // PowerShell loads a command it does not know yet from the first module on its module path
     // that has it, and would look in the user's own folders first: only the system's count.
-    auto child = platform::spawn_process(platform::SpawnRequest{
-        .program = path,
-        .args = {"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-EncodedCommand",
-                 encoded_command},
-        .environment = {{"PSModulePath", platform::system_module_path()}}});
+    auto child = platform::spawn_process(
+        platform::SpawnRequest{.program = path,
+                               .args = {"-NoProfile", "-NonInteractive", "-ExecutionPolicy",
+                                        "Bypass", "-EncodedCommand", encoded_command},
+                               .environment = {{"PSModulePath", platform::system_module_path()}}});
     if (!child) return Result::fail(prefix + child.error());
     return child;
 }

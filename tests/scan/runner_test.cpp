@@ -149,7 +149,8 @@ TEST_F(RunnerTest, EachModeGivesItsReportOrMessageAndLeavesNoFile) {
         {"folder", "", "", quote_regex("采集脚本没有生成结果文件（") + ".*）：<result>", ""},
         // A link at the result name is not followed, not even to a good report.
         {"link", "report.json", "",
-         quote_regex("采集脚本没有生成结果文件（Too many levels of symbolic links (os error 40)）：") +
+         quote_regex(
+             "采集脚本没有生成结果文件（Too many levels of symbolic links (os error 40)）：") +
              "<result>",
          ""},
         {"bom-only", "", "", quote_regex("采集脚本输出为空：没有采到任何数据"), ""},

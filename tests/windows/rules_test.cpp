@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
-// After windows.h, which it builds on.
-#include <sddl.h>
 
 #include <cstdint>
 #include <limits>
 #include <vector>
 
+#include "accounts.hpp"
 #include "platform/win32/figures_rules.hpp"
 #include "platform/win32/folder_access.hpp"
 #include "platform/win32/icon_pixels.hpp"
@@ -159,24 +158,6 @@ TEST(InterfaceFilter, GuidsAgreeingInTheFirstFieldOnlyAreNoGroup) {
     EXPECT_TRUE(select_interfaces({}).empty());
 }
 
-std::string sid_text(PSID sid) {
-    char* text = nullptr;
-    if (!ConvertSidToStringSidA(sid, &text)) return "?";
-    std::string out = text;
-    LocalFree(text);
-    return out;
-}
-
-std::string own_user_sid() {
-    HANDLE token = nullptr;
-    OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
-    BYTE buffer[512];
-    DWORD size = 0;
-    GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size);
-    CloseHandle(token);
-    return sid_text(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid);
-}
-
 // What a private folder is created with, read back from the descriptor (wine keeps no access
 // lists of files, so the folder's own list is read on Windows only).
 TEST(FolderDescriptor, OwnerAndAProtectedListOfFullControlForTheAllowedAlone) {
@@ -188,7 +169,7 @@ TEST(FolderDescriptor, OwnerAndAProtectedListOfFullControlForTheAllowedAlone) {
     const std::string user = own_user_sid();
     const Case cases[] = {
         {FolderAccess::current_user, user, {user}},
-        {FolderAccess::administrators, "S-1-5-32-544", {"S-1-5-32-544", "S-1-5-18"}},
+        {FolderAccess::administrators, kAdministrators, {kAdministrators, kSystem}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.owner);

@@ -104,8 +104,8 @@ class WindowsRunnerTest : public ::testing::Test {
     // The result path a run in `folder` uses, as a pattern: in a run folder of its own.
     static std::string result_pattern(const std::string& folder) {
         const std::string prefix = quote_regex(std::string(kFilePrefix));
-        return quote_regex(platform::join_path(folder, "")) + prefix + "[0-9a-f]{32}\\\\" +
-               prefix + std::to_string(platform::current_process_id()) + "-[0-9]+\\.json";
+        return quote_regex(platform::join_path(folder, "")) + prefix + "[0-9a-f]{32}\\\\" + prefix +
+               std::to_string(platform::current_process_id()) + "-[0-9]+\\.json";
     }
 
     ScratchFolder root_{"runner"};

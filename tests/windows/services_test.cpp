@@ -1,9 +1,8 @@
 // The Windows services against the system (wine's, in the cross build).
 #include <gtest/gtest.h>
 #include <windows.h>
-// After windows.h, which they build on.
+// After windows.h, which it builds on.
 #include <aclapi.h>
-#include <sddl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +11,7 @@
 #include <thread>
 
 #include "../support/scratch_folder.hpp"
+#include "accounts.hpp"
 #include "platform/clock.hpp"
 #include "platform/codepage.hpp"
 #include "platform/environment.hpp"
@@ -154,24 +154,6 @@ TEST(Files, HeldFileCanBeReadButNotChangedRenamedOrDeletedUntilReleased) {
     EXPECT_EQ(read_file(path).value(), "theirs");
 }
 
-std::string sid_text(PSID sid) {
-    wchar_t* text = nullptr;
-    if (!ConvertSidToStringSidW(sid, &text)) return "?";
-    const std::string out = testing::utf8_of(fs::path(text));
-    LocalFree(text);
-    return out;
-}
-
-std::string own_user_sid() {
-    HANDLE token = nullptr;
-    OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
-    BYTE buffer[512];
-    DWORD size = 0;
-    GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size);
-    CloseHandle(token);
-    return sid_text(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid);
-}
-
 // A folder's owner and access list as the system reads them back.
 struct AccessList {
     std::string owner;
@@ -185,8 +167,8 @@ AccessList access_list(const std::string& path) {
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     EXPECT_EQ(GetNamedSecurityInfoW(wide(path).c_str(), SE_FILE_OBJECT,
-                                    OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                                    &owner, nullptr, &dacl, nullptr, &descriptor),
+                                    OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
+                                    nullptr, &dacl, nullptr, &descriptor),
               static_cast<DWORD>(ERROR_SUCCESS));
     if (descriptor == nullptr) return list;
     list.owner = sid_text(owner);
@@ -197,7 +179,8 @@ AccessList access_list(const std::string& path) {
     for (DWORD i = 0; dacl != nullptr && i < dacl->AceCount; ++i) {
         ACCESS_ALLOWED_ACE* ace = nullptr;
         GetAce(dacl, i, reinterpret_cast<void**>(&ace));
-        if (ace->Header.AceType == ACCESS_ALLOWED_ACE_TYPE) list.allowed.push_back(sid_text(&ace->SidStart));
+        if (ace->Header.AceType == ACCESS_ALLOWED_ACE_TYPE)
+            list.allowed.push_back(sid_text(&ace->SidStart));
     }
     LocalFree(descriptor);
     return list;
@@ -218,7 +201,7 @@ TEST(PrivateFolder, FreshNameHeldAgainstOthersAndClosedToThem) {
     };
     const Case cases[] = {
         {FolderAccess::current_user, user, {user}},
-        {FolderAccess::administrators, "S-1-5-32-544", {"S-1-5-32-544", "S-1-5-18"}},
+        {FolderAccess::administrators, kAdministrators, {kAdministrators, kSystem}},
     };
     const std::regex name("velmar-envcheck-[0-9a-f]{32}");
     for (const Case& c : cases) {

@@ -11,13 +11,13 @@
 // After windows.h, which they build on.
 #include <aclapi.h>
 #include <shellapi.h>
-#include <shlobj.h>
 
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "accounts.hpp"
 #include "start_self.hpp"
 
 namespace {
@@ -130,22 +130,6 @@ std::wstring read_literal(std::wstring_view& rest) {
     fail("unterminated literal");
 }
 
-bool same_sid(PSID sid, WELL_KNOWN_SID_TYPE type) {
-    BYTE known[SECURITY_MAX_SID_SIZE];
-    DWORD size = sizeof known;
-    return CreateWellKnownSid(type, nullptr, known, &size) && EqualSid(sid, known);
-}
-
-bool is_own_user(PSID sid) {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
-    BYTE buffer[512];
-    DWORD size = 0;
-    const bool ok = GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size);
-    CloseHandle(token);
-    return ok && EqualSid(sid, reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid);
-}
-
 // Nobody but the administrators, the system and this user may do anything in the folder, as the
 // system reads its access list back. (Wine keeps no access lists: it answers from the owner and
 // mode bits of the Unix folder, so there the user and the system stand for the exact list.)
@@ -160,9 +144,8 @@ bool closed_to_others(const std::wstring& folder) {
         ACE_HEADER* ace = nullptr;
         if (!GetAce(dacl, i, reinterpret_cast<void**>(&ace))) closed = false;
         if (!closed || ace->AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
-        const PSID sid = &reinterpret_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart;
-        closed = same_sid(sid, WinBuiltinAdministratorsSid) || same_sid(sid, WinLocalSystemSid) ||
-                 is_own_user(sid);
+        const std::string sid = sid_text(&reinterpret_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart);
+        closed = sid == kAdministrators || sid == kSystem || sid == own_user_sid();
     }
     LocalFree(descriptor);
     return closed;

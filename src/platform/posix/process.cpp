@@ -252,8 +252,8 @@ std::vector<std::string> child_environment(
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string_view text = *entry;
         const std::string_view name = text.substr(0, text.find('='));
-        const bool replaced = std::any_of(set.begin(), set.end(),
-                                          [&](const auto& variable) { return variable.first == name; });
+        const bool replaced = std::any_of(
+            set.begin(), set.end(), [&](const auto& variable) { return variable.first == name; });
         if (!replaced) entries.emplace_back(text);
     }
     for (const auto& [name, value] : set) entries.push_back(name + "=" + value);

@@ -17,7 +17,8 @@ std::string system_module_path() {
     std::wstring path;
     wchar_t system[MAX_PATH];
     const UINT n = GetSystemDirectoryW(system, MAX_PATH);
-    if (n > 0 && n < MAX_PATH) path = std::wstring(system, n) + L"\\WindowsPowerShell\\v1.0\\Modules";
+    if (n > 0 && n < MAX_PATH)
+        path = std::wstring(system, n) + L"\\WindowsPowerShell\\v1.0\\Modules";
     // A fixed known folder: the machine's own record, which no user setting redirects.
     wchar_t* program_files = nullptr;
     if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_ProgramFiles, KF_FLAG_DONT_VERIFY, nullptr,

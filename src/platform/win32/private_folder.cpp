@@ -87,10 +87,10 @@ Outcome<PrivateFolder> create_private_folder(const std::string& parent, std::str
         HANDLE folder = nullptr;
         // Made and opened in one step, so what the handle holds is the folder just made with
         // this descriptor. Without delete sharing nobody can rename or delete it while held.
-        status = NtCreateFile(&folder, FILE_LIST_DIRECTORY | SYNCHRONIZE, &attributes, &io,
-                              nullptr, FILE_ATTRIBUTE_NORMAL, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              FILE_CREATE, FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT,
-                              nullptr, 0);
+        status =
+            NtCreateFile(&folder, FILE_LIST_DIRECTORY | SYNCHRONIZE, &attributes, &io, nullptr,
+                         FILE_ATTRIBUTE_NORMAL, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_CREATE,
+                         FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
         if (NT_SUCCESS(status)) {
             auto native = std::make_unique<PrivateFolder::Native>();
             native->folder = win32::Handle(folder);

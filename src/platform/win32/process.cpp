@@ -256,9 +256,10 @@ std::wstring_view entry_name(std::wstring_view entry) {
     return entry.substr(0, entry.find(L'=', 1));
 }
 
-bool same_name(std::wstring_view a, std::wstring_view b) {
+// CSTR_LESS_THAN, CSTR_EQUAL or CSTR_GREATER_THAN, as Windows compares variable names.
+int compare_names(std::wstring_view a, std::wstring_view b) {
     return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
-                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+                                static_cast<int>(b.size()), TRUE);
 }
 
 // This process's environment with `set` put over it, as the block CreateProcessW takes: sorted
@@ -278,15 +279,13 @@ std::optional<std::wstring> child_environment(
             const std::wstring_view name = entry_name(entry);
             bool replaced = false;
             for (std::size_t i = 0; i < own && !replaced; ++i)
-                replaced = same_name(name, entry_name(entries[i]));
+                replaced = compare_names(name, entry_name(entries[i])) == CSTR_EQUAL;
             if (!replaced) entries.emplace_back(entry);
         }
         FreeEnvironmentStringsW(block);
     }
     std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-        const auto x = entry_name(a), y = entry_name(b);
-        return CompareStringOrdinal(x.data(), static_cast<int>(x.size()), y.data(),
-                                    static_cast<int>(y.size()), TRUE) == CSTR_LESS_THAN;
+        return compare_names(entry_name(a), entry_name(b)) == CSTR_LESS_THAN;
     });
     std::wstring out;
     for (const auto& entry : entries) {
@@ -362,8 +361,8 @@ Outcome<ChildProcess> spawn_process(const SpawnRequest& request) {
     const DWORD flags = CREATE_NO_WINDOW | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT |
                         CREATE_UNICODE_ENVIRONMENT;
     if (!CreateProcessW(program->c_str(), command_line.data(), nullptr, nullptr, TRUE, flags,
-                        environment ? environment->data() : nullptr, nullptr,
-                        &startup.StartupInfo, &info))
+                        environment ? environment->data() : nullptr, nullptr, &startup.StartupInfo,
+                        &info))
         return fail_with(GetLastError());
     win32::Handle process(info.hProcess), thread(info.hThread);
     // Our copies of the child's ends: the readers see end of file once the child's are closed.
