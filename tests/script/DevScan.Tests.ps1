@@ -67,4 +67,31 @@ Describe 'dev/scan' {
         $report = Invoke-FakeScan -Machine $machine
         $report.PSObject.Properties.Name | Should -Be $script:Sections
     }
+
+    # PowerShell finds a command it has not loaded yet in the first module on its module path
+    # that exports it; the user's own folder comes first unless PowerShell is given the path.
+    It 'runs no module of the user''s, from <Place>' -TestCases @(
+        @{ Place = 'the user''s own module folder'; Folder = 'data/powershell/Modules'; ModulePath = $null },
+        @{ Place = 'a folder on the user''s module path'; Folder = 'modules'; ModulePath = 'modules' }
+    ) {
+        param($Place, $Folder, $ModulePath)
+        $root = Join-Path (Get-FakeTempFolder) ('user-' + [guid]::NewGuid().ToString('N'))
+        $module = Join-Path $root "$Folder/Planted"
+        $marker = Join-Path $root 'ran'
+        New-Item -ItemType Directory -Path $module | Out-Null
+        $commands = @('ConvertTo-Json', 'Get-CimInstance')
+        $body = foreach ($name in $commands) {
+            "function $name { Add-Content -LiteralPath $(ConvertTo-PsLiteral $marker) -Value '$name' }"
+        }
+        Set-Content -LiteralPath (Join-Path $module 'Planted.psm1') -Value $body
+        New-ModuleManifest -Path (Join-Path $module 'Planted.psd1') -RootModule 'Planted.psm1' -FunctionsToExport $commands
+        $environment = @{
+            XDG_DATA_HOME = Join-Path $root 'data'
+            PSModulePath = $(if ($ModulePath) { Join-Path $root $ModulePath } else { $null })
+        }
+        $run = Invoke-FakeScan -Machine "$PSScriptRoot/../machines/sample.json" -Raw -Environment $environment
+        $run.ExitCode | Should -Be 0 -Because $run.Stderr
+        $ran = Get-Content -LiteralPath $marker -ErrorAction SilentlyContinue
+        $ran | Should -BeNullOrEmpty -Because 'a planted command must not run'
+    }
 }

@@ -62,7 +62,11 @@ function Invoke-Captured {
     $startInfo.StandardOutputEncoding = New-Object System.Text.UTF8Encoding($false)
     $startInfo.StandardErrorEncoding = New-Object System.Text.UTF8Encoding($false)
     foreach ($name in $Environment.Keys) {
-        $startInfo.Environment[$name] = $Environment[$name]
+        if ($null -eq $Environment[$name]) {
+            [void]$startInfo.Environment.Remove($name)
+        } else {
+            $startInfo.Environment[$name] = $Environment[$name]
+        }
     }
     $process = [System.Diagnostics.Process]::Start($startInfo)
     $out = $process.StandardOutput.ReadToEndAsync()
@@ -72,14 +76,16 @@ function Invoke-Captured {
 }
 
 # One run of dev/scan: the report as scan_all answers it, parsed; a failed run throws with the
-# runner's message. -Raw gives ExitCode, Stdout and Stderr instead.
+# runner's message. -Raw gives ExitCode, Stdout and Stderr instead. -Environment sets (or, with
+# $null, removes) variables for the run.
 function Invoke-FakeScan {
     param(
         [Parameter(Mandatory = $true)]
         [string]$Machine,
-        [switch]$Raw
+        [switch]$Raw,
+        [hashtable]$Environment = @{}
     )
-    $run = Invoke-Captured (Join-Path $script:RepoRoot 'dev/scan') @($Machine)
+    $run = Invoke-Captured (Join-Path $script:RepoRoot 'dev/scan') @($Machine) $Environment
     if ($Raw) {
         return $run
     }
