@@ -1,7 +1,8 @@
 # Reading one machine file into the tables the fakes answer from.
 
-$script:KnownKeys = @('about', 'admin', 'now', 'env', 'osVersion', 'powershellVersion', 'cim', 'registry', 'programs',
-    'commands', 'cmdlets', 'files', 'net', 'cpuFeatures', 'displays')
+$script:KnownKeys = @('about', 'admin', 'now', 'env', 'folders', 'osVersion', 'powershellVersion', 'cim', 'registry',
+    'programs', 'commands', 'cmdlets', 'files', 'net', 'cpuFeatures', 'displays')
+$script:SystemFolderNames = @('System', 'SystemX86')
 
 function Stop-MachineFile {
     param([string]$File, [string]$Where, [string]$Message)
@@ -124,6 +125,16 @@ function Read-Machine {
             $envTable[$member.Name] = [string]$member.Value
         }
     }
+    $folders = @{}
+    if ($null -ne $root.folders) {
+        Assert-JsonObject $root.folders $Path 'folders'
+        foreach ($member in (Get-JsonMembers $root.folders)) {
+            if ($script:SystemFolderNames -notcontains $member.Name) {
+                Stop-MachineFile $Path "folders.$($member.Name)" "unknown folder; the folders are $($script:SystemFolderNames -join ', ')"
+            }
+            $folders[$member.Name] = [string]$member.Value
+        }
+    }
     $commands = [ordered]@{}
     if ($null -ne $root.commands) {
         Assert-JsonObject $root.commands $Path 'commands'
@@ -135,6 +146,13 @@ function Read-Machine {
     if ($null -ne $root.cmdlets) {
         Assert-JsonObject $root.cmdlets $Path 'cmdlets'
         foreach ($member in (Get-JsonMembers $root.cmdlets)) {
+            $delay = $null
+            if ($member.Value -is [System.Management.Automation.PSCustomObject]) {
+                $delay = $member.Value.PSObject.Properties['delayMs']
+            }
+            if ($null -ne $delay -and ($delay.Value -isnot [long] -or $delay.Value -lt 0 -or $delay.Value -gt [int]::MaxValue)) {
+                Stop-MachineFile $Path "cmdlets.'$($member.Name)'.delayMs" 'expected a whole number of milliseconds'
+            }
             $cmdlets[$member.Name] = $member.Value
         }
     }
@@ -167,6 +185,7 @@ function Read-Machine {
         Admin = [bool]$root.admin
         Now = $now
         Env = $envTable
+        Folders = $folders
         OsVersion = $root.osVersion
         PowerShellVersion = $root.powershellVersion
         Cim = Read-CimTable $root.cim $Path

@@ -423,7 +423,15 @@ namespace VelmarFakeWindows
                 object raw = rawMember == null ? null : rawMember.Value;
                 switch (kind.ToLowerInvariant())
                 {
-                    case "dword": return Cast<int>(Cast<long>(raw));
+                    case "dword":
+                        // Unsigned 32 bits in the file; the script gets .NET's Int32 view, as from
+                        // Windows (0xFFFFFFFF reads as -1).
+                        object number = Bare(raw);
+                        if (!(number is long || number is int) || Convert.ToInt64(number) < 0 || Convert.ToInt64(number) > uint.MaxValue)
+                        {
+                            throw Fail(file, where, "a dword is a whole number from 0 to 4294967295");
+                        }
+                        return unchecked((int)(uint)Convert.ToInt64(number));
                     case "qword": return Cast<long>(raw);
                     case "binary": return Cast<byte[]>(AsList(raw));
                     case "string": return Text(raw);
