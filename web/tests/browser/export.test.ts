@@ -119,7 +119,7 @@ describe("the exported HTML", () => {
     // table are the collector's own short labels and never wrap.
     const scan = everyText(sampleScan(), `C:${"ProgramFilesVendorProductBuild".repeat(6)}.exe`);
     scan.score.parts = sampleScan().score.parts;
-    const html = renderHtmlReport(scan);
+    const html = renderHtmlReport(scan, null);
     await withPage({}, async ({ page }) => {
       for (const [media, width] of [["screen", 1100], ["print", 720]] as const) {
         await page.setViewportSize({ width, height: 800 });
