@@ -445,7 +445,11 @@ TEST(StartUp, ARecordedRuntimeThatIsGoneOrRemovedIsNotUsed) {
         EXPECT_NE(run.exit_code, 0u);
         EXPECT_FALSE(run.window_seen);
         EXPECT_EQ(run.error_output.rfind(failure_prefix, 0), 0u) << run.error_output;
-        EXPECT_NE(run.error_output.find(nothing_installed), std::string::npos) << run.error_output;
+        EXPECT_NE(run.error_output.find(std::string(nothing_installed) +
+                                        " (the Microsoft Edge WebView2 Runtime's records name "
+                                        "folders that do not hold it)"),
+                  std::string::npos)
+            << run.error_output;
     }
 }
 

@@ -340,12 +340,21 @@ TEST(RuntimeChoice, FindsTheRuntimeAsTheLoaderDoes) {
         if (c.chosen.empty()) {
             EXPECT_EQ(choice.refusal, c.refusal) << c.name;
         }
+        if (std::string_view(c.name) == "every record stale") {
+            EXPECT_TRUE(choice.records_stale);
+        }
     }
 }
 
 TEST(RuntimeChoice, RefusalsSayWhy) {
     InstalledChoice choice;
-    EXPECT_TRUE(refusal_text(choice).starts_with("no WebView2 runtime is installed"));
+    EXPECT_EQ(refusal_text(choice),
+              "no WebView2 runtime is installed (the Microsoft Edge WebView2 Runtime is recorded "
+              "neither for this machine nor for this user)");
+    choice.records_stale = true;
+    EXPECT_EQ(refusal_text(choice),
+              "no WebView2 runtime is installed (the Microsoft Edge WebView2 Runtime's records "
+              "name folders that do not hold it)");
     choice.refusal = Refusal::too_old;
     choice.newest_too_old = {109, 0, 1518, 140};
     EXPECT_EQ(refusal_text(choice),

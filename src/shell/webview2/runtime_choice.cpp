@@ -113,7 +113,10 @@ InstalledChoice choose_installed_runtime(
             if (!version) continue;
             const std::wstring library = client_library(folder);
             // A record left by a runtime that is gone, or not yet complete: the next may do.
-            if (!library_exists(library)) continue;
+            if (!library_exists(library)) {
+                choice.records_stale = true;
+                continue;
+            }
             if (search.elevated && r->per_user) {
                 for_user = true;
                 continue;
@@ -155,6 +158,10 @@ std::string refusal_text(const InstalledChoice& choice) {
                    "folders, and a run as administrator loads none from elsewhere";
         case Refusal::none_installed:
             break;
+    }
+    if (choice.records_stale) {
+        return "no WebView2 runtime is installed (the Microsoft Edge WebView2 Runtime's records "
+               "name folders that do not hold it)";
     }
     return "no WebView2 runtime is installed (the Microsoft Edge WebView2 Runtime is recorded "
            "neither for this machine nor for this user)";

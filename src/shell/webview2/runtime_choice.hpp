@@ -61,7 +61,8 @@ struct InstalledChoice {
     std::wstring library;  // the client library to load; empty when refused
     Version version{};
     Refusal refusal = Refusal::none_installed;
-    Version newest_too_old{};  // for Refusal::too_old
+    bool records_stale = false;  // for Refusal::none_installed: records name folders without it
+    Version newest_too_old{};    // for Refusal::too_old
 };
 
 // The first record, by channel and then in the records' order, whose client library exists,
