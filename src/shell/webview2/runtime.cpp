@@ -273,6 +273,47 @@ std::wstring parent_folder(const std::wstring& path) {
     return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut);
 }
 
+// The client library of the fixed-version runtime an administrator's setting names:
+// administrators name it on purpose, so it is taken as it is or the start fails, and nothing
+// installed is tried instead.
+Outcome<std::wstring> fixed_runtime(const Overrides& overrides, const std::wstring& program_folder,
+                                    bool elevated) {
+    using Found = Outcome<std::wstring>;
+    const std::wstring& folder = *overrides.browser_folder;
+    std::wstring library = client_library(beside_program(folder, program_folder));
+    if (!is_file(library)) {
+        return Found::fail("the WebView2 runtime folder " + to_utf8(folder) + " named by " +
+                           to_utf8(overrides.browser_folder_source) + " holds no " +
+                           to_utf8(library));
+    }
+    InstalledChoice refused;
+    // Even a machine policy's folder: a relative one lies beside this program, which may sit in
+    // the user's Downloads.
+    if (elevated && !under_program_files(library, system_folders())) {
+        refused.refusal = Refusal::outside_program_files;
+        return Found::fail(refusal_text(refused));
+    }
+    const auto version = library_version(library);
+    if (version && *version < minimum_runtime_version) {
+        refused.refusal = Refusal::too_old;
+        refused.newest_too_old = *version;
+        return Found::fail(refusal_text(refused));
+    }
+    return Found::ok(std::move(library));
+}
+
+// The client library of the first installed runtime the loader would take.
+Outcome<std::wstring> installed_runtime(const Overrides& overrides, bool elevated) {
+    InstalledSearch search;
+    search.records = installed_records();
+    search.folders = system_folders();
+    search.least_stable_first = overrides.least_stable_first;
+    search.elevated = elevated;
+    const InstalledChoice chosen = choose_installed_runtime(search, is_file);
+    if (chosen.library.empty()) return Outcome<std::wstring>::fail(refusal_text(chosen));
+    return Outcome<std::wstring>::ok(chosen.library);
+}
+
 }  // namespace
 
 Outcome<Runtime> Runtime::find() {
@@ -284,44 +325,12 @@ Outcome<Runtime> Runtime::find() {
     runtime.program_folder_ = parent_folder(program);
     // The program's own policies are named after its file, whatever it was renamed to.
     runtime.overrides_ = resolve_overrides(override_sources(file_name(program)), elevated);
-
-    std::wstring library;
-    if (const auto& folder = runtime.overrides_.browser_folder) {
-        // A fixed-version runtime: administrators name it on purpose, so it is taken as it is
-        // or the start fails; nothing installed is tried instead.
-        library = client_library(beside_program(*folder, runtime.program_folder_));
-        runtime.kind_ = fixed_version_kind;
-        if (!is_file(library)) {
-            return Outcome<Runtime>::fail("the WebView2 runtime folder " + to_utf8(*folder) +
-                                          " named by " +
-                                          to_utf8(runtime.overrides_.browser_folder_source) +
-                                          " holds no " + to_utf8(library));
-        }
-        // Even a machine policy's folder: a relative one lies beside this program, which may
-        // sit in the user's Downloads.
-        if (elevated && !under_program_files(library, system_folders())) {
-            InstalledChoice outside;
-            outside.refusal = Refusal::outside_program_files;
-            return Outcome<Runtime>::fail(refusal_text(outside));
-        }
-        const auto version = library_version(library);
-        if (version && *version < minimum_runtime_version) {
-            InstalledChoice old;
-            old.refusal = Refusal::too_old;
-            old.newest_too_old = *version;
-            return Outcome<Runtime>::fail(refusal_text(old));
-        }
-    } else {
-        InstalledSearch search;
-        search.records = installed_records();
-        search.folders = system_folders();
-        search.least_stable_first = runtime.overrides_.least_stable_first;
-        search.elevated = elevated;
-        const InstalledChoice chosen = choose_installed_runtime(search, is_file);
-        if (chosen.library.empty()) return Outcome<Runtime>::fail(refusal_text(chosen));
-        library = chosen.library;
-        runtime.kind_ = installed_kind;
-    }
+    const bool fixed = runtime.overrides_.browser_folder.has_value();
+    runtime.kind_ = fixed ? fixed_version_kind : installed_kind;
+    const auto found = fixed ? fixed_runtime(runtime.overrides_, runtime.program_folder_, elevated)
+                             : installed_runtime(runtime.overrides_, elevated);
+    if (!found) return Outcome<Runtime>::fail(found.error());
+    const std::wstring& library = found.value();
 
     // Its own folder and the system's, never the current folder or PATH.
     runtime.library_ = LoadLibraryExW(
