@@ -143,7 +143,9 @@ Outcome<Runtime> Runtime::find() {
     }
     const std::wstring path = client_library_path(*chosen);
     Runtime runtime;
-    runtime.library_ = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    // Its own folder and System32 for what it needs: the program's folder is never searched.
+    runtime.library_ = LoadLibraryExW(
+        path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!runtime.library_) {
         return Outcome<Runtime>::fail("the WebView2 runtime " + platform::win32::to_utf8(path) +
                                       " cannot be loaded: " + platform::last_system_error_text());

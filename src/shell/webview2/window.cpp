@@ -4,6 +4,7 @@
 #include <windowsx.h>
 
 #include "platform/system_error.hpp"
+#include "platform/win32/system_library.hpp"
 #include "platform/win32/wide.hpp"
 #include "platform/window_icon.hpp"
 
@@ -133,8 +134,12 @@ Outcome<Done> FramelessWindow::create(const WindowConfig& config) {
     SetWindowPos(hwnd_, nullptr, sized.left, sized.top, sized.width(), sized.height(),
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     // A sliver of frame kept in the client area keeps the system's shadow on a frameless window.
+    // dwmapi is no known DLL: taken from System32, and without it the window has no shadow.
+    static const auto extend_frame =
+        platform::win32::system_call<decltype(&DwmExtendFrameIntoClientArea)>(
+            L"dwmapi.dll", "DwmExtendFrameIntoClientArea");
     const MARGINS shadow{0, 0, 0, 1};
-    DwmExtendFrameIntoClientArea(hwnd_, &shadow);
+    if (extend_frame) extend_frame(hwnd_, &shadow);
     set_icons(hwnd_);
     return Outcome<Done>::ok({});
 }
