@@ -21,19 +21,11 @@
 
 #include "platform/win32/wide.hpp"
 #include "platform/window_icon.hpp"
+#include "program_run.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-std::wstring program() {
-    return velmar::platform::win32::to_wide(VELMAR_PROGRAM).value();
-}
-
-std::string read_file(const std::wstring& path) {
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 template <class T>
 T at(const std::string& b, std::size_t offset) {
@@ -142,92 +134,12 @@ TEST(ProgramFile, CarriesTheIconVersionBlockAndManifest) {
     FreeLibrary(exe);
 }
 
-struct Started {
-    DWORD exit_code = 0;
-    std::string error_output;
-    bool window_seen = false;
-    bool finished = false;
-};
-
-BOOL CALLBACK note_window(HWND hwnd, LPARAM param) {
-    auto* run = reinterpret_cast<std::pair<DWORD, bool*>*>(param);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(hwnd, &pid);
-    if (pid == run->first && IsWindowVisible(hwnd)) *run->second = true;
-    return TRUE;
-}
-
-// Starts the program with `arguments` and its standard error on a pipe; watches for a visible
-// window of it until it ends.
-Started start(const std::wstring& arguments) {
-    Started run;
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE read_end = nullptr, write_end = nullptr;
-    if (!CreatePipe(&read_end, &write_end, &inherit, 0)) return run;
-    SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdError = write_end;
-    std::wstring line = L"\"" + program() + L"\"" + arguments;
-    PROCESS_INFORMATION info{};
-    const BOOL started = CreateProcessW(program().c_str(), line.data(), nullptr, nullptr, TRUE, 0,
-                                        nullptr, nullptr, &startup, &info);
-    CloseHandle(write_end);
-    if (!started) {
-        CloseHandle(read_end);
-        return run;
-    }
-    std::thread reader([&] {
-        char buffer[4096];
-        DWORD got = 0;
-        while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0)
-            run.error_output.append(buffer, got);
-    });
-    std::pair<DWORD, bool*> watch{info.dwProcessId, &run.window_seen};
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (WaitForSingleObject(info.hProcess, 10) == WAIT_TIMEOUT) {
-        EnumWindows(&note_window, reinterpret_cast<LPARAM>(&watch));
-        if (std::chrono::steady_clock::now() > deadline) {
-            TerminateProcess(info.hProcess, 99);
-            break;
-        }
-    }
-    run.finished = std::chrono::steady_clock::now() <= deadline;
-    GetExitCodeProcess(info.hProcess, &run.exit_code);
-    reader.join();
-    CloseHandle(read_end);
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-    return run;
-}
-
 constexpr char failure_prefix[] = "启动 Velmar · 环境检测 失败: ";
-constexpr wchar_t runtime_key[] =
-    L"Software\\Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
-
-// A per-user record of a runtime, removed again when the test ends.
-class UserRecord {
-  public:
-    UserRecord(const wchar_t* version, const wchar_t* location) {
-        HKEY key = nullptr;
-        RegCreateKeyExW(HKEY_CURRENT_USER, runtime_key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                        nullptr);
-        auto set = [&](const wchar_t* name, const wchar_t* value) {
-            RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                           static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t)));
-        };
-        set(L"pv", version);
-        set(L"location", location);
-        RegCloseKey(key);
-    }
-    ~UserRecord() { RegDeleteKeyW(HKEY_CURRENT_USER, runtime_key); }
-};
 
 TEST(StartUp, WithoutARuntimeTheProgramEndsWithTheFailureText) {
     // Arguments change nothing: the program has no options of its own.
     for (const wchar_t* arguments : {L"", L" --help", L" C:\\some\\file.json -x"}) {
-        const Started run = start(arguments);
+        const Ended run = run_to_end(arguments);
         ASSERT_TRUE(run.finished) << "still running after 20 s";
         EXPECT_NE(run.exit_code, 0u);
         EXPECT_FALSE(run.window_seen);
@@ -242,14 +154,14 @@ TEST(StartUp, ARecordedRuntimeThatIsGoneOrRemovedIsNotUsed) {
     {
         // What an uninstalled runtime leaves behind.
         UserRecord removed(L"0.0.0.0", L"C:\\Nowhere\\EdgeWebView\\Application");
-        const Started run = start(L"");
+        const Ended run = run_to_end(L"");
         EXPECT_NE(run.exit_code, 0u);
         EXPECT_NE(run.error_output.find("no WebView2 runtime is installed"), std::string::npos)
             << run.error_output;
     }
     {
         UserRecord missing(L"130.0.2849.80", L"C:\\Nowhere\\EdgeWebView\\Application");
-        const Started run = start(L"");
+        const Ended run = run_to_end(L"");
         ASSERT_TRUE(run.finished);
         EXPECT_NE(run.exit_code, 0u);
         EXPECT_FALSE(run.window_seen);
@@ -272,24 +184,14 @@ std::wstring local_app_data() {
 }
 
 TEST(StartUp, TheLoaderStartsTheRecordedRuntimeWithOurDataFolderAndScheme) {
-    // <location>\<version>\EBWebView\x64\, as the runtime lays itself out.
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    const std::wstring location =
-        std::wstring(temp) + L"velmar-runtime-" + std::to_wstring(GetCurrentProcessId());
-    const std::wstring folder = location + L"\\130.0.2849.80\\EBWebView\\x64";
-    std::filesystem::create_directories(std::filesystem::path(folder));
-    const std::wstring library = folder + L"\\EmbeddedBrowserWebView.dll";
-    ASSERT_TRUE(CopyFileW(velmar::platform::win32::to_wide(VELMAR_STAND_IN_RUNTIME)->c_str(),
-                          library.c_str(), FALSE));
-    const std::wstring log = location + L"\\calls.log";
-    UserRecord record(L"130.0.2849.80", location.c_str());
+    const StandInRuntime runtime(L"velmar-runtime-", VELMAR_STAND_IN_RUNTIME);
+    const std::wstring log = runtime.location() + L"\\calls.log";
 
     for (const wchar_t* mode : {L"at-once", L"later"}) {
         SetEnvironmentVariableW(L"VELMAR_TEST_RUNTIME_LOG", log.c_str());
         SetEnvironmentVariableW(L"VELMAR_TEST_RUNTIME_FAIL", mode);
         DeleteFileW(log.c_str());
-        const Started run = start(L"");
+        const Ended run = run_to_end(L"");
         ASSERT_TRUE(run.finished);
         EXPECT_NE(run.exit_code, 0u);
         EXPECT_FALSE(run.window_seen);
@@ -314,8 +216,6 @@ TEST(StartUp, TheLoaderStartsTheRecordedRuntimeWithOurDataFolderAndScheme) {
     }
     SetEnvironmentVariableW(L"VELMAR_TEST_RUNTIME_LOG", nullptr);
     SetEnvironmentVariableW(L"VELMAR_TEST_RUNTIME_FAIL", nullptr);
-    std::error_code ignored;
-    std::filesystem::remove_all(std::filesystem::path(location), ignored);
 }
 #endif
 
