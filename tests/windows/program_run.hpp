@@ -63,20 +63,28 @@ class ProgramRun {
     bool started() const { return info_.hProcess != nullptr; }
     bool ended() const { return !started() || WaitForSingleObject(info_.hProcess, 0) == 0; }
 
-    // Its visible top-level window, if it has one now.
-    HWND window() const {
-        std::pair<DWORD, HWND> found{info_.dwProcessId, nullptr};
+    // A visible top-level window of it, of the window class `class_name` when one is named, if
+    // it has one now.
+    HWND window(const wchar_t* class_name = nullptr) const {
+        struct Want {
+            DWORD pid;
+            const wchar_t* class_name;
+            HWND found;
+        } want{info_.dwProcessId, class_name, nullptr};
         EnumWindows(
             [](HWND hwnd, LPARAM param) {
-                auto* want = reinterpret_cast<std::pair<DWORD, HWND>*>(param);
+                auto* want = reinterpret_cast<Want*>(param);
                 DWORD pid = 0;
                 GetWindowThreadProcessId(hwnd, &pid);
-                if (pid != want->first || !IsWindowVisible(hwnd)) return TRUE;
-                want->second = hwnd;
+                if (pid != want->pid || !IsWindowVisible(hwnd)) return TRUE;
+                wchar_t name[64] = {};
+                GetClassNameW(hwnd, name, 64);
+                if (want->class_name && std::wstring(name) != want->class_name) return TRUE;
+                want->found = hwnd;
                 return FALSE;
             },
-            reinterpret_cast<LPARAM>(&found));
-        return found.second;
+            reinterpret_cast<LPARAM>(&want));
+        return want.found;
     }
 
     // Waits until it ends, `limit` at most; false when it is still running then.

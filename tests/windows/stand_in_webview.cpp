@@ -6,6 +6,10 @@
 //   page-crash-twice  it crashes, and again right after the program reloads the page
 //   browser-exit      the browser process ends
 //   gpu-exit          the GPU process ends
+//   answers           the page calls for a message box, a new document loads (as on a reload),
+//                     and the new page calls app_info; it notes when it sees the box, and once
+//                     the box is gone (the test closes it), the new page calls app_info again.
+//                     The box's answer is for no one.
 // Every run first asks for a context menu on a plain target and on a text field, then notes that
 // it has started.
 //
@@ -18,6 +22,7 @@
 #include <objbase.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -102,6 +107,9 @@ std::string play() {
 // The program's handlers of the webview's events, as it registered them.
 ICoreWebView2ProcessFailedEventHandler* failed_handler = nullptr;
 ICoreWebView2ContextMenuRequestedEventHandler* menu_handler = nullptr;
+ICoreWebView2WebMessageReceivedEventHandler* message_handler = nullptr;
+ICoreWebView2ContentLoadingEventHandler* loading_handler = nullptr;
+std::string bridge_key;      // read from the bridge's page script
 HWND page_window = nullptr;  // where the page would be drawn
 int reloads = 0;
 
@@ -144,6 +152,89 @@ void ask_for_menu(BOOL editable) {
     note("menu editable " + std::to_string(editable) + " handled " + std::to_string(menu_handled));
 }
 
+wchar_t* co_text(const std::wstring& text) {
+    auto* out = static_cast<wchar_t*>(CoTaskMemAlloc((text.size() + 1) * sizeof(wchar_t)));
+    if (out) std::memcpy(out, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    return out;
+}
+
+std::wstring wide(const std::string& text) {
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+    std::wstring out(n > 0 ? n - 1 : 0, L'\0');
+    if (n > 1) MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, out.data(), n);
+    return out;
+}
+
+// One web message of the page, as the runtime hands it over.
+std::string message_json;
+ICoreWebView2WebMessageReceivedEventArgsVtbl message_table{};
+ICoreWebView2WebMessageReceivedEventArgs message{&message_table};
+
+// The page calls `command` with `args` as its call number `seq`.
+void page_calls(int seq, const std::string& command, const std::string& args) {
+    const std::string text = "{\"key\":\"" + bridge_key + "\",\"id\":" + std::to_string(seq) +
+                             ",\"cmd\":\"" + command + "\",\"args\":" + args + "}";
+    std::string quoted;
+    for (char c : text) quoted += c == '"' ? std::string("\\\"") : std::string(1, c);
+    message_json = "{\"seq\":" + std::to_string(seq) + ",\"text\":\"" + quoted + "\"}";
+    note("call " + std::to_string(seq) + " " + command);
+    if (message_handler) {
+        message_handler->lpVtbl->Invoke(message_handler, reinterpret_cast<ICoreWebView2*>(&view),
+                                        &message);
+    }
+}
+
+void new_document() {
+    note("new document");
+    if (loading_handler) {
+        loading_handler->lpVtbl->Invoke(loading_handler, reinterpret_cast<ICoreWebView2*>(&view),
+                                        nullptr);
+    }
+}
+
+// Waits for the program's message box to come and go; then the box's answer has been given (its
+// window is destroyed just before the call that showed it returns).
+void after_the_box(HWND box) {
+    if (box && !IsWindow(box)) {
+        note("box gone");
+        page_calls(2, "app_info", "{}");
+        return;
+    }
+    if (!box) {
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND hwnd, LPARAM found) {
+                wchar_t name[16] = {};
+                GetClassNameW(hwnd, name, 16);
+                if (std::wstring(name) != L"#32770") return TRUE;
+                *reinterpret_cast<HWND*>(found) = hwnd;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&box));
+        if (box) note("box seen");
+    }
+    later(50, [box] { after_the_box(box); });
+}
+
+void set_up_message() {
+    message_table.QueryInterface = [](ICoreWebView2WebMessageReceivedEventArgs* self, REFIID iid,
+                                      void** out) {
+        return answer(self, is_one_of(iid, {&IID_ICoreWebView2WebMessageReceivedEventArgs}), out);
+    };
+    message_table.AddRef = &one<ICoreWebView2WebMessageReceivedEventArgs>;
+    message_table.Release = &one<ICoreWebView2WebMessageReceivedEventArgs>;
+    message_table.get_Source = [](ICoreWebView2WebMessageReceivedEventArgs*, LPWSTR* source) {
+        *source = co_text(L"velmar://localhost/index.html");
+        return S_OK;
+    };
+    message_table.get_WebMessageAsJson = [](ICoreWebView2WebMessageReceivedEventArgs*,
+                                            LPWSTR* json) {
+        *json = co_text(wide(message_json));
+        return S_OK;
+    };
+    fill(message_table);
+}
+
 void play_after_start() {
     ask_for_menu(FALSE);
     ask_for_menu(TRUE);
@@ -155,6 +246,11 @@ void play_after_start() {
         later(50, [] { fail(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED, "browser"); });
     } else if (what == "gpu-exit") {
         later(50, [] { fail(COREWEBVIEW2_PROCESS_FAILED_KIND_GPU_PROCESS_EXITED, "gpu"); });
+    } else if (what == "answers") {
+        page_calls(1, "plugin:dialog|message", "{\"message\":\"first\"}");
+        new_document();
+        page_calls(1, "app_info", "{}");
+        after_the_box(nullptr);
     }
 }
 
@@ -277,10 +373,35 @@ void set_up_view() {
         token->value = 2;
         return S_OK;
     };
+    view_table.add_WebMessageReceived = [](ICoreWebView2_11*,
+                                           ICoreWebView2WebMessageReceivedEventHandler* handler,
+                                           EventRegistrationToken* token) {
+        handler->lpVtbl->AddRef(handler);
+        message_handler = handler;
+        token->value = 3;
+        return S_OK;
+    };
+    view_table.add_ContentLoading = [](ICoreWebView2_11*,
+                                       ICoreWebView2ContentLoadingEventHandler* handler,
+                                       EventRegistrationToken* token) {
+        handler->lpVtbl->AddRef(handler);
+        loading_handler = handler;
+        token->value = 4;
+        return S_OK;
+    };
+    view_table.PostWebMessageAsJson = [](ICoreWebView2_11*, LPCWSTR json) {
+        note("answer " + utf8(json));
+        return S_OK;
+    };
     view_table.AddScriptToExecuteOnDocumentCreated =
-        [](ICoreWebView2_11*, LPCWSTR,
+        [](ICoreWebView2_11*, LPCWSTR script,
            ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) {
             note("script");
+            // The key sits in the script as a JSON text inside a string: {\"key\":\"…\".
+            const std::string text = utf8(script);
+            const std::string marker = "{\\\"key\\\":\\\"";
+            const auto at = text.find(marker);
+            if (at != std::string::npos) bridge_key = text.substr(at + marker.size(), 32);
             handler->lpVtbl->AddRef(handler);
             later(10, [handler] {
                 handler->lpVtbl->Invoke(handler, S_OK, L"1");
@@ -385,6 +506,7 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
         ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
     set_up_failure();
     set_up_menu();
+    set_up_message();
     set_up_settings();
     set_up_view();
     set_up_controller();

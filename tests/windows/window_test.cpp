@@ -59,7 +59,7 @@ class WindowTest : public ::testing::Test {
         for (auto deadline = std::chrono::steady_clock::now() + 20s;
              std::chrono::steady_clock::now() < deadline && !run.ended();
              std::this_thread::sleep_for(20ms)) {
-            if (HWND window = run.window()) return window;
+            if (HWND window = run.window(L"VelmarWindow")) return window;
         }
         return nullptr;
     }
@@ -140,17 +140,22 @@ TEST_F(WindowTest, ThePageFillsTheWindowAndTheEdgesLieOverIt) {
     EXPECT_NE(std::find(lines.begin() + position("visible 1"), lines.end(), "bounds 0 0 1180 800"),
               lines.end());
 
-    // Maximised, there are no edges to drag.
+    // Maximised, there are no edges to drag: the page answers at the client area's edge. (A
+    // maximised window reaches past the monitor by its frame.)
     ShowWindowAsync(window, SW_MAXIMIZE);
+    std::string at_edge;
+    bool zoomed = false;
     for (auto deadline = std::chrono::steady_clock::now() + 10s;
-         !IsZoomed(window) && std::chrono::steady_clock::now() < deadline;)
-        std::this_thread::sleep_for(20ms);
-    std::this_thread::sleep_for(200ms);
-    // A maximised window reaches past the monitor by its frame: its client area is on screen.
-    GetClientRect(window, &client);
-    POINT left_edge{1, client.bottom / 2};
-    ClientToScreen(window, &left_edge);
-    EXPECT_EQ(hit_at(left_edge.x, left_edge.y).first, "StandInWebview");
+         std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
+        zoomed = IsZoomed(window);
+        GetClientRect(window, &client);
+        POINT left_edge{1, client.bottom / 2};
+        ClientToScreen(window, &left_edge);
+        at_edge = hit_at(left_edge.x, left_edge.y).first;
+        if (zoomed && at_edge == "StandInWebview") break;
+    }
+    EXPECT_TRUE(zoomed);
+    EXPECT_EQ(at_edge, "StandInWebview");
 
     PostMessageW(window, WM_CLOSE, 0, 0);
     ASSERT_TRUE(run.wait(20s));
@@ -200,6 +205,35 @@ TEST_F(WindowTest, APageWhoseRendererEndsIsLoadedAgainOnceAMinute) {
         // The window closes with the webview in it: the controller is closed first.
         EXPECT_EQ(count("close"), 1) << name;
     }
+}
+
+TEST_F(WindowTest, AnAnswerReachesOnlyTheDocumentThatAsked) {
+    SetEnvironmentVariableW(L"VELMAR_TEST_WEBVIEW_PLAY", L"answers");
+    ProgramRun run;
+    HWND window = shown(run);
+    ASSERT_NE(window, nullptr) << run.error_output();
+    // The first document's message box: it answers when it is closed, after the second document
+    // has called with the same number.
+    HWND box = nullptr;
+    for (auto deadline = std::chrono::steady_clock::now() + 10s;
+         !box && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(20ms)) {
+        box = run.window(L"#32770");
+    }
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(logged("call 1 app_info"));
+    ASSERT_TRUE(logged("box seen"));
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(logged("call 2 app_info")) << read_file(log_);
+
+    std::vector<std::string> answers;
+    for (const std::string& line : log()) {
+        if (line.rfind("answer ", 0) == 0) answers.push_back(line.substr(0, 30));
+    }
+    EXPECT_EQ(answers, (std::vector<std::string>{R"(answer {"seq":1,"ok":true,"tex)",
+                                                 R"(answer {"seq":2,"ok":true,"tex)"}))
+        << read_file(log_);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(run.wait(20s));
 }
 
 }  // namespace

@@ -117,6 +117,18 @@ Outcome<Done> Webview::configure(FramelessWindow& window, const AppContext& cont
                 }))
             .get(),
         &token);
+    // Each new document (a reload too, but no change of the address's fragment) starts its
+    // calls' numbers afresh: an answer still on its way to the one before would settle the new
+    // document's call of the same number, so it is dropped.
+    view_->add_ContentLoading(
+        make_handler<ICoreWebView2ContentLoadingEventHandler>(
+            std::function<HRESULT(ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*)>(
+                [this](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
+                    ++*document_;
+                    return S_OK;
+                }))
+            .get(),
+        &token);
     // Only the top document's messages arrive here (frames have events of their own, which we
     // do not take); the bridge still checks the document's address.
     view_->add_WebMessageReceived(
@@ -130,9 +142,12 @@ Outcome<Done> Webview::configure(FramelessWindow& window, const AppContext& cont
                     if (!envelope) return S_OK;  // not one of our calls: nothing to answer
                     Com<ICoreWebView2> view = view_;
                     const std::uint64_t seq = envelope->seq;
+                    // Answers arrive on this thread, as the events do.
+                    const std::uint64_t asking = *document_;
                     bridge.handle(
                         envelope->text, MessageSource{to_utf8(source.get()), true},
-                        [view, seq](Reply reply) {
+                        [view, seq, asking, current = document_](Reply reply) {
+                            if (*current != asking) return;
                             view->PostWebMessageAsJson(wide(answer_message(seq, reply)).c_str());
                         });
                     return S_OK;

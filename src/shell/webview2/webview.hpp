@@ -1,7 +1,9 @@
 #pragma once
 // The webview inside window main: serves the page files on our origin, keeps every document on
 // it, hands the top document's messages to the bridge and posts each answer back.
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "shell/bridge.hpp"
@@ -48,6 +50,8 @@ class Webview {
     const ViewSettings settings_ = view_settings(false);
 #endif
     PageRecovery recovery_;
+    // Counts the documents the webview has loaded; an answer goes only to the one that asked.
+    std::shared_ptr<std::uint64_t> document_ = std::make_shared<std::uint64_t>(0);
     Com<ICoreWebView2Environment> environment_;
     Com<ICoreWebView2Controller> controller_;
     Com<ICoreWebView2> view_;
