@@ -46,8 +46,12 @@ struct Setting {
 
 void BM_StandInDirect(benchmark::State& state) {
     Setting setting(state.range(0) != 0);
-    const std::string script = setting.temp() + "/direct.ps1";
-    const std::string result = setting.temp() + "/direct.json";
+    // In a run folder of its own, as the stand-in checks.
+    const std::string folder = setting.temp() + "/velmar-envcheck-direct";
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+    const std::string script = folder + "/direct.ps1";
+    const std::string result = folder + "/direct.json";
     {
         std::ifstream in(SCRIPT_SOURCE);
         std::ofstream out(script);
@@ -56,10 +60,7 @@ void BM_StandInDirect(benchmark::State& state) {
     const std::string program = velmar::scan::resolve_powershell_path();
     const std::string encoded = velmar::scan::build_bootstrap_command(script, result);
     for (auto _ : state) {
-        auto child = velmar::platform::spawn_process(
-            {program,
-             {"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-EncodedCommand",
-              encoded}});
+        auto child = velmar::scan::spawn_collector_process(program, encoded);
         if (!child) {
             state.SkipWithError(child.error().c_str());
             break;

@@ -18,6 +18,7 @@ struct FolderEntry {
     std::string name;             // UTF-8; meaningful only when name_is_unicode
     bool name_is_unicode = true;  // false when the OS name has no faithful Unicode form
     bool is_folder = false;       // the entry itself (links are not followed)
+    bool is_link = false;         // a symbolic link, a junction or another reparse point
     std::int64_t modified = 0;    // last-write time, file-time units
 };
 
@@ -56,7 +57,8 @@ private:
 // removing the file. Error: the system's error text (the file is then removed again).
 Outcome<HeldFile> create_held_file(const std::string& path, std::string_view bytes);
 
-// Reads the whole file as bytes. Error: the system's error text.
+// Reads the whole file as bytes. A link at `path` (a symbolic link, a junction, any reparse
+// point) is not followed: reading it fails. Error: the system's error text.
 Outcome<std::string> read_file(const std::string& path);
 
 // Deletes a file. Never removes a folder, also not an empty one. Error: the system's error text.
@@ -65,6 +67,11 @@ Outcome<Done> remove_file(const std::string& path);
 // Deletes an empty folder; a folder with entries, or a file, stays. Error: the system's error
 // text.
 Outcome<Done> remove_empty_folder(const std::string& path);
+
+// Deletes the files in a folder, then the folder when that left it empty. Links in it stay, and
+// so do folders in it; a link at `path` itself is not followed (that fails). Error: the system's
+// error text of the first failure.
+Outcome<Done> remove_folder_with_files(const std::string& path);
 
 // True when `path` names an existing regular file (links followed); false for folders, missing
 // paths and failed queries.

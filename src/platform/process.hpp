@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "util/outcome.hpp"
@@ -47,6 +48,8 @@ struct Drained {
 struct SpawnRequest {
     std::string program;            // a path; no program search is done here
     std::vector<std::string> args;  // without the program name
+    // Variables set for the child over the inherited environment (name, value).
+    std::vector<std::pair<std::string, std::string>> environment = {};
 };
 
 // A started child. It runs in a group of its own (a process group on POSIX, a job object on
@@ -96,9 +99,10 @@ class ChildProcess {
 std::uint32_t current_process_id();
 
 // Starts `program` hidden (no console window), standard input from the null device, standard
-// output and error each to a new pipe, environment and current folder inherited. Nothing but the
-// three standard streams is inherited; the parent's copies of the child's pipe ends are closed
-// before this returns. Error: the system's error text.
+// output and error each to a new pipe, environment (with the request's variables set over it)
+// and current folder inherited. Nothing but the three standard streams is inherited; the
+// parent's copies of the child's pipe ends are closed before this returns. Error: the system's
+// error text.
 Outcome<ChildProcess> spawn_process(const SpawnRequest& request);
 
 }  // namespace velmar::platform

@@ -82,7 +82,10 @@ Outcome<report::ScanResult> run_collector(const RunnerConfig& config) {
         return Outcome<report::ScanResult>::fail("无法写入临时采集脚本：" + temp.error());
     }
     sweep_stale_temp_files(folder);
-    const TempPaths paths = make_temp_paths(folder, platform::current_process_id(),
+    auto made = make_run_folder(folder);
+    if (!made) return Outcome<report::ScanResult>::fail(made.error());
+    platform::PrivateFolder run_folder = std::move(made).value();
+    const TempPaths paths = make_temp_paths(run_folder.path(), platform::current_process_id(),
                                             config.wall_ns.value_or(platform::wall_clock_ns()));
 
     bool created = false;
@@ -95,14 +98,15 @@ Outcome<report::ScanResult> run_collector(const RunnerConfig& config) {
         return run_powershell(config, paths);
     }();
 
-    // Both files go on every path that made them; a failed removal is left to a later sweep.
-    // A script file that could not be created exclusively is not ours (a run that got the same
-    // name), and a failed write has already removed its own half.
+    // Both files and their folder go on every path that made them; a failed removal is left to
+    // a later sweep. A failed write has already removed its own half.
     if (created) {
         platform::remove_file(paths.script);
         // The collector may have made a folder at the result path instead of the file.
         if (!platform::remove_file(paths.result)) platform::remove_empty_folder(paths.result);
     }
+    run_folder.release();
+    platform::remove_empty_folder(run_folder.path());
 
     if (outcome) {
         const std::int64_t elapsed = platform::monotonic_ns() - start;

@@ -2,9 +2,12 @@
 
 #include "platform/clock.hpp"
 #include "platform/codepage.hpp"
+#include "platform/elevation.hpp"
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
+#include "platform/powershell_modules.hpp"
 #include "report/reader.hpp"
+#include "scan/clixml.hpp"
 #include "util/base64.hpp"
 #include "util/text.hpp"
 #include "util/utf16le.hpp"
@@ -31,10 +34,26 @@ void sweep_stale_temp_files(const std::string& folder) {
     const std::int64_t now = platform::wall_clock_file_time();
     for (const auto& entry : listing.value()) {
         if (!entry.name_is_unicode || !entry.name.starts_with(kFilePrefix)) continue;
-        // remove_file refuses folders, so a prefixed folder stays whatever its age.
-        if (is_stale(now, entry.modified))
-            platform::remove_file(platform::join_path(folder, entry.name));
+        // An elevated run sweeps a folder the user can write: a link there is never followed,
+        // nor removed.
+        if (entry.is_link || !is_stale(now, entry.modified)) continue;
+        const std::string path = platform::join_path(folder, entry.name);
+        if (entry.is_folder) {
+            platform::remove_folder_with_files(path);  // a run's folder and what it left
+        } else {
+            platform::remove_file(path);
+        }
     }
+}
+
+Outcome<platform::PrivateFolder> make_run_folder(const std::string& temp_folder) {
+    auto folder = platform::create_private_folder(temp_folder, kFilePrefix,
+                                                  platform::is_admin()
+                                                      ? platform::FolderAccess::administrators
+                                                      : platform::FolderAccess::current_user);
+    if (!folder)
+        return Outcome<platform::PrivateFolder>::fail("无法写入临时采集脚本：" + folder.error());
+    return folder;
 }
 
 TempPaths make_temp_paths(const std::string& folder, std::uint32_t pid, std::int64_t wall_ns) {
@@ -119,10 +138,13 @@ Outcome<platform::ChildProcess> spawn_collector_process(const std::string& progr
         if (!found) return Result::fail(prefix + std::string(kProgramNotFound));
         path = *found;
     }
+    // PowerShell loads a command it does not know yet from the first module on its module path
+    // that has it, and would look in the user's own folders first: only the system's count.
     auto child = platform::spawn_process(
         platform::SpawnRequest{.program = path,
                                .args = {"-NoProfile", "-NonInteractive", "-ExecutionPolicy",
-                                        "Bypass", "-EncodedCommand", encoded_command}});
+                                        "Bypass", "-EncodedCommand", encoded_command},
+                               .environment = {{"PSModulePath", platform::system_module_path()}}});
     if (!child) return Result::fail(prefix + child.error());
     return child;
 }
@@ -136,7 +158,7 @@ std::string decode_process_output(std::string_view bytes) {
 
 std::string describe_exit_failure(std::uint32_t exit_code, std::string_view out,
                                   std::string_view err) {
-    const std::string err_text = decode_process_output(err);
+    const std::string err_text = clixml_error_text(decode_process_output(err));
     const std::string out_text = decode_process_output(out);
     std::string_view chosen = util::trim_white_space(err_text);
     if (chosen.empty()) chosen = util::trim_white_space(out_text);

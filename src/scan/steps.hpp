@@ -5,13 +5,14 @@
 #include <string_view>
 
 #include "platform/files.hpp"
+#include "platform/private_folder.hpp"
 #include "platform/process.hpp"
 #include "report/model.hpp"
 #include "util/outcome.hpp"
 
 namespace velmar::scan {
 
-// Every temporary file of the runner begins with this; the sweep matches it.
+// Every temporary file and folder of the runner begins with this; the sweep matches it.
 constexpr std::string_view kFilePrefix = "velmar-envcheck-";
 
 // One hour in file-time units (100 ns).
@@ -21,8 +22,15 @@ constexpr std::int64_t kStaleAge = 36000000000;
 // future never is.
 bool is_stale(std::int64_t now_file_time, std::int64_t modified_file_time);
 
-// Deletes the runner's files in `folder` that are an hour old or more. Never reports.
+// Deletes the runner's files and run folders (with the files in them) in `folder` that are an
+// hour old or more; links stay. Never reports.
 void sweep_stale_temp_files(const std::string& folder);
+
+// The run's own folder in the temporary folder, for the script and its result: the temporary
+// folder is writable by every unelevated process of the user, the run folder only by this user
+// (an elevated run: by the administrators and the system), so nobody can plant anything, such
+// as a link, at the names the collector writes.
+Outcome<platform::PrivateFolder> make_run_folder(const std::string& temp_folder);
 
 struct TempPaths {
     std::string run_id;  // "{pid}-{nanoseconds since 1970}"
@@ -48,6 +56,8 @@ std::string quote_ps_literal(std::string_view text);
 std::string bootstrap_text(std::string_view script_path, std::string_view result_path);
 std::string build_bootstrap_command(std::string_view script_path, std::string_view result_path);
 
+// Starts PowerShell with the runner's fixed arguments and the system's module folders as its
+// module path.
 Outcome<platform::ChildProcess> spawn_collector_process(const std::string& program,
                                                         const std::string& encoded_command);
 

@@ -46,4 +46,16 @@ std::string_view trim_white_space(std::string_view text) {
     return text.substr(0, end);
 }
 
+std::string hex_digits(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (const char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        out += kDigits[value >> 4];
+        out += kDigits[value & 0x0F];
+    }
+    return out;
+}
+
 }  // namespace velmar::util

@@ -18,4 +18,7 @@ bool is_unicode_white_space(char32_t cp);
 // The text without Unicode white space at both ends.
 std::string_view trim_white_space(std::string_view text);
 
+// Two lower-case hexadecimal digits for each byte, in order.
+std::string hex_digits(std::string_view bytes);
+
 }  // namespace velmar::util

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -82,6 +84,8 @@ class RunnerTest : public ::testing::Test {
         env("STAND_IN_SCRIPT", SCRIPT_SOURCE);
         env("STAND_IN_FIXTURE", kFixtures + "/report.json");
         env("STAND_IN_PIDS", root_.file("pids"));
+        // What the user's environment names is never where PowerShell looks for its modules.
+        env("PSModulePath", root_.file("user-modules"));
         config_.time_limit = std::chrono::seconds(15);  // roomy: the machine may be busy
         config_.temp_folder = temp();
     }
@@ -96,10 +100,11 @@ class RunnerTest : public ::testing::Test {
         in >> a >> b;
         return {a, b};
     }
-    // The result path a run in `folder` uses, as a pattern.
+    // The result path a run in `folder` uses, as a pattern: in a run folder of its own.
     static std::string result_pattern(const std::string& folder) {
-        return quote_regex(folder + "/" + std::string(kFilePrefix)) + std::to_string(::getpid()) +
-               "-[0-9]+\\.json";
+        const std::string prefix = quote_regex(std::string(kFilePrefix));
+        return quote_regex(folder + "/") + prefix + "[0-9a-f]{32}/" + prefix +
+               std::to_string(::getpid()) + "-[0-9]+\\.json";
     }
 
     ScratchFolder root_{"runner"};
@@ -142,6 +147,12 @@ TEST_F(RunnerTest, EachModeGivesItsReportOrMessageAndLeavesNoFile) {
              "<result>",
          ""},
         {"folder", "", "", quote_regex("采集脚本没有生成结果文件（") + ".*）：<result>", ""},
+        // A link at the result name is not followed, not even to a good report.
+        {"link", "report.json", "",
+         quote_regex(
+             "采集脚本没有生成结果文件（Too many levels of symbolic links (os error 40)）：") +
+             "<result>",
+         ""},
         {"bom-only", "", "", quote_regex("采集脚本输出为空：没有采到任何数据"), ""},
         {"garbage", "report.json", "",
          quote_regex("返回的 JSON 无法解析：" + garbage_snippet +
@@ -345,20 +356,22 @@ TEST_F(RunnerTest, UnwritableTemporaryFolder) {
     EXPECT_FALSE(fs::exists(root_.path() / "missing"));
 }
 
-TEST_F(RunnerTest, NameAlreadyTakenLeavesTheOtherRunsFilesAlone) {
+// A link planted at the result name a run used to have in the temporary folder leads nowhere:
+// the run writes and reads only in its own folder, and the file it points to keeps its bytes.
+TEST_F(RunnerTest, LinkPlantedAtTheRunsNameIsNeverFollowed) {
     config_.wall_ns = 1797242360123456789;
     const std::string stem = temp() + "/" + std::string(kFilePrefix) + std::to_string(::getpid()) +
                              "-1797242360123456789";
-    std::ofstream(stem + ".ps1") << "theirs";
-    std::ofstream(stem + ".json") << "theirs";
+    const fs::path guarded = root_.path() / "guarded";
+    std::ofstream(guarded) << "root only";
+    fs::permissions(guarded, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(guarded, stem + ".json");
     auto outcome = run_collector(config_);
-    ASSERT_FALSE(outcome.has_value());
-    EXPECT_EQ(outcome.error(), "无法写入临时采集脚本：File exists (os error 17)");
-    for (const char* ext : {".ps1", ".json"}) {
-        std::ifstream in(stem + ext);
-        std::string text((std::istreambuf_iterator<char>(in)), {});
-        EXPECT_EQ(text, "theirs") << ext;
-    }
+    ASSERT_TRUE(outcome.has_value()) << outcome.error();
+    EXPECT_EQ(outcome.value().meta.collectorVersion, " 1.2.0 ");
+    std::ifstream in(guarded);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "root only");
+    EXPECT_TRUE(fs::is_symlink(stem + ".json"));
 }
 
 TEST_F(RunnerTest, WaitFailureEndsTheRunCleanly) {
@@ -391,42 +404,85 @@ TEST_F(RunnerTest, OverlappingRunsEachGetTheirOwnReport) {
     EXPECT_TRUE(leftovers(temp()).empty());
 }
 
-TEST_F(RunnerTest, SweepRemovesOnlyOurFilesAnHourOld) {
-    const auto now = fs::file_time_type::clock::now();
-    struct Entry {
-        std::string name;
-        fs::file_time_type::duration age;
-        bool folder;
-        bool kept;
-    };
+// Sets the last-write time of the entry itself, also of a link.
+void age_entry(const fs::path& path, std::chrono::seconds age) {
+    const auto when = std::chrono::system_clock::now() - age;
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch());
+    const timespec t{static_cast<time_t>(ns.count() / 1000000000), ns.count() % 1000000000};
+    const timespec times[2] = {t, t};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+TEST_F(RunnerTest, SweepRemovesOnlyOurEntriesAnHourOldAndNoLinks) {
     using std::chrono::hours;
     using std::chrono::minutes;
+    using std::chrono::seconds;
+    // Outside the temporary folder, where links in it point.
+    const fs::path guarded = root_.path() / "guarded";
+    fs::create_directory(guarded);
+    std::ofstream(guarded / "velmar-envcheck-1-1.json") << "keep";
+    const fs::path t = temp();
+    enum Kind { kFile, kFolder, kLink };
+    struct Entry {
+        std::string name;
+        Kind kind;
+        std::chrono::seconds age;
+        bool kept;
+        std::vector<std::string> files = {};  // in a folder
+        std::string link_inside = {};         // a link in a folder, to the guarded one
+    };
     const Entry entries[] = {
-        {"velmar-envcheck-1-2.ps1", hours(2), false, false},
-        {"velmar-envcheck-1-3.json", minutes(61), false, false},
-        {"velmar-envcheck-1-4.json", minutes(30), false, true},
-        {"velmar-envcheck-1-5.ps1", -hours(1), false, true},  // dated in the future
-        {"other-1-2.ps1", hours(2), false, true},
-        {"velmar-envcheck-dir", hours(2), true, true},
+        {"velmar-envcheck-1-2.ps1", kFile, hours(2), false},
+        {"velmar-envcheck-1-3.json", kFile, minutes(61), false},
+        {"velmar-envcheck-1-4.json", kFile, minutes(30), true},
+        {"velmar-envcheck-1-5.ps1", kFile, -hours(1), true},  // dated in the future
+        {"other-1-2.ps1", kFile, hours(2), true},
+        {"other-dir", kFolder, hours(2), true, {"velmar-envcheck-1-6.json"}},
+        // A run's folder: what is in it goes with it.
+        {"velmar-envcheck-0a1b", kFolder, hours(2), false,
+         {"velmar-envcheck-1-7.ps1", "velmar-envcheck-1-7.json"}},
+        {"velmar-envcheck-dir", kFolder, hours(2), false},
+        {"velmar-envcheck-young", kFolder, minutes(30), true, {"velmar-envcheck-1-8.json"}},
+        // A link in a folder stays, and so does the folder around it; the file goes.
+        {"velmar-envcheck-with-link", kFolder, hours(2), true, {"velmar-envcheck-1-9.json"},
+         "velmar-envcheck-1-10.json"},
+        {"velmar-envcheck-1-11.json", kLink, hours(2), true},
     };
     for (const auto& e : entries) {
-        const fs::path p = fs::path(temp()) / e.name;
-        if (e.folder)
+        const fs::path p = t / e.name;
+        if (e.kind == kFolder) {
             fs::create_directory(p);
-        else
+            for (const auto& f : e.files) std::ofstream(p / f) << "x";
+            if (!e.link_inside.empty()) fs::create_symlink(guarded, p / e.link_inside);
+        } else if (e.kind == kLink) {
+            fs::create_directory_symlink(guarded, p);
+        } else {
             std::ofstream(p) << "x";
-        fs::last_write_time(p, now - e.age);
+        }
+        age_entry(p, e.age);
     }
     sweep_stale_temp_files(temp());
     for (const auto& e : entries) {
-        EXPECT_EQ(fs::exists(fs::path(temp()) / e.name), e.kept) << e.name;
+        const fs::path p = t / e.name;
+        EXPECT_EQ(fs::exists(fs::symlink_status(p)), e.kept) << e.name;
+        if (!e.kept || e.kind != kFolder) continue;
+        const bool files_kept = e.age < hours(1) || e.name.starts_with("other");
+        for (const auto& f : e.files) {
+            EXPECT_EQ(fs::exists(p / f), files_kept) << e.name << f;
+        }
+        if (!e.link_inside.empty()) {
+            EXPECT_TRUE(fs::is_symlink(p / e.link_inside)) << e.name;
+        }
     }
+    std::ifstream in(guarded / "velmar-envcheck-1-1.json");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "keep");
+
     // A run sweeps before it starts, and leaves the young files of others alone.
-    std::ofstream(fs::path(temp()) / "velmar-envcheck-9-9.json") << "x";
-    fs::last_write_time(fs::path(temp()) / "velmar-envcheck-9-9.json", now - hours(3));
+    std::ofstream(t / "velmar-envcheck-9-9.json") << "x";
+    age_entry(t / "velmar-envcheck-9-9.json", hours(3));
     ASSERT_TRUE(run_collector(config_).has_value());
-    EXPECT_FALSE(fs::exists(fs::path(temp()) / "velmar-envcheck-9-9.json"));
-    EXPECT_TRUE(fs::exists(fs::path(temp()) / "velmar-envcheck-1-4.json"));
+    EXPECT_FALSE(fs::exists(t / "velmar-envcheck-9-9.json"));
+    EXPECT_TRUE(fs::exists(t / "velmar-envcheck-1-4.json"));
 }
 
 TEST_F(RunnerTest, ProductSettingsRunInTheUsersTemporaryFolder) {

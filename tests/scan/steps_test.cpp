@@ -79,6 +79,18 @@ TEST(ExitFailure, DetailChoiceDecodingAndCode) {
         {0xC0000005, "", "x", "采集脚本执行失败（退出码 -1073741819）：x"},
         {0xFFFFFFFF, "", "x", "采集脚本执行失败（退出码 -1）：x"},
         {0x7FFFFFFF, "", "x", "采集脚本执行失败（退出码 2147483647）：x"},
+        // PowerShell's serialized error stream: the strings of its error records, not the markup.
+        {1, "",
+         "#< CLIXML\r\n<Objs Version=\"1.1.0.1\" xmlns=\"http://schemas.microsoft.com/powershell/"
+         "2004/04\"><S S=\"Error\">\u65E0\u6CD5\u8BBF\u95EE &lt;C:\\x&gt;_x000D__x000A_</S><S "
+         "S=\"Error\">At line:1 char:1_x000D__x000A_</S></Objs>",
+         head + "\u65E0\u6CD5\u8BBF\u95EE <C:\\x>\r\nAt line:1 char:1"},
+        {1, "from stdout",
+         "#< CLIXML\r\n<Objs Version=\"1.1.0.1\" xmlns=\"http://schemas.microsoft.com/powershell/"
+         "2004/04\"><Obj S=\"progress\" RefId=\"0\"><TN RefId=\"0\"><T>System.Management."
+         "Automation.PSCustomObject</T></TN><MS><PR N=\"Record\"><AV>Preparing modules for first "
+         "use.</AV></PR></MS></Obj></Objs>",
+         head + "from stdout"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(describe_exit_failure(c.code, c.out, c.err), c.message) << c.err;

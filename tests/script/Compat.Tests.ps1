@@ -184,25 +184,44 @@ Describe 'check c.cpu.clock' {
 }
 
 Describe 'check c.mem.size' {
-    It '<Gb> GB of memory gives <Status> with <Actual>' -TestCases @(
-        @{ Gb = 15.8; Status = 'pass'; Actual = '16 GB'; Detail = 'compat.memSize.passDetail' }
-        @{ Gb = 7.5; Status = 'pass'; Actual = '8 GB'; Detail = 'compat.memSize.passDetail' }
-        @{ Gb = 4.5; Status = 'pass'; Actual = '4 GB'; Detail = 'compat.memSize.warnReason' }
-        @{ Gb = 3.5; Status = 'pass'; Actual = '4 GB'; Detail = 'compat.memSize.warnReason' }
-        @{ Gb = 2.5; Status = 'fail'; Actual = '2 GB'; Detail = 'compat.memSize.failDetail' }
+    It '<Gb> GB usable, modules <Modules> GB: <Status> with <Actual>' -TestCases @(
+        @{ Gb = 15.8; Modules = @(); Status = 'pass'; Actual = '16 GB（可用）'; Detail = 'compat.memSize.passDetail' }
+        @{ Gb = 7.5; Modules = @(); Status = 'pass'; Actual = '8 GB（可用）'; Detail = 'compat.memSize.passDetail' }
+        @{ Gb = 4.5; Modules = @(); Status = 'pass'; Actual = '4 GB（可用）'; Detail = 'compat.memSize.warnReason' }
+        @{ Gb = 3.5; Modules = @(); Status = 'pass'; Actual = '4 GB（可用）'; Detail = 'compat.memSize.warnReason' }
+        @{ Gb = 2.5; Modules = @(); Status = 'fail'; Actual = '2 GB（可用）'; Detail = 'compat.memSize.failDetail' }
+        # The requirement is installed memory: graphics reserving more than 512 MiB of a 4 GB
+        # laptop, or 32-bit Windows on 4 GiB, leave less usable.
+        @{ Gb = 3.49; Modules = @(4); Status = 'pass'; Actual = '4 GB（已安装）'; Detail = 'compat.memSize.warnReason' }
+        @{ Gb = 3.2; Modules = @(2, 2); Status = 'pass'; Actual = '4 GB（已安装）'; Detail = 'compat.memSize.warnReason' }
+        @{ Gb = 15.7; Modules = @(8, 8); Status = 'pass'; Actual = '16 GB（已安装）'; Detail = 'compat.memSize.passDetail' }
+        @{ Gb = 1.9; Modules = @(2); Status = 'fail'; Actual = '2 GB（已安装）'; Detail = 'compat.memSize.failDetail' }
+        @{ Gb = 0; Modules = @(8); Status = 'pass'; Actual = '8 GB（已安装）'; Detail = 'compat.memSize.passDetail' }
+        # A module without its capacity makes the sum no installed figure; so does a sum below
+        # the usable total (a virtual machine's memory grown after start).
+        @{ Gb = 3.49; Modules = @(4, $null); Status = 'fail'; Actual = '3 GB（可用）'; Detail = 'compat.memSize.failDetail' }
+        @{ Gb = 8; Modules = @(1); Status = 'pass'; Actual = '8 GB（可用）'; Detail = 'compat.memSize.passDetail' }
     ) {
         $reason = $null
         if ($Status -eq 'fail') {
             $reason = 'compat.memSize.failReason'
         }
-        Assert-Item (Check-MemorySize -TotalBytes ($Gb * 1073741824)) 'c.mem.size' $Status $Actual $reason $Detail
+        $list = New-SectionList @($Modules | ForEach-Object {
+                $capacity = $null
+                if ($null -ne $_) {
+                    $capacity = [long]($_ * 1073741824)
+                }
+                [ordered]@{ slot = 'DIMM'; capacityBytes = $capacity }
+            })
+        Assert-Item (Check-MemorySize -TotalBytes ([long]($Gb * 1073741824)) -Modules $list) 'c.mem.size' $Status $Actual $reason $Detail
     }
 
-    It 'is unknown for a total of <Total>' -TestCases @(
+    It 'is unknown for a total of <Total> without modules' -TestCases @(
         @{ Total = 0 }
         @{ Total = $null }
     ) {
         Assert-Item (Check-MemorySize -TotalBytes $Total) 'c.mem.size' 'unknown' 'fmt.noData' 'compat.memSize.unknownReason' $null
+        Assert-Item (Check-MemorySize -TotalBytes $Total -Modules (New-SectionList @())) 'c.mem.size' 'unknown' 'fmt.noData' 'compat.memSize.unknownReason' $null
     }
 }
 

@@ -62,7 +62,11 @@ function Invoke-Captured {
     $startInfo.StandardOutputEncoding = New-Object System.Text.UTF8Encoding($false)
     $startInfo.StandardErrorEncoding = New-Object System.Text.UTF8Encoding($false)
     foreach ($name in $Environment.Keys) {
-        $startInfo.Environment[$name] = $Environment[$name]
+        if ($null -eq $Environment[$name]) {
+            [void]$startInfo.Environment.Remove($name)
+        } else {
+            $startInfo.Environment[$name] = $Environment[$name]
+        }
     }
     $process = [System.Diagnostics.Process]::Start($startInfo)
     $out = $process.StandardOutput.ReadToEndAsync()
@@ -72,14 +76,16 @@ function Invoke-Captured {
 }
 
 # One run of dev/scan: the report as scan_all answers it, parsed; a failed run throws with the
-# runner's message. -Raw gives ExitCode, Stdout and Stderr instead.
+# runner's message. -Raw gives ExitCode, Stdout and Stderr instead. -Environment sets (or, with
+# $null, removes) variables for the run.
 function Invoke-FakeScan {
     param(
         [Parameter(Mandatory = $true)]
         [string]$Machine,
-        [switch]$Raw
+        [switch]$Raw,
+        [hashtable]$Environment = @{}
     )
-    $run = Invoke-Captured (Join-Path $script:RepoRoot 'dev/scan') @($Machine)
+    $run = Invoke-Captured (Join-Path $script:RepoRoot 'dev/scan') @($Machine) $Environment
     if ($Raw) {
         return $run
     }
@@ -97,6 +103,9 @@ function ConvertTo-PsLiteral {
 # The script run as the runner runs it (its bootstrap, through the fake launcher) but without
 # the runner: ExitCode, Stdout, Stderr, the result file's Bytes (null when none) and its
 # parsed Report. -Script runs another copy of the script; -OutFile names the result path.
+# The start of PowerShell reads as unknown, so the run's deadline counts from the script's
+# first line and a loaded test machine does not cut a machine's run short; runs through the
+# runner (Invoke-FakeScan) count from PowerShell's start.
 function Invoke-FakeScript {
     param(
         [Parameter(Mandatory = $true)]
@@ -109,7 +118,7 @@ function Invoke-FakeScript {
         "; if (-not `$?) { `$code=1 } } catch { try { [Console]::Error.WriteLine(`$_.Exception.Message) } catch { }; `$code=1 }; exit `$code"
     $encoded = [Convert]::ToBase64String([System.Text.Encoding]::Unicode.GetBytes($bootstrap))
     $launcher = Join-Path $script:RepoRoot 'dev/fake-windows/powershell'
-    $run = Invoke-Captured $launcher @('-NoProfile', '-NonInteractive', '-ExecutionPolicy', 'Bypass', '-EncodedCommand', $encoded) @{ VELMAR_FAKE_MACHINE = $Machine }
+    $run = Invoke-Captured $launcher @('-NoProfile', '-NonInteractive', '-ExecutionPolicy', 'Bypass', '-EncodedCommand', $encoded) @{ VELMAR_FAKE_MACHINE = $Machine; VELMAR_FAKE_PROCESS = 'unknown' }
     $bytes = $null
     $report = $null
     if (Test-Path -LiteralPath $OutFile) {

@@ -4,6 +4,7 @@ BeforeAll {
     $machine = New-FakeMachine -Data ([ordered]@{
             admin = $true
             env = @{ SYSTEMROOT = 'C:\WINDOWS'; ComSpec = 'C:\WINDOWS\system32\cmd.exe' }
+            folders = @{ System = 'C:\WINDOWS\system32' }
             cim = [ordered]@{
                 'ROOT\CIMV2:Win32_NetworkAdapter' = @(
                     @{ Name = 'Wi-Fi'; PhysicalAdapter = $true; Index = 1 }
@@ -18,6 +19,8 @@ BeforeAll {
                 'HKLM:\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\{empty}' = @{}
                 'HKLM:\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Node' = @{ DisplayName = 'Node.js'; EstimatedSize = 5000000000; Codes = @('a', 'b') }
                 'HKLM:\SYSTEM\CurrentControlSet\Control\Class\{4d36e968-e325-11ce-bfc1-08002be10318}\0000' = @{ 'HardwareInformation.qwMemorySize' = @{ type = 'qword'; value = 8589934592 } }
+                'HKLM:\HARDWARE\DESCRIPTION\System\CentralProcessor\0' = [ordered]@{
+                    FeatureSet = @{ type = 'dword'; value = 4294967295 }; Platform = @{ type = 'dword'; value = 2147483648 }; Update = @{ type = 'dword'; value = 7 } }
             }
             files = [ordered]@{
                 'C:\Program Files\dotnet\shared\Microsoft.NETCore.App\8.0.6' = @{ folder = $true }
@@ -32,7 +35,11 @@ BeforeAll {
                 'failing.exe' = @{ stderr = 'broken'; exitCode = 3 }
                 'C:\WINDOWS\system32\cmd.exe /d /c ""C:\tools\mvn.cmd" -v"' = @{ stdout = 'Apache Maven 3.9.6' }
             }
-            cmdlets = @{ 'Get-Process' = @(@{ ProcessName = 'Docker Desktop' }, @{ ProcessName = 'explorer' }) }
+            cmdlets = @{
+                'Get-Process' = @(@{ ProcessName = 'Docker Desktop' }, @{ ProcessName = 'explorer' })
+                'Get-TimeZone' = [ordered]@{ delayMs = 400; Id = 'China Standard Time' }
+                'Get-MpComputerStatus' = [ordered]@{ delayMs = 600000; RealTimeProtectionEnabled = $true }
+            }
             net = @{ echo = 9; tcp = $false; dns = 'timeout' }
             cpuFeatures = @(10, 38)
             displays = @(
@@ -98,6 +105,14 @@ Describe 'registry and files' {
         (Get-Item -LiteralPath "$uninstall\Git_is1").GetValue('DisplayName') | Should -Be 'Git'
         Test-Path -LiteralPath 'HKLM:\SOFTWARE\Microsoft' | Should -BeTrue
         Test-Path -LiteralPath "$uninstall\Git_is1\DisplayName" | Should -BeFalse
+    }
+
+    It 'gives a dword as Windows does, in its Int32 view, also above 0x7FFFFFFF' {
+        $key = 'HKLM:\HARDWARE\DESCRIPTION\System\CentralProcessor\0'
+        $values = Get-RegItem $key
+        @($values.FeatureSet, $values.Platform, $values.Update) | Should -Be @(-1, [int]::MinValue, 7)
+        $values.Platform | Should -BeOfType [int]
+        Get-LocalMachineValue 'HARDWARE\DESCRIPTION\System\CentralProcessor\0' 'FeatureSet' | Should -Be -1
     }
 
     It 'answers the .NET registry reads from the same table' {
@@ -180,7 +195,19 @@ Describe 'cmdlets, probes and elevation' {
     It 'filters recorded processes by name' {
         (Get-Process -Name 'Docker*').ProcessName | Should -Be 'Docker Desktop'
         @(Get-Process -Name 'nginx' -ErrorAction SilentlyContinue).Count | Should -Be 0
-        { Get-MpComputerStatus -ErrorAction Stop } | Should -Throw '*not recognized*'
+        { Confirm-SecureBootUEFI -ErrorAction Stop } | Should -Throw '*not recognized*'
+    }
+
+    It 'answers a delayed cmdlet late, and the script''s bounded call gives up on one that hangs' {
+        $clock = [System.Diagnostics.Stopwatch]::StartNew()
+        $zone = Get-TimeZone
+        $clock.ElapsedMilliseconds | Should -BeGreaterOrEqual 400
+        $zone.Id | Should -Be 'China Standard Time'
+        $zone.PSObject.Properties['delayMs'] | Should -BeNullOrEmpty
+        $script:TotalSw = [System.Diagnostics.Stopwatch]::StartNew()
+        $clock.Restart()
+        Invoke-QueryCmdlet -Name 'Get-MpComputerStatus' -TimeoutSec 2 | Should -BeNullOrEmpty
+        $clock.ElapsedMilliseconds | Should -BeLessThan 5000
     }
 
     It 'answers the probes and the elevation seam' {
@@ -190,6 +217,8 @@ Describe 'cmdlets, probes and elevation' {
         Test-DnsProbe -HostName 'www.example.cn' -TimeoutMs 200 | Should -BeFalse
         $clock.ElapsedMilliseconds | Should -BeGreaterOrEqual 200
         Test-ProcessElevated | Should -BeTrue
+        Get-SystemFolderPath -Folder 'System' | Should -Be 'C:\WINDOWS\system32'
+        Get-SystemFolderPath -Folder 'SystemX86' | Should -Be ''
     }
 }
 
@@ -214,6 +243,10 @@ Describe 'machine files that cannot be read' {
         @{ Name = 'a class without namespace'; Text = '{"cim": {"Win32_BIOS": []}}'; Expected = "*at cim.'Win32_BIOS': a key is*" }
         @{ Name = 'a registry path without hive'; Text = '{"registry": {"SOFTWARE\\X": {}}}'; Expected = "*at registry.'SOFTWARE\X': a key path starts with*" }
         @{ Name = 'an unknown program key'; Text = '{"programs": {"a.exe": {"out": "x"}}}'; Expected = "*at programs.'a.exe'.out: unknown key*" }
+        @{ Name = 'a dword beyond 32 bits'; Text = '{"registry": {"HKLM:\\X": {"v": {"type": "dword", "value": 4294967296}}}}'; Expected = "*at registry.'HKLM:\X'.'v': a dword is a whole number from 0 to 4294967295*" }
+        @{ Name = 'a cmdlet delay that is no number'; Text = '{"cmdlets": {"Get-TimeZone": {"delayMs": "soon"}}}'; Expected = "*at cmdlets.'Get-TimeZone'.delayMs: expected a whole number of milliseconds*" }
+        @{ Name = 'a negative dword'; Text = '{"registry": {"HKLM:\\X": {"v": {"type": "dword", "value": -1}}}}'; Expected = "*a dword is a whole number from 0 to 4294967295*" }
+        @{ Name = 'an unknown system folder'; Text = '{"folders": {"Windows": "C:\\WINDOWS"}}'; Expected = '*at folders.Windows: unknown folder*' }
     ) {
         $path = Join-Path (Get-FakeTempFolder) 'bad-machine.json'
         Set-Content -LiteralPath $path -Value $Text

@@ -35,3 +35,7 @@ foreach ($statement in $scanAst.EndBlock.Statements) {
 . ([scriptblock]::Create($scanParts -join "`n"))
 
 Remove-Variable -Name scanScriptPath, scanTokens, scanErrors, scanAst, scanSource, scanStopLine, scanMarker, scanParts, statement, isFunction -ErrorAction Ignore
+
+# Functions called one by one, not a run: the run's deadline lies a day away, unless a test sets
+# $script:RunStartMs (and $script:TotalSw) itself.
+$script:RunStartMs = -86400000

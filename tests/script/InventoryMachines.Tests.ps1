@@ -11,9 +11,12 @@ BeforeAll {
     $script:Reports = @{}
     foreach ($name in @('dev-workstation', 'gaming-pc', 'office-pc', 'offline-laptop', 'captive-portal', 'sample', 'vm-hyperv', 'laptop-arm64', 'desktop-2014', 'wmi-hang')) {
         $report = (Invoke-FakeScript -Machine "$PSScriptRoot/../machines/$name.json").Report
-        # A run that a busy test machine pushed past the 14 s deadline skipped its programs: once more.
-        if ($name -ne 'wmi-hang' -and (@($report.meta.warnings) -match '14 s limit').Count -gt 0) {
+        # A run that a busy test machine pushed past the 14 s deadline skipped its programs and
+        # look-ups: up to twice more.
+        $runs = 1
+        while ($name -ne 'wmi-hang' -and $runs -lt 3 -and (@($report.meta.warnings) -match '14 s limit').Count -gt 0) {
             $report = (Invoke-FakeScript -Machine "$PSScriptRoot/../machines/$name.json").Report
+            $runs += 1
         }
         $script:Reports[$name] = $report
     }
@@ -109,10 +112,10 @@ Describe 'machine <Machine>' -ForEach @(
         @('runtime.directx.featureLevel', '12_1'), @('runtime.directx.major', 12), @('runtime.vcpp.Count', 4),
         @('runtime.software[name=PotPlayer].version', '240618'))
         Distros = @(); Adapters = 1; Absent = @() }
-    # every management class hangs: the batch uses up the run, the storage classes and the probes are skipped
+    # every management class hangs: the batch uses up the run, and what comes after it is skipped
     @{ Machine = 'wmi-hang'; Fields = @(
         @('disks.Count', 0), @('network.adapters.Count', 0), @('network.internet', $null), @('network.dnsOk', $null),
-        @('runtime.software[name=微信].version', '3.9.11.25'))
+        @('runtime.software.Count', 0), @('runtime.vcpp.Count', 0))
         Distros = @(); Adapters = 0; Absent = @() }
 ) {
     BeforeAll {
@@ -174,6 +177,6 @@ Describe 'a machine whose sources hang' {
         $script:Hung.network.adapters[0].name | Should -Be 'Intel(R) Ethernet Connection (7) I219-V'
         $script:Hung.network.internet | Should -Not -BeTrue
         $script:Hung.network.dnsOk | Should -Not -BeTrue
-        $script:Hung.runtime.software[0].name | Should -Be 'WPS Office'
+        @($script:Hung.runtime.software).Count | Should -Be 0
     }
 }

@@ -32,13 +32,27 @@ Describe 'version texts' {
     }
 
     It 'highest of <Versions> is <Expected>' -TestCases @(
-        @{ Versions = @('8.0.100-preview.1', '8.0.100', '7.0.400'); Expected = '8.0.100-preview.1' }
+        # A release stands above its own pre-release, whichever comes first.
+        @{ Versions = @('8.0.100-preview.1', '8.0.100', '7.0.400'); Expected = '8.0.100' }
+        @{ Versions = @('8.0.100', '8.0.100-rc.2'); Expected = '8.0.100' }
+        @{ Versions = @('9.0.0-rc.2', '9.0.0-preview.7'); Expected = '9.0.0-rc.2' }
+        @{ Versions = @('8.0.100-preview.1', '8.0.99'); Expected = '8.0.100-preview.1' }
         @{ Versions = @('6.0.428', '8.0.404', '8.0.110'); Expected = '8.0.404' }
         @{ Versions = @('99.0.1150.55', '120.0.2210.144'); Expected = '120.0.2210.144' }
         @{ Versions = @('8.0', '8.0.0'); Expected = '8.0.0' }
         @{ Versions = @('', 'abc', '1'); Expected = $null }
     ) {
         Get-HighestVersionString $Versions | Should -Be $Expected
+    }
+
+    It '<New> is higher than <Old>: <Expected>' -TestCases @(
+        @{ New = '8.0.100'; Old = '8.0.100-preview.1'; Expected = $true }
+        @{ New = '8.0.100-preview.1'; Old = '8.0.100'; Expected = $false }
+        @{ New = '14.40.33810.0'; Old = '14.38.33130.0'; Expected = $true }
+        @{ New = '14.38.33130.0'; Old = '14.38.33130.0'; Expected = $false }
+        @{ New = '9.0.0-rc.2'; Old = '9.0.0-preview.7'; Expected = $true }
+    ) {
+        Test-VersionHigher $New $Old | Should -Be $Expected
     }
 
     It 'dotnet --list-runtimes lines' {
@@ -128,28 +142,112 @@ Describe 'Get-Webview2Version' {
 
 Describe 'safe probing while elevated' {
     BeforeAll {
-        $env:SystemRoot = 'C:\Windows'
-        $env:ProgramFiles = 'C:\Program Files'
-        ${env:ProgramFiles(x86)} = 'C:\Program Files (x86)'
+        # The user's environment points elsewhere than the system's own folders.
+        $script:SavedEnv = @{}
+        foreach ($name in @('SystemRoot', 'ProgramFiles', 'ProgramFiles(x86)', 'ProgramW6432', 'ComSpec')) {
+            $script:SavedEnv[$name] = [Environment]::GetEnvironmentVariable($name)
+        }
+        # The environment as Windows sets it, or as the user set it to folders of their own.
+        function Set-EnvironmentRoots {
+            param([switch]$Planted)
+            $programs = 'C:\Program Files'
+            $env:SystemRoot = 'C:\WINDOWS'
+            if ($Planted) {
+                $programs = 'C:\Users\dev\AppData\Local\Temp'
+                $env:SystemRoot = 'C:\Users\dev\AppData\Local\Temp\Windows'
+            }
+            $env:ProgramFiles = $programs
+            ${env:ProgramFiles(x86)} = $programs
+            $env:ProgramW6432 = $programs
+        }
+        Set-EnvironmentRoots -Planted
     }
     AfterAll {
         $script:IsAdmin = $false
+        foreach ($name in $script:SavedEnv.Keys) {
+            [Environment]::SetEnvironmentVariable($name, $script:SavedEnv[$name])
+        }
+    }
+    BeforeEach {
+        Mock Get-SystemFolderPath { @{ System = 'C:\WINDOWS\system32'; SystemX86 = 'C:\WINDOWS\SysWOW64' }[$Folder] }
+        Mock Get-LocalMachineValue {
+            if ($Path -eq 'SOFTWARE\Microsoft\Windows\CurrentVersion') {
+                @{ 'ProgramFilesDir' = 'C:\Program Files'; 'ProgramFilesDir (x86)' = 'C:\Program Files (x86)'; 'ProgramW6432Dir' = 'C:\Program Files' }[$Name]
+            }
+        }
+        # A fresh run clock, so that neither the 6,5 s mark nor the run's deadline has passed.
+        $script:TotalSw = [System.Diagnostics.Stopwatch]::StartNew()
+        Set-EnvironmentRoots -Planted
+        $script:TrustedFolders = $null
+        $script:Started = [System.Collections.Generic.List[string]]::new()
+        Mock Start-HiddenProcess { $script:Started.Add($StartInfo.FileName + ' ' + $StartInfo.Arguments); $null }
     }
 
     It '<Path> elevated: <Allowed>' -TestCases @(
         @{ Path = 'C:\Program Files\nodejs\node.exe'; Allowed = $true }
-        @{ Path = 'C:\Program Files (x86)\Microsoft Visual Studio\Installer\vswhere.exe'; Allowed = $true }
+        @{ Path = 'C:\PROGRAM FILES (X86)\Microsoft Visual Studio\Installer\vswhere.exe'; Allowed = $true }
+        @{ Path = 'C:\Program Files\Common Files\Oracle\Java\javapath\java.exe'; Allowed = $true }
         @{ Path = 'C:\Windows\System32\wsl.exe'; Allowed = $true }
+        @{ Path = 'C:\WINDOWS\SysWOW64\cmd.exe'; Allowed = $true }
+        @{ Path = 'C:\WINDOWS\py.exe'; Allowed = $true }
+        @{ Path = 'C:\Windows\Temp\php.exe'; Allowed = $false }
+        @{ Path = 'C:\Windows\Tasks\VBoxManage.exe'; Allowed = $false }
+        @{ Path = 'C:\Windows\tracing\node.exe'; Allowed = $false }
+        @{ Path = 'C:\Windows\System32\spool\drivers\color\git.exe'; Allowed = $false }
+        @{ Path = 'C:\Users\dev\AppData\Local\Temp\php\php.exe'; Allowed = $false }
+        @{ Path = 'C:\Users\dev\AppData\Local\Temp\Windows\System32\powercfg.exe'; Allowed = $false }
         @{ Path = 'C:\nginx\nginx.exe'; Allowed = $false }
         @{ Path = 'C:\Program Files Evil\x.exe'; Allowed = $false }
         @{ Path = 'C:\Program Files\..\nginx\nginx.exe'; Allowed = $false }
+        @{ Path = 'C:\Windows\System32\..\Temp\php.exe'; Allowed = $false }
+        @{ Path = 'C:\PROGRA~1\nodejs\node.exe'; Allowed = $false }
+        @{ Path = 'C:\Program Files\nodejs.\node.exe'; Allowed = $false }
+        @{ Path = '\\?\C:\Program Files\nodejs\node.exe'; Allowed = $false }
+        @{ Path = '\\fileserver\share\Program Files\nodejs\node.exe'; Allowed = $false }
+        @{ Path = 'C:/Program Files/nodejs/node.exe'; Allowed = $false }
+        @{ Path = 'node.exe'; Allowed = $false }
         @{ Path = 'C:\Users\dev\AppData\Local\Microsoft\WindowsApps\python.exe'; Allowed = $false }
         @{ Path = 'D:\tools\go\bin\go.exe'; Allowed = $false }
     ) {
+        foreach ($planted in @($false, $true)) {
+            Set-EnvironmentRoots -Planted:$planted
+            $script:IsAdmin = $true
+            Test-ProbeAllowed $Path | Should -Be $Allowed -Because "the environment's roots are planted: $planted"
+            $script:IsAdmin = $false
+            Test-ProbeAllowed $Path | Should -BeTrue
+        }
+    }
+
+    It 'without the system''s folders nothing is allowed, whatever the environment says' {
+        Mock Get-SystemFolderPath { '' }
+        Mock Get-LocalMachineValue { $null }
+        $script:TrustedFolders = $null
+        Set-EnvironmentRoots
         $script:IsAdmin = $true
-        Test-ProbeAllowed $Path | Should -Be $Allowed
+        Test-ProbeAllowed 'C:\WINDOWS\system32\wsl.exe' | Should -BeFalse
+        Test-ProbeAllowed 'C:\Program Files\nodejs\node.exe' | Should -BeFalse
+    }
+
+    It 'elevated, <Name> is not started; a standard run starts <Started>' -TestCases @(
+        @{ Name = 'a System32 tool under a SystemRoot the user set'; Call = { Get-SystemToolOutput 'powercfg.exe' '/getactivescheme' }; ComSpec = 'C:\WINDOWS\system32\cmd.exe'; Started = 'C:\Users\dev\AppData\Local\Temp\Windows\System32\powercfg.exe /getactivescheme' }
+        @{ Name = 'a batch file through a ComSpec the user set'; Call = { Invoke-CommandText 'C:\Program Files\Tool\tool.cmd' @('--version') }; ComSpec = 'C:\Users\dev\AppData\Local\Temp\cmd.exe'; Started = 'C:\Users\dev\AppData\Local\Temp\cmd.exe /d /c ""C:\Program Files\Tool\tool.cmd" --version"' }
+        @{ Name = 'a batch file in Windows\Temp'; Call = { Invoke-CommandText 'C:\Windows\Temp\tool.cmd' @('--version') }; ComSpec = 'C:\WINDOWS\system32\cmd.exe'; Started = 'C:\WINDOWS\system32\cmd.exe /d /c ""C:\Windows\Temp\tool.cmd" --version"' }
+        @{ Name = 'a tool in Windows\Temp'; Call = { Invoke-ToolCommand 'C:\Windows\Temp\node.exe' @('-v') }; ComSpec = 'C:\WINDOWS\system32\cmd.exe'; Started = 'C:\Windows\Temp\node.exe -v' }
+    ) {
+        $env:ComSpec = $ComSpec
+        $script:IsAdmin = $true
+        $answer = & $Call
+        $script:Started.Count | Should -Be 0
         $script:IsAdmin = $false
-        Test-ProbeAllowed $Path | Should -BeTrue
+        $answer = & $Call
+        @($script:Started) | Should -Be @($Started)
+    }
+
+    It 'elevated, a batch file in Program Files runs through the System32 interpreter' {
+        $env:ComSpec = 'C:\WINDOWS\system32\cmd.exe'
+        $script:IsAdmin = $true
+        $answer = Invoke-CommandText 'C:\Program Files\Tool\tool.cmd' @('--version')
+        @($script:Started) | Should -Be @('C:\WINDOWS\system32\cmd.exe /d /c ""C:\Program Files\Tool\tool.cmd" --version"')
     }
 
     It 'elevated, nginx under C:\nginx is not started; its file version stands in' {
@@ -162,14 +260,19 @@ Describe 'safe probing while elevated' {
         Get-ProbedVersion 'C:\nginx\nginx.exe' @('-v') 'nginx/(\d+\.\d+\.\d+)' | Should -Be '1.26.2'
     }
 
-    It 'elevated, a user-installed Python is reported by its file version without being run' {
+    It 'elevated, Python from <Case> is reported by path and file version without being run' -TestCases @(
+        @{ Case = 'a user-installed python.exe'; Paths = @{ 'python.exe' = 'C:\Users\dev\AppData\Local\Programs\Python\Python312\python.exe' }; Versions = @{ 'C:\Users\dev\AppData\Local\Programs\Python\Python312\python.exe' = '3.12.7' }; Shown = 'C:\Users\dev\AppData\Local\Programs\Python\Python312\python.exe'; ShownVersion = '3.12.7' }
+        @{ Case = 'a per-user launcher alone'; Paths = @{ 'py.exe' = 'C:\Users\dev\AppData\Local\Programs\Python\Launcher\py.exe' }; Versions = @{ 'C:\Users\dev\AppData\Local\Programs\Python\Launcher\py.exe' = '3.12.7150.1013' }; Shown = 'C:\Users\dev\AppData\Local\Programs\Python\Launcher\py.exe'; ShownVersion = '3.12.7150.1013' }
+        @{ Case = 'a per-user launcher beside the Store alias'; Paths = @{ 'py.exe' = 'C:\Users\dev\AppData\Local\Programs\Python\Launcher\py.exe'; 'python.exe' = 'C:\Users\dev\AppData\Local\Microsoft\WindowsApps\python.exe' }; Versions = @{ 'C:\Users\dev\AppData\Local\Programs\Python\Launcher\py.exe' = '3.12.7150.1013' }; Shown = 'C:\Users\dev\AppData\Local\Programs\Python\Launcher\py.exe'; ShownVersion = '3.12.7150.1013' }
+        @{ Case = 'the Store alias alone (no Python)'; Paths = @{ 'python.exe' = 'C:\Users\dev\AppData\Local\Microsoft\WindowsApps\python.exe' }; Versions = @{}; Shown = $null; ShownVersion = $null }
+    ) {
         $script:IsAdmin = $true
-        Mock Get-CommandSource { if ($Name -eq 'python.exe') { 'C:\Users\dev\AppData\Local\Programs\Python\Python312\python.exe' } }
-        Mock Invoke-Program { New-Run 'Python 3.12.7' }
-        Mock Get-FileVersionText { '3.12.7' }
+        Mock Get-CommandSource { $Paths[$Name] }
+        Mock Get-FileVersionText { $Versions[[string]$Path] }
         $python = Get-PythonTool
-        $python.version | Should -Be '3.12.7'
-        Should -Invoke Invoke-Program -Times 0 -Exactly
+        $python.path | Should -Be $Shown
+        $python.version | Should -Be $ShownVersion
+        $script:Started.Count | Should -Be 0
     }
 }
 
@@ -217,6 +320,27 @@ Describe 'tools on the PATH' {
         $java.Count | Should -Be 1
         $java[0].version | Should -Be '1.8.0_431'
         $java[0].source | Should -Be 'path'
+    }
+
+    It 'a version command that fails or times out leaves <Tool> without a version, kept with its path' -TestCases @(
+        @{ Tool = 'Node.js'; Program = 'node.exe'; Path = 'C:\Program Files\nodejs\node.exe' }
+        @{ Tool = 'Git'; Program = 'git.exe'; Path = 'C:\Program Files\Git\cmd\git.exe' }
+        @{ Tool = 'Java'; Program = 'java.exe'; Path = 'C:\Program Files\Common Files\Oracle\Java\javapath\java.exe' }
+    ) {
+        # No recorded run: the program helper answers null, as for a failure, a time-out or the
+        # deadline. The file's version must not stand in for the command's answer.
+        $script:Paths[$Program] = $Path
+        Mock Get-FileVersionText { '99.1.2' }
+        Mock Get-ChildItem { }
+        $record = switch ($Tool) {
+            'Node.js' { Get-NodeTool }
+            'Git' { Get-GitTool }
+            'Java' { @(Get-JavaTools)[0] }
+        }
+        $record.name | Should -Be $Tool
+        $record.path | Should -Be $Path
+        $null -eq $record.version | Should -BeTrue
+        Should -Invoke Invoke-Program -Times 1 -Exactly
     }
 }
 

@@ -60,7 +60,10 @@ Describe 'score part cpu' {
     It 'writes the note <Note>' -TestCases @(
         @{ Cores = 16; Threads = 32; Brand = '13th Gen Intel(R) Core(TM) i9-13900K'; Mhz = 3000; Note = '16 核 32 线程 · Intel 第 13 代 · 基准 3000 MHz' }
         @{ Cores = 4; Threads = 8; Brand = '11th Gen Intel(R) Core(TM) i7-1165G7 @ 2.80GHz'; Mhz = 2803; Note = '4 核 8 线程 · Intel 第 11 代 · 基准 2803 MHz' }
-        @{ Cores = 8; Threads = 16; Brand = 'AMD Ryzen 7 7700X 8-Core Processor'; Mhz = 4501; Note = '8 核 16 线程 · AMD Ryzen 7 系列 · 基准 4501 MHz' }
+        # The series as AMD writes it, not the tier digit.
+        @{ Cores = 8; Threads = 16; Brand = 'AMD Ryzen 7 7700X 8-Core Processor'; Mhz = 4501; Note = '8 核 16 线程 · AMD Ryzen 7000 系列 · 基准 4501 MHz' }
+        @{ Cores = 8; Threads = 16; Brand = 'AMD Ryzen 7 5800X 8-Core Processor'; Mhz = 3801; Note = '8 核 16 线程 · AMD Ryzen 5000 系列 · 基准 3801 MHz' }
+        @{ Cores = 4; Threads = 8; Brand = 'AMD Ryzen 3 7320U with Radeon Graphics'; Mhz = 2401; Note = '4 核 8 线程 · AMD Ryzen 7000 系列 · 基准 2401 MHz' }
         @{ Cores = 12; Threads = 24; Brand = 'AMD Ryzen AI 9 HX 370 w/ Radeon 890M'; Mhz = 2000; Note = '12 核 24 线程 · AMD 处理器 · 基准 2000 MHz' }
         @{ Cores = 16; Threads = 22; Brand = 'Intel(R) Core(TM) Ultra 7 155H'; Mhz = 3000; Note = '16 核 22 线程 · 其他处理器 · 基准 3000 MHz' }
         @{ Cores = 8; Threads = 16; Brand = 'AMD Ryzen 7 7700X'; Mhz = $null; Note = '8 核 16 线程 · 基准  MHz' }
@@ -178,9 +181,15 @@ Describe 'score part gpu' {
         (Get-GpuScorePart -Gpus @([pscustomobject]@{ name = $Name; discrete = $Discrete })).score | Should -Be $Expected
     }
 
-    It 'takes the best adapter and names the first in its note (<Note>)' -TestCases @(
-        @{ First = @('Intel(R) UHD Graphics 630', $false); Second = @('NVIDIA GeForce RTX 3060', $true); Expected = 86; Note = 'Intel(R) UHD Graphics 630 · 核芯显卡' }
+    It 'takes the best adapter and names it in its note (<Note>)' -TestCases @(
+        @{ First = @('Intel(R) UHD Graphics 630', $false); Second = @('NVIDIA GeForce RTX 3060', $true); Expected = 86; Note = 'NVIDIA GeForce RTX 3060 · 独立显卡' }
         @{ First = @('NVIDIA GeForce GTX 1050', $true); Second = @('Intel(R) UHD Graphics 630', $false); Expected = 66; Note = 'NVIDIA GeForce GTX 1050 · 独立显卡' }
+        # Scanned over remote desktop: the remote adapter is listed first.
+        @{ First = @('Microsoft Remote Display Adapter', $false); Second = @('NVIDIA GeForce GTX 950', $true); Expected = 60; Note = 'NVIDIA GeForce GTX 950 · 独立显卡' }
+        @{ First = @('Microsoft Remote Display Adapter', $false); Second = @('Intel(R) Iris(R) Xe Graphics', $false); Expected = 55; Note = 'Intel(R) Iris(R) Xe Graphics · 核芯显卡' }
+        @{ First = @('NVIDIA GeForce RTX 3060', $true); Second = @('NVIDIA GeForce RTX 3070', $true); Expected = 86; Note = 'NVIDIA GeForce RTX 3060 · 独立显卡' }
+        # No adapter reaches the start value: the first one is named.
+        @{ First = @('Intel(R) UHD Graphics 630', $false); Second = @('Microsoft Basic Display Adapter', $false); Expected = 55; Note = 'Intel(R) UHD Graphics 630 · 核芯显卡' }
     ) {
         $list = New-SectionList @($null, [pscustomobject]@{ name = $First[0]; discrete = $First[1] }, [pscustomobject]@{ name = $Second[0]; discrete = $Second[1] })
         $part = Get-GpuScorePart -Gpus $list

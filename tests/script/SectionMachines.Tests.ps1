@@ -102,14 +102,14 @@ BeforeDiscovery {
     }
     $warned = @{
         'laptop-2021-user' = @('noAdminTpm', 'noAdminBitlocker', 'noAdminSecureBoot')
-        'wmi-denied' = @('cpuFallback', 'noGpu', 'activationUnknown', 'memoryUnavailable')
+        'wmi-denied' = @('cpuFallback', 'noGpu', 'activationDenied', 'memoryUnavailable')
     }
     $notWarned = @{
         'sample' = @('noOs', 'tpmUnknown', 'cpuFallback', 'noGpu', 'displayMissing', 'activationFailed', 'activationUnknown', 'noAdminTpm')
         'laptop-2021-user' = @('tpmUnknown')
         'desktop-2014' = @('tpmUnknown', 'activationUnknown')
         'vm-hyperv' = @('tpmUnknown', 'displayMissing')
-        'wmi-denied' = @('noOs', 'displayMissing', 'tpmUnknown')
+        'wmi-denied' = @('noOs', 'displayMissing', 'tpmUnknown', 'activationUnknown')
     }
 
     $fieldRows = foreach ($machine in $expected.Keys) {
@@ -164,6 +164,9 @@ BeforeAll {
         if ($Key -eq 'activationFailed') {
             return ($script:Pack.warnings.activationFailed -f 'timeout')
         }
+        if ($Key -eq 'activationDenied') {
+            return ($script:Pack.warnings.activationFailed -f 'Access denied')
+        }
         return $script:Pack.warnings.$Key
     }
 }
@@ -193,15 +196,18 @@ Describe 'a management service that hangs' {
         $script:HangRun = Invoke-FakeScript -Machine (Join-Path $script:MachineFolder 'wmi-hang.json')
     }
 
-    It 'still writes the report, from the registry, the display API and the tools' {
+    # The queries use up the run's deadline; the look-ups after them are skipped.
+    It 'still writes the report, with the firmware facts read before the queries' {
         $HangRun.ExitCode | Should -Be 0
         $report = $HangRun.Report
-        $report.system.caption | Should -Be 'Windows 11 Pro'
-        $report.system.version | Should -Be '10.0.22631'
-        $report.cpu.brand | Should -Be '11th Gen Intel(R) Core(TM) i7-1165G7 @ 2.80GHz'
+        $report.motherboard.firmwareMode | Should -Be 'UEFI'
         $report.motherboard.tpmVersion | Should -Be '2.0'
+        $report.security.secureBoot | Should -BeTrue
         @($report.gpus).Count | Should -Be 0
         @($report.displays).Count | Should -Be 1
+        @($report.runtime.software).Count | Should -Be 0
         @($report.meta.warnings) | Should -Contain $script:Pack.warnings.cpuFallback
+        $skipped = $script:Pack.warnings.sectionFailed -f $script:Pack.sections.security, 'the run reached its 14 s limit; sources skipped: '
+        @($report.meta.warnings | Where-Object { $_.StartsWith($skipped) }).Count | Should -Be 1
     }
 }

@@ -86,12 +86,56 @@ Describe 'variants of the recorded machines' {
         @($report.meta.warnings) | Should -Contain '未能从 WMI 读取处理器信息，已尝试注册表兜底'
     }
 
-    It 'keeps the processor record at its initial values when the section fails, naming it in the warning' {
-        # A core count beyond 32 bits cannot be read as a whole number and raises inside the section.
-        $report = Invoke-Variant 'sample' @{ cim = @{ 'root/cimv2:Win32_Processor' = @(@{ Name = 'Intel(R) Core(TM) i7'; NumberOfCores = 99999999999 }) } }
-        $report.cpu.brand | Should -Be '未知处理器'
-        $report.cpu.physicalCores | Should -BeNullOrEmpty
-        @($report.cpu.instructions).Count | Should -Be 0
-        @($report.meta.warnings | Where-Object { $_ -like '采集项「处理器」失败：*' }).Count | Should -Be 1
+    It 'reads one value out of range as unread and keeps the rest of its section' {
+        # Firmware tables write unsigned 32-bit values of 2^31 and more (4294967295: "unknown").
+        $base = Get-Content -LiteralPath (Join-Path $script:MachineFolder 'sample.json') -Raw | ConvertFrom-Json -AsHashtable -DateKind String
+        $cim = $base.cim
+        $cim['root/cimv2:Win32_Processor'][0].MaxClockSpeed = 4294967295
+        $cim['root/cimv2:Win32_Processor'][0].L2CacheSize = 4294967295
+        $cim['root/cimv2:Win32_Processor'][0].NumberOfLogicalProcessors = 99999999999
+        $cim['root/cimv2:Win32_PhysicalMemory'][0].Speed = 4294967295
+        $cim['root/Microsoft/Windows/Storage:MSFT_StorageReliabilityCounter'][0].Wear = 4294967295
+        $cim['root/cimv2:Win32_NetworkAdapter'][0].NetConnectionStatus = 4294967295
+        $report = Invoke-Variant 'sample' @{ cim = $cim }
+        $report.cpu.brand | Should -Be '11th Gen Intel(R) Core(TM) i7-1165G7 @ 2.80GHz'
+        $report.cpu.physicalCores | Should -Be 4
+        $report.cpu.baseMhz | Should -BeNullOrEmpty
+        $report.cpu.l2Bytes | Should -BeNullOrEmpty
+        $report.cpu.logicalCores | Should -BeNullOrEmpty
+        @($report.memory.modules.ratedMhz) | Should -Be @($null, 3200)
+        @($report.disks).Count | Should -Be 1
+        $report.disks[0].healthPct | Should -BeNullOrEmpty
+        $report.disks[0].model | Should -Not -BeNullOrEmpty
+        @($report.network.adapters.name) | Should -Be @('Intel(R) Wi-Fi 6 AX201 160MHz')
+        $report.network.adapters[0].connected | Should -BeFalse
+        @($report.meta.warnings | Where-Object { $_ -like '采集项*失败*' }) | Should -BeNullOrEmpty
+    }
+
+    It 'reads an empty registry number as unread: UAC unknown, Secure Boot from the firmware' {
+        $report = Invoke-Variant 'sample' @{
+            registry = @{
+                'HKLM:\SOFTWARE\Microsoft\Windows\CurrentVersion\Policies\System' = @{ EnableLUA = ''; ConsentPromptBehaviorAdmin = 5 }
+                'HKLM:\SYSTEM\CurrentControlSet\Control\SecureBoot\State' = @{ UEFISecureBootEnabled = '' }
+            }
+        }
+        $report.security.uac | Should -BeNullOrEmpty
+        # Elevated, Confirm-SecureBootUEFI answers in place of the empty value.
+        $report.security.secureBoot | Should -BeTrue
+    }
+
+    It 'keeps the calendar date of a BIOS and a driver released at midnight UTC, west of UTC' {
+        $base = Get-Content -LiteralPath (Join-Path $script:MachineFolder 'sample.json') -Raw | ConvertFrom-Json -AsHashtable -DateKind String
+        $cim = $base.cim
+        $cim['root/cimv2:Win32_BIOS'][0].ReleaseDate = '20220711000000.000000+000'
+        $cim['root/cimv2:Win32_VideoController'][0].DriverDate = '20230611000000.000000+000'
+        $zone = $env:TZ
+        try {
+            $env:TZ = 'America/Los_Angeles'
+            $report = Invoke-Variant 'sample' @{ cim = $cim }
+        } finally {
+            $env:TZ = $zone
+        }
+        $report.motherboard.biosDate | Should -BeLike '2022-07-11T00:00:00-0?:00'
+        $report.gpus[0].driverDate | Should -BeLike '2023-06-11T00:00:00-0?:00'
     }
 }

@@ -249,7 +249,10 @@ Describe 'Find-InstalledSoftware' {
         @{ Case = 'running: engine version'; Running = @('com.docker.backend'); Outputs = @{ 'docker.exe version --format {{.Server.Version}}' = '27.3.1'; 'docker.exe --version' = 'Docker version 27.3.1, build ce12230' }; Detail = '引擎 27.3.1' }
         @{ Case = 'not running: client version, no engine command'; Running = @(); Outputs = @{ 'docker.exe --version' = 'Docker version 27.3.1, build ce12230' }; Detail = '客户端 27.3.1' }
         @{ Case = 'docker.exe silent: no detail'; Running = @(); Outputs = @{}; Detail = $null }
+        @{ Case = 'elevated, a client that may not be started: its file version, nothing run'; Running = @('com.docker.backend'); Outputs = @{ 'docker.exe version --format {{.Server.Version}}' = '27.3.1'; 'docker.exe --version' = 'Docker version 27.3.1, build ce12230' }; Refused = $true; Detail = '客户端 27.2.0' }
     ) {
+        Mock Test-ProbeAllowed { -not $Refused }
+        Mock Get-FileVersionText { '27.2.0' }
         $script:RunningNames = $Running
         $script:Outputs = $Outputs
         $script:Exes = @('C:\Program Files\Docker\Docker\resources\bin\docker.exe')
@@ -257,8 +260,11 @@ Describe 'Find-InstalledSoftware' {
         $docker = (Find-InstalledSoftware $entries @() $null)[0]
         $docker.detail | Should -Be $Detail
         $engineCalls = 0
-        if ($Running.Count -gt 0) { $engineCalls = 1 }
+        if ($Running.Count -gt 0 -and -not $Refused) { $engineCalls = 1 }
         Should -Invoke Invoke-CommandText -Times $engineCalls -Exactly -ParameterFilter { $Arguments -contains '{{.Server.Version}}' }
+        if ($Refused) {
+            Should -Invoke Invoke-CommandText -Times 0 -Exactly
+        }
     }
 
     It 'orders by category, then by name' {

@@ -97,6 +97,9 @@ Describe 'Get-SecureBootValue' {
         @{ Value = $null; Admin = $false; Answer = $true; Expected = $null; Confirms = 0 }
         @{ Value = $null; Admin = $true; Answer = $true; Expected = $true; Confirms = 1 }
         @{ Value = 'junk'; Admin = $true; Answer = $false; Expected = $false; Confirms = 1 }
+        # An empty value is unread, never "off".
+        @{ Value = ''; Admin = $false; Answer = $false; Expected = $null; Confirms = 0 }
+        @{ Value = ' '; Admin = $true; Answer = $true; Expected = $true; Confirms = 1 }
         @{ Value = $null; Admin = $true; Answer = 'Cmdlet not supported on this platform'; Expected = $null; Confirms = 1 }
     ) {
         $script:IsAdmin = $Admin
@@ -117,6 +120,9 @@ Describe 'Get-TpmFacts' {
         @{ Case = 'elevated: SpecVersion 2.0, 0, 1.59 and IsEnabled_InitialValue false'; Admin = $true; Tpm = @{ SpecVersion = '2.0, 0, 1.59'; IsEnabled_InitialValue = $false }; Keys = @('MSFT0101'); Version = '2.0'; Enabled = $false }
         @{ Case = 'elevated: a TPM 1.2 record'; Admin = $true; Tpm = @{ SpecVersion = '1.2, 2, 3'; IsEnabled_InitialValue = $true }; Keys = @(); Version = '1.2'; Enabled = $true }
         @{ Case = 'elevated without a Win32_Tpm record: the ACPI keys still count'; Admin = $true; Tpm = $null; Keys = @('MSFT0101'); Version = '2.0'; Enabled = $true }
+        @{ Case = 'elevated, a Win32_Tpm record with nothing read: the ACPI keys decide'; Admin = $true; Tpm = @{ SpecVersion = $null; IsEnabled_InitialValue = $null; IsActivated_InitialValue = $null }; Keys = @('MSFT0101'); Version = '2.0'; Enabled = $true }
+        @{ Case = 'elevated, a Win32_Tpm record with nothing read and no key: nothing known'; Admin = $true; Tpm = @{ SpecVersion = ''; IsEnabled_InitialValue = $null }; Keys = @(); Version = $null; Enabled = $null }
+        @{ Case = 'elevated, a Win32_Tpm record with only its state: disabled'; Admin = $true; Tpm = @{ SpecVersion = $null; IsEnabled_InitialValue = $false }; Keys = @('MSFT0101'); Version = $null; Enabled = $false }
         @{ Case = 'standard user: MSFT0101 and IFX0102 give 2.0'; Admin = $false; Tpm = @{ SpecVersion = '1.2'; IsEnabled_InitialValue = $true }; Keys = @('IFX0102', 'MSFT0101'); Version = '2.0'; Enabled = $true }
         @{ Case = 'standard user: a TPM 1.2 family key'; Admin = $false; Tpm = $null; Keys = @('ATML0102'); Version = '1.2'; Enabled = $true }
         @{ Case = 'standard user: PNP0C31 alone gives no version'; Admin = $false; Tpm = $null; Keys = @('PNP0C31'); Version = $null; Enabled = $true }
@@ -139,6 +145,20 @@ Describe 'Get-TpmFacts' {
         if (-not $Admin) {
             Should -Invoke Get-CimOne -Times 0 -Exactly
         }
+    }
+}
+
+Describe 'Resolve-FirmwareMode' {
+    # Confirm-SecureBootUEFI answers only on UEFI firmware; the registry's state lives under the
+    # SecureBoot key that already means UEFI.
+    It 'mode <Mode> with Secure Boot <SecureBoot> is <Expected>' -TestCases @(
+        @{ Mode = $null; SecureBoot = $false; Expected = 'UEFI' }
+        @{ Mode = $null; SecureBoot = $true; Expected = 'UEFI' }
+        @{ Mode = $null; SecureBoot = $null; Expected = $null }
+        @{ Mode = 'Legacy'; SecureBoot = $false; Expected = 'Legacy' }
+        @{ Mode = 'UEFI'; SecureBoot = $null; Expected = 'UEFI' }
+    ) {
+        Resolve-FirmwareMode $Mode $SecureBoot | Should -Be $Expected
     }
 }
 
@@ -263,6 +283,8 @@ Describe 'Security texts' {
         @{ Lua = 1; Consent = 0; Expected = '已开启（不提示直接提升）' }
         @{ Lua = 1; Consent = 5; Expected = '已开启（管理员批准模式）' }
         @{ Lua = 1; Consent = $null; Expected = '已开启（管理员批准模式）' }
+        @{ Lua = ''; Consent = 5; Expected = $null }
+        @{ Lua = 1; Consent = ''; Expected = '已开启（管理员批准模式）' }
     ) {
         $script:Uac = @{ EnableLUA = $Lua; ConsentPromptBehaviorAdmin = $Consent }
         Mock Get-RegValue { $script:Uac[$Name] }
@@ -281,8 +303,16 @@ Describe 'Activation' {
         @{ Elapsed = 6000; Expected = 2000 }
         @{ Elapsed = 7800; Expected = 200 }
         @{ Elapsed = 12000; Expected = 200 }
+        @{ Elapsed = 13900; Expected = 100 }
+        @{ Elapsed = 15000; Expected = 0 }
     ) {
-        Get-ActivationWaitMs $Elapsed | Should -Be $Expected
+        $savedStart = $script:RunStartMs
+        $script:RunStartMs = 0
+        try {
+            Get-ActivationWaitMs $Elapsed | Should -Be $Expected
+        } finally {
+            $script:RunStartMs = $savedStart
+        }
     }
 
     It 'license status <Status> reads <Expected>' -TestCases @(
@@ -297,6 +327,14 @@ Describe 'Activation' {
     ) {
         Get-ActivationWord $Status | Should -Be $Expected
         ($script:Warnings -contains '已读取许可信息，但无法判断激活状态') | Should -Be $Warned
+    }
+
+    It 'a query that failed (<Failure>) warns with its failure, not as a licence read without a status' -TestCases @(
+        @{ Failure = 'Access denied' }
+        @{ Failure = 'The operation has timed out.' }
+    ) {
+        Get-ActivationWord $null $Failure | Should -Be '未知'
+        @($script:Warnings) | Should -Be @('系统激活状态查询超时或失败：' + $Failure)
     }
 
     It 'channel <Channel> is licence type <Expected>' -TestCases @(
@@ -338,13 +376,15 @@ Describe 'Activation' {
             @($record).Count | Should -Be 1
             $record.status | Should -Be $Status
             $record.channel | Should -Be $Channel
+            $null -eq $record.failure | Should -BeTrue
         }
 
-        It 'gives a record of nulls when the query fails' {
+        It 'gives a record of nulls with the failure when the query fails' {
             Mock Get-CimInstance { throw 'Access denied' }
             $record = & ([scriptblock]::Create($script:ActivationQuery))
             $record.status | Should -BeNullOrEmpty
             $record.channel | Should -BeNullOrEmpty
+            $record.failure | Should -Be 'Access denied'
         }
     }
 

@@ -9,8 +9,9 @@ BeforeAll {
 
     # A recorded machine on a fixed day (1 December 2024) and without its boot time, so that the
     # driver's age and the uptime points do not change with the day the test runs.
+    # -Data changes the machine further (tables entry by entry, as New-FakeMachine merges them).
     function Invoke-MachineOnFixedDay {
-        param([string]$Name)
+        param([string]$Name, [hashtable]$Data = @{})
         $file = Join-Path $PSScriptRoot "../machines/$Name.json"
         $base = Get-Content -LiteralPath $file -Raw | ConvertFrom-Json -AsHashtable -DateKind String
         $os = @($base.cim['root/cimv2:Win32_OperatingSystem'])
@@ -18,6 +19,9 @@ BeforeAll {
             [void]$record.Remove('LastBootUpTime')
         }
         $machine = New-FakeMachine -Base $file -Data @{ now = '2024-12-01T10:00:00'; cim = @{ 'root/cimv2:Win32_OperatingSystem' = $os } }
+        if ($Data.Count -gt 0) {
+            $machine = New-FakeMachine -Base $machine -Data $Data
+        }
         $run = Invoke-FakeScript -Machine $machine
         $run.ExitCode | Should -Be 0
         return $run.Report
@@ -86,9 +90,47 @@ Describe 'recorded machines' {
         @{ Name = 'sample'; Key = 'gpu'; Note = 'Intel(R) Iris(R) Xe Graphics · 核芯显卡' }
         @{ Name = 'sample'; Key = 'system'; Note = '激活 已激活 · 安全启动 已开启 · 系统盘剩余 201.5 GB · 已运行 0 小时' }
         @{ Name = 'desktop-2014'; Key = 'cpu'; Note = '4 核 4 线程 · Intel 第 4 代 · 基准 3301 MHz' }
+        # The GTX 960 gives the score, not the HD Graphics 4600 listed before it.
+        @{ Name = 'desktop-2014'; Key = 'gpu'; Note = 'NVIDIA GeForce GTX 960 · 独立显卡' }
         @{ Name = 'laptop-arm64'; Key = 'cpu'; Note = '12 核 12 线程 · 其他处理器 · 基准 3417 MHz' }
     ) {
         ($script:Reports[$Name].score.parts | Where-Object { $_.key -eq $Key }).note | Should -BeExactly $Note
+    }
+}
+
+Describe 'the 2021 laptop as real PCs vary it' {
+    It '<Case>: <Id> is <Status> (<Actual>), verdict <Verdict>' -TestCases @(
+        # 4 GB of which the graphics reserve more than 512 MiB: 3.49 GB usable.
+        @{ Case = 'one 4 GB module, 3.49 GB usable'; Id = 'c.mem.size'; Status = 'pass'; Actual = '4 GB（已安装）'; Verdict = 'ok'; Data = @{
+                cim = @{
+                    'root/cimv2:Win32_PhysicalMemory' = @(@{ BankLabel = 'BANK 0'; DeviceLocator = 'Bottom-Slot 1(left)'; Manufacturer = 'Samsung'; Capacity = 4294967296; Speed = 3200; ConfiguredClockSpeed = 3200; SMBIOSMemoryType = 26; FormFactor = 12 })
+                    'root/cimv2:Win32_ComputerSystem' = @(@{ Manufacturer = 'HP'; Model = 'HP EliteBook 840 G8 Notebook PC'; Domain = 'WORKGROUP'; TotalPhysicalMemory = 3747356426; HypervisorPresent = $true
+                            NumberOfProcessors = 1; NumberOfLogicalProcessors = 8; SystemType = 'x64-based PC'; PCSystemType = 2 })
+                }
+            }
+        }
+        # Elevated, the TPM class answers with every property unread.
+        @{ Case = 'a Win32_Tpm record that tells nothing'; Id = 'c.fw.tpm'; Status = 'pass'; Actual = 'TPM 2.0'; Verdict = 'ok'; Data = @{
+                cim = @{ 'root/cimv2/security/microsofttpm:Win32_Tpm' = @(@{ SpecVersion = $null; IsEnabled_InitialValue = $null; IsActivated_InitialValue = $null; IsOwned_InitialValue = $null }) }
+            }
+        }
+        # No firmware_type, no SecureBoot key, no bcdedit answer: Confirm-SecureBootUEFI says false.
+        @{ Case = 'Confirm-SecureBootUEFI false, the mode read nowhere else'; Id = 'c.fw.secureboot'; Status = 'warn'; Actual = '未启用'; Verdict = 'warn'; Data = @{
+                registry = @{ 'HKLM:\SYSTEM\CurrentControlSet\Control\SecureBoot' = $null; 'HKLM:\SYSTEM\CurrentControlSet\Control\SecureBoot\State' = $null }
+                cmdlets = @{ 'Confirm-SecureBootUEFI' = $false }
+            }
+        }
+    ) {
+        $report = Invoke-MachineOnFixedDay 'sample' $Data
+        $item = $report.compat.items | Where-Object { $_.id -eq $Id }
+        $item.status | Should -BeExactly $Status
+        $item.actual | Should -BeExactly $Actual
+        $report.compat.verdict | Should -BeExactly $Verdict
+        if ($Id -eq 'c.fw.secureboot') {
+            (Get-Statuses $report)['c.fw.uefi'] | Should -BeExactly 'pass'
+            $report.motherboard.firmwareMode | Should -BeExactly 'UEFI'
+            $report.security.secureBoot | Should -BeFalse
+        }
     }
 }
 

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdint>
 #include <limits>
 #include <vector>
 
+#include "accounts.hpp"
 #include "platform/win32/figures_rules.hpp"
+#include "platform/win32/folder_access.hpp"
 #include "platform/win32/icon_pixels.hpp"
 #include "platform/win32/wide.hpp"
 
@@ -153,6 +156,50 @@ TEST(InterfaceFilter, GuidsAgreeingInTheFirstFieldOnlyAreNoGroup) {
     auto b = row("b", 1, 0x101);
     EXPECT_EQ(select_interfaces({a, b}).size(), 2u);
     EXPECT_TRUE(select_interfaces({}).empty());
+}
+
+// What a private folder is created with, read back from the descriptor (wine keeps no access
+// lists of files, so the folder's own list is read on Windows only).
+TEST(FolderDescriptor, OwnerAndAProtectedListOfFullControlForTheAllowedAlone) {
+    struct Case {
+        FolderAccess access;
+        std::string owner;
+        std::vector<std::string> allowed;
+    };
+    const std::string user = own_user_sid();
+    const Case cases[] = {
+        {FolderAccess::current_user, user, {user}},
+        {FolderAccess::administrators, kAdministrators, {kAdministrators, kSystem}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.owner);
+        const auto descriptor = FolderDescriptor::make(c.access);
+        ASSERT_NE(descriptor, nullptr);
+        PSID owner = nullptr;
+        BOOL defaulted = TRUE;
+        ASSERT_TRUE(GetSecurityDescriptorOwner(descriptor->get(), &owner, &defaulted));
+        EXPECT_EQ(sid_text(owner), c.owner);
+        EXPECT_FALSE(defaulted);
+        SECURITY_DESCRIPTOR_CONTROL control = 0;
+        DWORD revision = 0;
+        ASSERT_TRUE(GetSecurityDescriptorControl(descriptor->get(), &control, &revision));
+        EXPECT_TRUE(control & SE_DACL_PROTECTED) << "nothing inherited from the parent";
+        BOOL present = FALSE;
+        PACL acl = nullptr;
+        ASSERT_TRUE(GetSecurityDescriptorDacl(descriptor->get(), &present, &acl, &defaulted));
+        ASSERT_TRUE(present && acl != nullptr) << "no list would let everyone in";
+        std::vector<std::string> allowed;
+        for (DWORD i = 0; i < acl->AceCount; ++i) {
+            ACCESS_ALLOWED_ACE* ace = nullptr;
+            ASSERT_TRUE(GetAce(acl, i, reinterpret_cast<void**>(&ace)));
+            EXPECT_EQ(ace->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
+            EXPECT_EQ(ace->Header.AceFlags, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE)
+                << "passed on to the files and folders in it";
+            EXPECT_EQ(ace->Mask, static_cast<DWORD>(FILE_ALL_ACCESS));
+            allowed.push_back(sid_text(&ace->SidStart));
+        }
+        EXPECT_EQ(allowed, c.allowed);
+    }
 }
 
 }  // namespace

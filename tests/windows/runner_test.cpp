@@ -80,6 +80,13 @@ class WindowsRunnerTest : public ::testing::Test {
         env("STAND_IN_SCRIPT", SCRIPT_SOURCE);
         env("STAND_IN_FIXTURE", kFixtures + "/report.json");
         env("STAND_IN_PIDS", root_.file("pids"));
+        // Neither the user's module path nor a Program Files of the user's says where
+        // PowerShell looks for its modules.
+        env("PSModulePath", root_.file("user-modules"));
+        env("ProgramFiles", root_.file("Program Files"));
+        env("STAND_IN_MODULE_PATH",
+            "C:\\windows\\system32\\WindowsPowerShell\\v1.0\\Modules;"
+            "C:\\Program Files\\WindowsPowerShell\\Modules");
         config_.time_limit = std::chrono::seconds(15);  // roomy: the machine may be busy
         config_.temp_folder = temp();
     }
@@ -94,8 +101,10 @@ class WindowsRunnerTest : public ::testing::Test {
         in >> a >> b;
         return {a, b};
     }
+    // The result path a run in `folder` uses, as a pattern: in a run folder of its own.
     static std::string result_pattern(const std::string& folder) {
-        return quote_regex(platform::join_path(folder, kFilePrefix)) +
+        const std::string prefix = quote_regex(std::string(kFilePrefix));
+        return quote_regex(platform::join_path(folder, "")) + prefix + "[0-9a-f]{32}\\\\" + prefix +
                std::to_string(platform::current_process_id()) + "-[0-9]+\\.json";
     }
 

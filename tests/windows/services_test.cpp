@@ -1,6 +1,8 @@
 // The Windows services against the system (wine's, in the cross build).
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <aclapi.h>
 
 #include <algorithm>
 #include <chrono>
@@ -9,11 +11,14 @@
 #include <thread>
 
 #include "../support/scratch_folder.hpp"
+#include "accounts.hpp"
 #include "platform/clock.hpp"
 #include "platform/codepage.hpp"
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
 #include "platform/opener.hpp"
+#include "platform/powershell_modules.hpp"
+#include "platform/private_folder.hpp"
 #include "platform/relaunch.hpp"
 #include "platform/system_error.hpp"
 #include "platform/system_figures.hpp"
@@ -147,6 +152,106 @@ TEST(Files, HeldFileCanBeReadButNotChangedRenamedOrDeletedUntilReleased) {
     ASSERT_TRUE(create_file_exclusive(path, "theirs").has_value());
     EXPECT_FALSE(create_held_file(path, "ours").has_value());
     EXPECT_EQ(read_file(path).value(), "theirs");
+}
+
+// A folder's owner and access list as the system reads them back.
+struct AccessList {
+    std::string owner;
+    bool is_protected = false;
+    std::vector<std::string> allowed;  // the accounts of its allowing entries, in order
+};
+
+AccessList access_list(const std::string& path) {
+    AccessList list;
+    PSID owner = nullptr;
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    EXPECT_EQ(GetNamedSecurityInfoW(wide(path).c_str(), SE_FILE_OBJECT,
+                                    OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
+                                    nullptr, &dacl, nullptr, &descriptor),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    if (descriptor == nullptr) return list;
+    list.owner = sid_text(owner);
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(descriptor, &control, &revision);
+    list.is_protected = (control & SE_DACL_PROTECTED) != 0;
+    for (DWORD i = 0; dacl != nullptr && i < dacl->AceCount; ++i) {
+        ACCESS_ALLOWED_ACE* ace = nullptr;
+        GetAce(dacl, i, reinterpret_cast<void**>(&ace));
+        if (ace->Header.AceType == ACCESS_ALLOWED_ACE_TYPE)
+            list.allowed.push_back(sid_text(&ace->SidStart));
+    }
+    LocalFree(descriptor);
+    return list;
+}
+
+// Wine keeps no access lists of files: it answers from the Unix owner and mode bits.
+bool under_wine() {
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+TEST(PrivateFolder, FreshNameHeldAgainstOthersAndClosedToThem) {
+    ScratchFolder dir("private");
+    const std::string user = own_user_sid();
+    struct Case {
+        FolderAccess access;
+        std::string owner;
+        std::vector<std::string> allowed;
+    };
+    const Case cases[] = {
+        {FolderAccess::current_user, user, {user}},
+        {FolderAccess::administrators, kAdministrators, {kAdministrators, kSystem}},
+    };
+    const std::regex name("velmar-envcheck-[0-9a-f]{32}");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.owner);
+        auto a = create_private_folder(dir.str(), "velmar-envcheck-", c.access);
+        auto b = create_private_folder(dir.str(), "velmar-envcheck-", c.access);
+        ASSERT_TRUE(a.has_value()) << a.error();
+        ASSERT_TRUE(b.has_value()) << b.error();
+        const std::string path = a.value().path();
+        EXPECT_NE(path, b.value().path());
+        EXPECT_EQ(fs::path(wide(path)).parent_path(), fs::path(wide(dir.str())));
+        EXPECT_TRUE(std::regex_match(testing::utf8_of(fs::path(wide(path)).filename()), name))
+            << path;
+        EXPECT_TRUE(is_folder(path));
+
+        const AccessList list = access_list(path);
+        for (const auto& sid : list.allowed) {
+            // Everyone, the authenticated users, the users.
+            EXPECT_TRUE(sid != "S-1-1-0" && sid != "S-1-5-11" && sid != "S-1-5-32-545") << sid;
+        }
+        if (!under_wine()) {
+            EXPECT_TRUE(list.is_protected);
+            EXPECT_EQ(list.owner, c.owner);
+            EXPECT_EQ(list.allowed, c.allowed);
+        }
+
+        // While held, nobody can move it away to put another folder at its name.
+        const std::wstring moved = wide(path + ".moved");
+        EXPECT_FALSE(MoveFileW(wide(path).c_str(), moved.c_str()));
+        EXPECT_FALSE(remove_empty_folder(path).has_value());
+        a.value().release();
+        EXPECT_FALSE(a.value().is_held());
+        EXPECT_TRUE(remove_empty_folder(path).has_value());
+        b.value().release();
+        EXPECT_TRUE(remove_empty_folder(b.value().path()).has_value());
+    }
+    EXPECT_FALSE(create_private_folder(join_path(dir.str(), "missing"), "velmar-envcheck-",
+                                       FolderAccess::current_user)
+                     .has_value());
+}
+
+// The folders of the system's own PowerShell, whatever the environment names.
+TEST(PowerShellModules, SystemFoldersWhateverTheEnvironmentSays) {
+    ScopedEnv root("SystemRoot", "C:\\users\\Public");
+    ScopedEnv windir("windir", "C:\\users\\Public");
+    ScopedEnv program_files("ProgramFiles", "C:\\users\\Public");
+    ScopedEnv modules("PSModulePath", "C:\\users\\Public\\Modules");
+    EXPECT_EQ(system_module_path(),
+              "C:\\windows\\system32\\WindowsPowerShell\\v1.0\\Modules;"
+              "C:\\Program Files\\WindowsPowerShell\\Modules");
 }
 
 TEST(Environment, ValuesUnsetEmptyAndOurOwnProgramSearch) {

@@ -5,9 +5,11 @@
 //   STAND_IN_SCRIPT   the script source the runner embeds (the file must be the UTF-8 mark + it)
 //   STAND_IN_FIXTURE  the report to write in the modes that write one
 //   STAND_IN_PIDS     file that receives "own-pid grandchild-pid" in the modes that leave one
+//   STAND_IN_MODULE_PATH  the module path PowerShell must be started with
 // A broken contract exits with 97 and a line on standard error saying what was wrong.
 #include <windows.h>
-// After windows.h, which it builds on.
+// After windows.h, which they build on.
+#include <aclapi.h>
 #include <shellapi.h>
 
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "accounts.hpp"
 #include "start_self.hpp"
 
 namespace {
@@ -125,6 +128,27 @@ std::wstring read_literal(std::wstring_view& rest) {
         literal += rest[i++];
     }
     fail("unterminated literal");
+}
+
+// Nobody but the administrators, the system and this user may do anything in the folder, as the
+// system reads its access list back. (Wine keeps no access lists: it answers from the owner and
+// mode bits of the Unix folder, so there the user and the system stand for the exact list.)
+bool closed_to_others(const std::wstring& folder) {
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    bool closed = dacl != nullptr;  // no list at all lets everyone in
+    for (DWORD i = 0; closed && i < dacl->AceCount; ++i) {
+        ACE_HEADER* ace = nullptr;
+        if (!GetAce(dacl, i, reinterpret_cast<void**>(&ace))) closed = false;
+        if (!closed || ace->AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+        const std::string sid = sid_text(&reinterpret_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart);
+        closed = sid == kAdministrators || sid == kSystem || sid == own_user_sid();
+    }
+    LocalFree(descriptor);
+    return closed;
 }
 
 // Starts this program again as "sleep" with our standard handles; answers its process id.
@@ -241,6 +265,13 @@ int main() {
         fail("script file is not the UTF-8 mark and the embedded script");
     if (!script.ends_with(L".ps1") || result != script.substr(0, script.size() - 4) + L".json")
         fail("result path does not match the script path");
+    // Both lie in a folder of the run's own that nobody else may enter.
+    const std::wstring folder = script.substr(0, script.find_last_of(L"\\/"));
+    if (!folder.substr(folder.find_last_of(L"\\/") + 1).starts_with(L"velmar-envcheck-"))
+        fail("script folder is not a run folder: " + utf8(folder));
+    if (!closed_to_others(folder)) fail("script folder is open to others: " + utf8(folder));
+    if (env(L"PSModulePath") != env(L"STAND_IN_MODULE_PATH"))
+        fail("module path is " + utf8(env(L"PSModulePath")));
 
     const std::wstring mode = env(L"STAND_IN_MODE");
     return run_mode(mode.empty() ? L"ok" : mode, script, result);

@@ -9,7 +9,7 @@ const { regenerate, GenTextsError } = require('../../gen-texts');
 const GROUPS = [
   ['status', 'texts', 14],
   ['labels', 'texts', 22],
-  ['fmt', 'texts', 41],
+  ['fmt', 'texts', 43],
   ['sections', 'texts', 12],
   ['warnings', 'texts', 26],
   ['elevationGains', 'list', 5],
@@ -17,8 +17,8 @@ const GROUPS = [
   ['software', 'objects', 3, 16],
   ['score', 'objects', 1, 6],
 ];
-const TOTAL_KEYS = 243;
-const TOTAL_TEXTS = 247;
+const TOTAL_KEYS = 245;
+const TOTAL_TEXTS = 249;
 const SECTION_NAMES_WITHOUT_LABEL = new Set(['cim']);
 
 function leaves(value, prefix, out) {

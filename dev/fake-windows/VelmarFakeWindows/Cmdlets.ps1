@@ -18,7 +18,8 @@ function ConvertTo-CmdletValue {
     return ConvertTo-FakeDate $Value
 }
 
-# What the recorded cmdlet gives: each element of a list in turn; a {"throws"} entry raises.
+# What the recorded cmdlet gives: each element of a list in turn; a {"throws"} entry raises; an
+# entry with "delayMs" answers (with its other keys) only after that many milliseconds.
 function Invoke-RecordedCmdlet {
     param([string]$Name, $Cmdlet)
     $machine = Get-FakeMachine
@@ -26,6 +27,10 @@ function Invoke-RecordedCmdlet {
         $Cmdlet.ThrowTerminatingError((New-NotRecognizedError $Name))
     }
     $value = $machine.Cmdlets[$Name]
+    if ($value -is [System.Management.Automation.PSCustomObject] -and $null -ne $value.PSObject.Properties['delayMs']) {
+        Start-Sleep -Milliseconds ([int]$value.delayMs)
+        $value = $value | Select-Object -Property * -ExcludeProperty 'delayMs'
+    }
     if ($value -is [System.Management.Automation.PSCustomObject] -and $null -ne $value.PSObject.Properties['throws']) {
         $exception = New-Object System.InvalidOperationException([string]$value.throws)
         $Cmdlet.ThrowTerminatingError((New-Object System.Management.Automation.ErrorRecord($exception, $Name, [System.Management.Automation.ErrorCategory]::NotSpecified, $null)))

@@ -1,7 +1,8 @@
 # Reading one machine file into the tables the fakes answer from.
 
-$script:KnownKeys = @('about', 'admin', 'now', 'env', 'osVersion', 'powershellVersion', 'cim', 'registry', 'programs',
-    'commands', 'cmdlets', 'files', 'net', 'cpuFeatures', 'displays')
+$script:KnownKeys = @('about', 'admin', 'now', 'env', 'folders', 'osVersion', 'powershellVersion', 'cim', 'registry',
+    'programs', 'commands', 'cmdlets', 'files', 'net', 'cpuFeatures', 'displays')
+$script:SystemFolderNames = @('System', 'SystemX86')
 $script:CimFaults = @('timeout', 'denied', 'invalidClass')
 $script:ImpliedKey = { param($Path) [pscustomobject]@{ Path = $Path; Values = [ordered]@{}; Listed = $false } }
 $script:ImpliedFolder = { param($Path) [pscustomobject]@{ Path = $Path; Folder = $true; Version = $null; ProductVersion = $null; Length = $null; Listed = $false } }
@@ -148,7 +149,14 @@ function ConvertTo-RegistryValue {
         $kind = [string]$Value.type
         $raw = $Value.value
         switch ($kind) {
-            'dword' { return [int][long]$raw }
+            'dword' {
+                # Unsigned 32 bits in the file; the script gets .NET's Int32 view, as from Windows
+                # (0xFFFFFFFF reads as -1).
+                if (-not ($raw -is [long] -or $raw -is [int]) -or $raw -lt 0 -or $raw -gt [uint32]::MaxValue) {
+                    Stop-MachineFile $File $Where 'a dword is a whole number from 0 to 4294967295'
+                }
+                return [BitConverter]::ToInt32([BitConverter]::GetBytes([uint32]$raw), 0)
+            }
             'qword' { return [long]$raw }
             'binary' { return , [byte[]]@($raw) }
             'string' { return [string]$raw }
@@ -376,6 +384,16 @@ function Read-Machine {
             $envTable[$member.Name] = [string]$member.Value
         }
     }
+    $folders = @{}
+    if ($null -ne $root.folders) {
+        Assert-JsonObject $root.folders $Path 'folders'
+        foreach ($member in (Get-JsonMembers $root.folders)) {
+            if ($script:SystemFolderNames -notcontains $member.Name) {
+                Stop-MachineFile $Path "folders.$($member.Name)" "unknown folder; the folders are $($script:SystemFolderNames -join ', ')"
+            }
+            $folders[$member.Name] = [string]$member.Value
+        }
+    }
     $commands = [ordered]@{}
     if ($null -ne $root.commands) {
         Assert-JsonObject $root.commands $Path 'commands'
@@ -387,6 +405,13 @@ function Read-Machine {
     if ($null -ne $root.cmdlets) {
         Assert-JsonObject $root.cmdlets $Path 'cmdlets'
         foreach ($member in (Get-JsonMembers $root.cmdlets)) {
+            $delay = $null
+            if ($member.Value -is [System.Management.Automation.PSCustomObject]) {
+                $delay = $member.Value.PSObject.Properties['delayMs']
+            }
+            if ($null -ne $delay -and ($delay.Value -isnot [long] -or $delay.Value -lt 0 -or $delay.Value -gt [int]::MaxValue)) {
+                Stop-MachineFile $Path "cmdlets.'$($member.Name)'.delayMs" 'expected a whole number of milliseconds'
+            }
             $cmdlets[$member.Name] = $member.Value
         }
     }
@@ -419,6 +444,7 @@ function Read-Machine {
         Admin = [bool]$root.admin
         Now = $now
         Env = $envTable
+        Folders = $folders
         OsVersion = $root.osVersion
         PowerShellVersion = $root.powershellVersion
         Cim = Read-CimTable $root.cim $Path

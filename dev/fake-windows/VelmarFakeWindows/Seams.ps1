@@ -5,6 +5,26 @@ function Test-ProcessElevated {
     return [bool](Get-FakeMachine).Admin
 }
 
+# The start of the process the runner started: the launcher, which sets VELMAR_FAKE_PROCESS to
+# its id. PowerShell 7 runs in a child of that process (the .NET tool's), whose own start would
+# leave out what came before it. Any other value of the variable fails as an unreadable start
+# does on Windows (the script then counts from its own first line); without it (a test
+# session), this process's start.
+function Get-ProcessStartTime {
+    $id = $env:VELMAR_FAKE_PROCESS
+    if ($null -eq $id) {
+        return [System.Diagnostics.Process]::GetCurrentProcess().StartTime
+    }
+    if ($id -notmatch '^\d+$') {
+        throw (New-Object System.ComponentModel.Win32Exception(5, 'Access is denied'))
+    }
+    # Field 22 of the process's stat line: its start in clock ticks (100 a second) after boot.
+    $stat = [System.IO.File]::ReadAllText("/proc/$id/stat")
+    $fields = $stat.Substring($stat.LastIndexOf(')') + 2).Split(' ')
+    $uptime = [double]([System.IO.File]::ReadAllText('/proc/uptime').Split(' ')[0])
+    return [System.DateTime]::Now.AddSeconds([double]$fields[19] / 100.0 - $uptime)
+}
+
 function Get-OsVersion {
     $text = (Get-FakeMachine).OsVersion
     if ([string]::IsNullOrWhiteSpace($text)) {
@@ -102,6 +122,17 @@ function Test-DnsProbe {
         return $false
     }
     return ($answer -eq $true)
+}
+
+# The system's own folders from "folders"; a folder the file leaves out is empty, as the
+# system gives for a folder it does not have.
+function Get-SystemFolderPath {
+    param([string]$Folder)
+    $path = (Get-FakeMachine).Folders[$Folder]
+    if ($null -eq $path) {
+        return ''
+    }
+    return $path
 }
 
 # The machine's "now" when the file fixes one, else the real clock.

@@ -9,9 +9,9 @@
         'Get-CimInstance',
         'Get-ItemProperty', 'Get-ItemPropertyValue', 'Test-Path', 'Get-Item', 'Get-ChildItem', 'Join-Path', 'Split-Path',
         'Get-Command', 'Get-Process', 'Confirm-SecureBootUEFI', 'Get-MpComputerStatus', 'Get-TimeZone',
-        'Test-ProcessElevated', 'Start-HiddenProcess', 'Get-OsVersion', 'Get-PowerShellVersion', 'ConvertFrom-DmtfDateTime',
+        'Test-ProcessElevated', 'Start-HiddenProcess', 'Get-ProcessStartTime', 'Get-OsVersion', 'Get-PowerShellVersion', 'ConvertFrom-DmtfDateTime',
         'Get-LocalMachineSubKeyNames', 'Get-LocalMachineValue', 'Send-EchoProbe', 'Test-TcpProbe', 'Test-DnsProbe',
-        'Get-LocalNow', 'Get-FakeMachine')
+        'Get-SystemFolderPath', 'Get-LocalNow', 'Get-FakeMachine')
     CmdletsToExport = @()
     VariablesToExport = @()
     AliasesToExport = @()

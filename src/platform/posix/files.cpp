@@ -56,6 +56,7 @@ Outcome<std::vector<FolderEntry>> list_folder(const std::string& folder) {
         entries.push_back(FolderEntry{.name = std::string(name),
                                       .name_is_unicode = util::is_valid_utf8(name),
                                       .is_folder = S_ISDIR(st.st_mode),
+                                      .is_link = S_ISLNK(st.st_mode),
                                       .modified = to_file_time(st.st_mtim)});
     }
     ::closedir(dir);
@@ -129,7 +130,8 @@ Outcome<HeldFile> create_held_file(const std::string& path, std::string_view byt
 }
 
 Outcome<std::string> read_file(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A link at the path fails with ELOOP.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return Outcome<std::string>::fail(last_system_error_text());
     auto out = read_all(fd);
     ::close(fd);
@@ -145,6 +147,30 @@ Outcome<Done> remove_file(const std::string& path) {
 Outcome<Done> remove_empty_folder(const std::string& path) {
     if (::rmdir(path.c_str()) != 0) return fail_errno(errno);
     return Outcome<Done>::ok({});
+}
+
+Outcome<Done> remove_folder_with_files(const std::string& path) {
+    // Everything below goes through the folder opened once: a folder swapped in at the same
+    // name meanwhile, or a link there, is never entered.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return fail_errno(errno);
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+        const int code = errno;
+        ::close(fd);
+        return fail_errno(code);
+    }
+    int first_error = 0;
+    while (const dirent* ent = ::readdir(dir)) {
+        struct stat st {};
+        if (::fstatat(fd, ent->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode) ||
+            S_ISLNK(st.st_mode))
+            continue;
+        if (::unlinkat(fd, ent->d_name, 0) != 0 && first_error == 0) first_error = errno;
+    }
+    ::closedir(dir);
+    if (first_error != 0) return fail_errno(first_error);
+    return remove_empty_folder(path);
 }
 
 bool is_regular_file(const std::string& path) {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string_view>
 #include <thread>
 
 #include "platform/system_error.hpp"
@@ -242,6 +243,25 @@ std::uint32_t current_process_id() {
     return static_cast<std::uint32_t>(::getpid());
 }
 
+namespace {
+
+// This process's environment with `set` put over it, as NAME=value entries.
+std::vector<std::string> child_environment(
+    const std::vector<std::pair<std::string, std::string>>& set) {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view text = *entry;
+        const std::string_view name = text.substr(0, text.find('='));
+        const bool replaced = std::any_of(
+            set.begin(), set.end(), [&](const auto& variable) { return variable.first == name; });
+        if (!replaced) entries.emplace_back(text);
+    }
+    for (const auto& [name, value] : set) entries.push_back(name + "=" + value);
+    return entries;
+}
+
+}  // namespace
+
 Outcome<ChildProcess> spawn_process(const SpawnRequest& request) {
     using Result = Outcome<ChildProcess>;
     int out_pipe[2];
@@ -281,10 +301,14 @@ Outcome<ChildProcess> spawn_process(const SpawnRequest& request) {
     argv.push_back(const_cast<char*>(request.program.c_str()));
     for (const auto& arg : request.args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    const std::vector<std::string> env_entries = child_environment(request.environment);
+    std::vector<char*> envp;
+    for (const auto& entry : env_entries) envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
 
     pid_t pid = -1;
     const int rc =
-        ::posix_spawn(&pid, request.program.c_str(), &actions, &attr, argv.data(), environ);
+        ::posix_spawn(&pid, request.program.c_str(), &actions, &attr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     // The child's ends belong to the child alone: end of file reaches our readers only once

@@ -60,6 +60,7 @@ Outcome<std::vector<FolderEntry>> list_folder(const std::string& folder) {
         FolderEntry entry;
         entry.name = win32::to_utf8(name, &entry.name_is_unicode);
         entry.is_folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        entry.is_link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
         entry.modified = win32::file_time_value(data.ftLastWriteTime);
         entries.push_back(std::move(entry));
     } while (FindNextFileW(find, &data));
@@ -141,13 +142,34 @@ Outcome<HeldFile> create_held_file(const std::string& path, std::string_view byt
     return Result::ok(HeldFile(std::move(native)));
 }
 
+namespace {
+
+// Opens what is at `path` itself, a link (any reparse point) not followed; `is_link` tells
+// whether it was one. A folder opens only with FILE_FLAG_BACKUP_SEMANTICS in `flags`.
+win32::Handle open_unfollowed(const std::wstring& path, DWORD access, DWORD share, DWORD flags,
+                              bool& is_link) {
+    win32::Handle file(CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_OPEN_REPARSE_POINT | flags, nullptr));
+    BY_HANDLE_FILE_INFORMATION info;
+    is_link = file && GetFileInformationByHandle(file.get(), &info) &&
+              (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    return file;
+}
+
+// What a link at a path that must not be one fails with.
+constexpr int kLinkRefused = ERROR_CANT_RESOLVE_FILENAME;
+
+}  // namespace
+
 Outcome<std::string> read_file(const std::string& path) {
     auto wide = wide_path(path);
     if (!wide) return Outcome<std::string>::fail(wide.error());
-    win32::Handle file(CreateFileW(wide.value().c_str(), GENERIC_READ,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    bool is_link = false;
+    win32::Handle file =
+        open_unfollowed(wide.value(), GENERIC_READ,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0, is_link);
     if (!file) return last_error<std::string>();
+    if (is_link) return Outcome<std::string>::fail(system_error_text(kLinkRefused));
     return read_all(file.get());
 }
 
@@ -164,6 +186,30 @@ Outcome<Done> remove_empty_folder(const std::string& path) {
     if (!wide) return Outcome<Done>::fail(wide.error());
     if (!RemoveDirectoryW(wide.value().c_str())) return last_error<Done>();
     return Outcome<Done>::ok({});
+}
+
+Outcome<Done> remove_folder_with_files(const std::string& path) {
+    auto wide = wide_path(path);
+    if (!wide) return Outcome<Done>::fail(wide.error());
+    // Held without delete sharing while its files go, so nobody can swap another folder in at
+    // its name; a link there is not entered.
+    bool is_link = false;
+    win32::Handle folder =
+        open_unfollowed(wide.value(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        FILE_FLAG_BACKUP_SEMANTICS, is_link);
+    if (!folder) return last_error<Done>();
+    if (is_link) return Outcome<Done>::fail(system_error_text(kLinkRefused));
+    auto listing = list_folder(path);
+    if (!listing) return Outcome<Done>::fail(listing.error());
+    std::string first_error;
+    for (const auto& entry : listing.value()) {
+        if (entry.is_folder || entry.is_link || !entry.name_is_unicode) continue;
+        auto removed = remove_file(join_path(path, entry.name));
+        if (!removed && first_error.empty()) first_error = removed.error();
+    }
+    folder.reset();
+    if (!first_error.empty()) return Outcome<Done>::fail(first_error);
+    return remove_empty_folder(path);
 }
 
 namespace {

@@ -4,8 +4,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <cwchar>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -248,6 +251,51 @@ Outcome<ChildProcess> fail_with(DWORD error) {
     return Outcome<ChildProcess>::fail(system_error_text(static_cast<int>(error)));
 }
 
+// The name of a NAME=value entry; the hidden per-drive entries ("=C:=C:\\") begin with "=".
+std::wstring_view entry_name(std::wstring_view entry) {
+    return entry.substr(0, entry.find(L'=', 1));
+}
+
+// CSTR_LESS_THAN, CSTR_EQUAL or CSTR_GREATER_THAN, as Windows compares variable names.
+int compare_names(std::wstring_view a, std::wstring_view b) {
+    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                static_cast<int>(b.size()), TRUE);
+}
+
+// This process's environment with `set` put over it, as the block CreateProcessW takes: sorted
+// by name without regard to case, as Windows keeps it. Nothing when a text is not UTF-8.
+std::optional<std::wstring> child_environment(
+    const std::vector<std::pair<std::string, std::string>>& set) {
+    std::vector<std::wstring> entries;
+    for (const auto& [name, value] : set) {
+        const auto wide = win32::to_wide(name + "=" + value);
+        if (!wide) return std::nullopt;
+        entries.push_back(*wide);
+    }
+    const std::size_t own = entries.size();
+    wchar_t* block = GetEnvironmentStringsW();
+    if (block != nullptr) {
+        for (const wchar_t* entry = block; *entry != L'\0'; entry += wcslen(entry) + 1) {
+            const std::wstring_view name = entry_name(entry);
+            bool replaced = false;
+            for (std::size_t i = 0; i < own && !replaced; ++i)
+                replaced = compare_names(name, entry_name(entries[i])) == CSTR_EQUAL;
+            if (!replaced) entries.emplace_back(entry);
+        }
+        FreeEnvironmentStringsW(block);
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return compare_names(entry_name(a), entry_name(b)) == CSTR_LESS_THAN;
+    });
+    std::wstring out;
+    for (const auto& entry : entries) {
+        out += entry;
+        out += L'\0';
+    }
+    out += L'\0';
+    return out;
+}
+
 }  // namespace
 
 Outcome<ChildProcess> spawn_process(const SpawnRequest& request) {
@@ -302,12 +350,19 @@ Outcome<ChildProcess> spawn_process(const SpawnRequest& request) {
     startup.StartupInfo.hStdError = err_write.get();
     startup.lpAttributeList = attrs;
 
+    std::optional<std::wstring> environment;
+    if (!request.environment.empty()) {
+        environment = child_environment(request.environment);
+        if (!environment) return fail_with(ERROR_NO_UNICODE_TRANSLATION);
+    }
+
     PROCESS_INFORMATION info{};
     // Suspended: it runs no instruction before it is in the job, so nothing it starts escapes.
     const DWORD flags = CREATE_NO_WINDOW | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT |
                         CREATE_UNICODE_ENVIRONMENT;
     if (!CreateProcessW(program->c_str(), command_line.data(), nullptr, nullptr, TRUE, flags,
-                        nullptr, nullptr, &startup.StartupInfo, &info))
+                        environment ? environment->data() : nullptr, nullptr, &startup.StartupInfo,
+                        &info))
         return fail_with(GetLastError());
     win32::Handle process(info.hProcess), thread(info.hThread);
     // Our copies of the child's ends: the readers see end of file once the child's are closed.

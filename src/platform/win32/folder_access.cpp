@@ -1,0 +1,63 @@
+#include "platform/win32/folder_access.hpp"
+
+#include "platform/win32/handle.hpp"
+
+namespace velmar::platform::win32 {
+
+namespace {
+
+std::vector<unsigned char> well_known_sid(WELL_KNOWN_SID_TYPE type) {
+    std::vector<unsigned char> sid(SECURITY_MAX_SID_SIZE);
+    DWORD size = static_cast<DWORD>(sid.size());
+    if (!CreateWellKnownSid(type, nullptr, sid.data(), &size)) return {};
+    sid.resize(size);
+    return sid;
+}
+
+std::vector<unsigned char> token_user_sid() {
+    HANDLE raw = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) return {};
+    Handle token(raw);
+    DWORD size = 0;
+    GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> buffer(size);
+    if (size == 0 || !GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size))
+        return {};
+    const PSID sid = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
+    const auto* bytes = static_cast<const unsigned char*>(sid);
+    return std::vector<unsigned char>(bytes, bytes + GetLengthSid(sid));
+}
+
+}  // namespace
+
+std::unique_ptr<FolderDescriptor> FolderDescriptor::make(FolderAccess access) {
+    std::unique_ptr<FolderDescriptor> d(new FolderDescriptor());
+    if (access == FolderAccess::administrators) {
+        d->sids_.push_back(well_known_sid(WinBuiltinAdministratorsSid));
+        d->sids_.push_back(well_known_sid(WinLocalSystemSid));
+    } else {
+        d->sids_.push_back(token_user_sid());
+    }
+    DWORD acl_size = sizeof(ACL);
+    for (const auto& sid : d->sids_) {
+        if (sid.empty()) return nullptr;
+        acl_size += sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD) + static_cast<DWORD>(sid.size());
+    }
+    d->acl_.assign(acl_size, 0);
+    auto* acl = reinterpret_cast<ACL*>(d->acl_.data());
+    if (!InitializeAcl(acl, acl_size, ACL_REVISION)) return nullptr;
+    for (auto& sid : d->sids_) {
+        if (!AddAccessAllowedAceEx(acl, ACL_REVISION, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE,
+                                   FILE_ALL_ACCESS, sid.data()))
+            return nullptr;
+    }
+    SECURITY_DESCRIPTOR* sd = &d->descriptor_;
+    if (!InitializeSecurityDescriptor(sd, SECURITY_DESCRIPTOR_REVISION) ||
+        !SetSecurityDescriptorOwner(sd, d->sids_.front().data(), FALSE) ||
+        !SetSecurityDescriptorDacl(sd, TRUE, acl, FALSE) ||
+        !SetSecurityDescriptorControl(sd, SE_DACL_PROTECTED, SE_DACL_PROTECTED))
+        return nullptr;
+    return d;
+}
+
+}  // namespace velmar::platform::win32

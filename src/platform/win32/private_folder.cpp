@@ -1,0 +1,103 @@
+#include "platform/private_folder.hpp"
+
+#include <windows.h>
+// After windows.h, which they build on.
+#include <ntsecapi.h>
+#include <winternl.h>
+
+#include "platform/files.hpp"
+#include "platform/system_error.hpp"
+#include "platform/win32/folder_access.hpp"
+#include "platform/win32/handle.hpp"
+#include "platform/win32/wide.hpp"
+#include "util/text.hpp"
+
+namespace velmar::platform {
+
+struct PrivateFolder::Native {
+    win32::Handle folder;
+};
+
+PrivateFolder::PrivateFolder() = default;
+PrivateFolder::PrivateFolder(std::string path, std::unique_ptr<Native> native)
+    : path_(std::move(path)), native_(std::move(native)) {}
+PrivateFolder::PrivateFolder(PrivateFolder&&) noexcept = default;
+PrivateFolder& PrivateFolder::operator=(PrivateFolder&&) noexcept = default;
+PrivateFolder::~PrivateFolder() = default;
+bool PrivateFolder::is_held() const {
+    return native_ && native_->folder;
+}
+void PrivateFolder::release() {
+    native_.reset();
+}
+
+namespace {
+
+constexpr NTSTATUS kNameCollision = static_cast<NTSTATUS>(0xC0000035);
+
+// The full path of `path` and its form in the object namespace, which NtCreateFile takes.
+bool full_and_nt_paths(const std::wstring& path, std::wstring& full, std::wstring& nt) {
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return false;
+    full.assign(size, L'\0');
+    const DWORD n = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    if (n == 0 || n >= size) return false;
+    full.resize(n);
+    if (full.starts_with(L"\\\\?\\")) {
+        nt = L"\\??\\" + full.substr(4);
+    } else if (full.starts_with(L"\\\\")) {
+        nt = L"\\??\\UNC\\" + full.substr(2);
+    } else {
+        nt = L"\\??\\" + full;
+    }
+    if (!full.ends_with(L'\\')) {
+        full += L'\\';
+        nt += L'\\';
+    }
+    return true;
+}
+
+}  // namespace
+
+Outcome<PrivateFolder> create_private_folder(const std::string& parent, std::string_view prefix,
+                                             FolderAccess access) {
+    using Result = Outcome<PrivateFolder>;
+    const auto wide_parent = win32::to_wide(parent);
+    const auto wide_prefix = win32::to_wide(prefix);
+    if (!wide_parent || !wide_prefix)
+        return Result::fail(system_error_text(ERROR_NO_UNICODE_TRANSLATION));
+    std::wstring full, nt;
+    if (!full_and_nt_paths(*wide_parent, full, nt)) return Result::fail(last_system_error_text());
+    const auto descriptor = win32::FolderDescriptor::make(access);
+    if (!descriptor) return Result::fail(last_system_error_text());
+
+    NTSTATUS status = kNameCollision;
+    for (int attempt = 0; attempt < 16 && status == kNameCollision; ++attempt) {
+        char random[16];
+        if (!RtlGenRandom(random, sizeof random)) return Result::fail(last_system_error_text());
+        const std::wstring name = *wide_prefix + *win32::to_wide(util::hex_digits({random, 16}));
+        std::wstring object = nt + name;
+        UNICODE_STRING object_name{static_cast<USHORT>(object.size() * sizeof(wchar_t)),
+                                   static_cast<USHORT>(object.size() * sizeof(wchar_t)),
+                                   object.data()};
+        OBJECT_ATTRIBUTES attributes;
+        InitializeObjectAttributes(&attributes, &object_name, OBJ_CASE_INSENSITIVE, nullptr,
+                                   descriptor->get());
+        IO_STATUS_BLOCK io{};
+        HANDLE folder = nullptr;
+        // Made and opened in one step, so what the handle holds is the folder just made with
+        // this descriptor. Without delete sharing nobody can rename or delete it while held.
+        status =
+            NtCreateFile(&folder, FILE_LIST_DIRECTORY | SYNCHRONIZE, &attributes, &io, nullptr,
+                         FILE_ATTRIBUTE_NORMAL, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_CREATE,
+                         FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+        if (NT_SUCCESS(status)) {
+            auto native = std::make_unique<PrivateFolder::Native>();
+            native->folder = win32::Handle(folder);
+            return Result::ok(PrivateFolder(win32::to_utf8(full + name), std::move(native)));
+        }
+    }
+    return Result::fail(system_error_text(static_cast<int>(RtlNtStatusToDosError(status))));
+}
+
+}  // namespace velmar::platform
