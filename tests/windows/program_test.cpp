@@ -1,12 +1,13 @@
-// The program file users run: one GUI executable that needs no DLL beside it, carries the same
-// resources as this test program, finds a WebView2 runtime (a stand-in of ours) wherever its
-// records and an administrator's settings place one, and without one it may use ends with the
+// The program file users run: one GUI executable that imports only libraries Windows always takes
+// from System32, carries the same resources as this test program, finds a WebView2 runtime (a
+// stand-in of ours) wherever its records and an administrator's settings place one, and without one it may use ends with the
 // start-failure text, a non-zero exit code and no window.
 #include <gtest/gtest.h>
 #include <windows.h>
 // After windows.h, which it builds on.
 #include <shlobj.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -80,20 +81,32 @@ PeFacts read_pe(const std::string& file) {
     return facts;
 }
 
-TEST(ProgramFile, IsOneWindowedProgramNeedingOnlySystemLibraries) {
+// The libraries Windows 10 and 11 always map from System32 (the KnownDLLs of the session
+// manager), and ntdll, which is in every process before the program's imports are read. Any other
+// static import is looked for in the program's own folder first.
+bool is_known_library(std::string dll) {
+    for (char& c : dll) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    static const char* const known[] = {
+        "advapi32.dll", "clbcatq.dll",  "combase.dll", "comdlg32.dll", "coml2.dll",
+        "difxapi.dll",  "gdi32.dll",    "gdiplus.dll", "imagehlp.dll", "imm32.dll",
+        "kernel32.dll", "msctf.dll",    "msvcrt.dll",  "normaliz.dll", "nsi.dll",
+        "ole32.dll",    "oleaut32.dll", "psapi.dll",   "rpcrt4.dll",   "sechost.dll",
+        "setupapi.dll", "shcore.dll",   "shell32.dll", "shlwapi.dll",  "user32.dll",
+        "wldap32.dll",  "ws2_32.dll",   "ntdll.dll"};
+    for (const char* k : known) {
+        if (dll == k) return true;
+    }
+    return false;
+}
+
+TEST(ProgramFile, IsOneWindowedProgramImportingOnlyKnownSystemLibraries) {
     const std::string file = read_file(program());
     ASSERT_GT(file.size(), 4096u);
     const PeFacts pe = read_pe(file);
     EXPECT_EQ(pe.subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
     ASSERT_FALSE(pe.imports.empty());
-    wchar_t system[MAX_PATH];
-    ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
     for (const std::string& dll : pe.imports) {
-        const std::wstring path =
-            std::wstring(system) + L"\\" + std::wstring(dll.begin(), dll.end());
-        EXPECT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES)
-            << dll << " is not a library of the system";
-        EXPECT_EQ(dll.find("WebView2"), std::string::npos) << dll;
+        EXPECT_TRUE(is_known_library(dll)) << dll << " is not a known DLL of the system";
     }
 }
 
