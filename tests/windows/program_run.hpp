@@ -22,6 +22,27 @@ inline std::string read_file(const std::wstring& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The limited token linked to ours, as the signed-in user starts the program (wine, like Windows,
+// gives an administrator a limited token linked to the full one); nothing when ours is not
+// elevated, which is then the standard one already.
+inline HANDLE standard_user_token() {
+    HANDLE own = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &own)) return nullptr;
+    TOKEN_ELEVATION elevation{};
+    TOKEN_LINKED_TOKEN linked{};
+    DWORD bytes = 0;
+    HANDLE primary = nullptr;
+    if (GetTokenInformation(own, TokenElevation, &elevation, sizeof elevation, &bytes) &&
+        elevation.TokenIsElevated &&
+        GetTokenInformation(own, TokenLinkedToken, &linked, sizeof linked, &bytes)) {
+        DuplicateTokenEx(linked.LinkedToken, MAXIMUM_ALLOWED, nullptr, SecurityImpersonation,
+                         TokenPrimary, &primary);
+        CloseHandle(linked.LinkedToken);
+    }
+    CloseHandle(own);
+    return primary;
+}
+
 // One run of the program with `arguments`: started at construction, ended (if it has not ended
 // by itself) at destruction.
 class ProgramRun {
@@ -36,8 +57,15 @@ class ProgramRun {
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdError = write_end;
         std::wstring line = L"\"" + program() + L"\"" + arguments;
-        const BOOL started = CreateProcessW(program().c_str(), line.data(), nullptr, nullptr, TRUE,
-                                            0, nullptr, nullptr, &startup, &info_);
+        // As the signed-in user: the stand-in runtime is recorded for the user only, which an
+        // elevated instance refuses.
+        HANDLE token = standard_user_token();
+        const BOOL started =
+            token ? CreateProcessAsUserW(token, program().c_str(), line.data(), nullptr, nullptr,
+                                         TRUE, 0, nullptr, nullptr, &startup, &info_)
+                  : CreateProcessW(program().c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+                                   nullptr, nullptr, &startup, &info_);
+        if (token) CloseHandle(token);
         CloseHandle(write_end);
         if (!started) return;
         reader_ = std::thread([this] {

@@ -25,19 +25,11 @@
 
 #include "platform/win32/wide.hpp"
 #include "platform/window_icon.hpp"
+#include "program_run.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-std::wstring program() {
-    return velmar::platform::win32::to_wide(VELMAR_PROGRAM).value();
-}
-
-std::string read_file(const std::wstring& path) {
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 template <class T>
 T at(const std::string& b, std::size_t offset) {
@@ -157,26 +149,6 @@ struct Started {
 // a limited token linked to the full one) or with the full token, as the elevated restart is.
 enum class Rights { standard, elevated };
 
-// The limited token linked to ours; nothing when ours is not elevated (then it is the standard
-// one already).
-HANDLE limited_token() {
-    HANDLE own = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &own)) return nullptr;
-    TOKEN_ELEVATION elevation{};
-    TOKEN_LINKED_TOKEN linked{};
-    DWORD bytes = 0;
-    HANDLE primary = nullptr;
-    if (GetTokenInformation(own, TokenElevation, &elevation, sizeof elevation, &bytes) &&
-        elevation.TokenIsElevated &&
-        GetTokenInformation(own, TokenLinkedToken, &linked, sizeof linked, &bytes)) {
-        DuplicateTokenEx(linked.LinkedToken, MAXIMUM_ALLOWED, nullptr, SecurityImpersonation,
-                         TokenPrimary, &primary);
-        CloseHandle(linked.LinkedToken);
-    }
-    CloseHandle(own);
-    return primary;
-}
-
 struct Watch {
     DWORD pid;
     Started* run;
@@ -209,7 +181,7 @@ Started start(const std::wstring& arguments, Rights rights = Rights::elevated,
     startup.hStdError = write_end;
     std::wstring line = L"\"" + program() + L"\"" + arguments;
     PROCESS_INFORMATION info{};
-    HANDLE token = rights == Rights::standard ? limited_token() : nullptr;
+    HANDLE token = rights == Rights::standard ? standard_user_token() : nullptr;
     const BOOL started =
         token ? CreateProcessAsUserW(token, program().c_str(), line.data(), nullptr, nullptr, TRUE,
                                      0, nullptr, nullptr, &startup, &info)
