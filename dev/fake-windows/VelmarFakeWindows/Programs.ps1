@@ -92,15 +92,7 @@ function Split-OutputLines {
 
 # One global function per program name the machine records (`netsh.exe`, `wsl.exe`, ...).
 function Register-ProgramFunctions {
-    $machine = Get-FakeMachine
-    $names = @{}
-    foreach ($answer in $machine.Programs.Values) {
-        $first = ($answer.CommandLine.Trim() -split '\s+')[0]
-        if ($first -match '^[\w.-]+\.(exe|com|cmd|bat)$') {
-            $names[$first.ToLowerInvariant()] = $true
-        }
-    }
-    foreach ($name in $names.Keys) {
+    foreach ($name in [VelmarFakeWindows.MachineFile]::ProgramNames((Get-FakeMachine).Programs)) {
         $body = $script:ModuleState.NewBoundScriptBlock([scriptblock]::Create("Invoke-ProgramByName -Name '$name' -Arguments `$args"))
         Set-Item -LiteralPath "Function:\global:$name" -Value $body
     }
