@@ -594,8 +594,8 @@ namespace VelmarFakeWindows
                 }
             }
 
-            // As PowerShell's own [ordered]@{} and @{}.
-            OrderedDictionary env = new OrderedDictionary(StringComparer.CurrentCultureIgnoreCase);
+            // As PowerShell's own [ordered]@{} and @{}: letter case ignored.
+            OrderedDictionary env = new OrderedDictionary(StringComparer.OrdinalIgnoreCase);
             object envNode = Value(root, "env");
             if (envNode != null)
             {
@@ -604,7 +604,7 @@ namespace VelmarFakeWindows
                     env[member.Name] = Text(member.Value);
                 }
             }
-            Hashtable folders = new Hashtable(StringComparer.CurrentCultureIgnoreCase);
+            Hashtable folders = new Hashtable(StringComparer.OrdinalIgnoreCase);
             object foldersNode = Value(root, "folders");
             if (foldersNode != null)
             {
@@ -617,7 +617,7 @@ namespace VelmarFakeWindows
                     folders[member.Name] = Text(member.Value);
                 }
             }
-            OrderedDictionary commands = new OrderedDictionary(StringComparer.CurrentCultureIgnoreCase);
+            OrderedDictionary commands = new OrderedDictionary(StringComparer.OrdinalIgnoreCase);
             object commandsNode = Value(root, "commands");
             if (commandsNode != null)
             {
@@ -626,7 +626,7 @@ namespace VelmarFakeWindows
                     commands[member.Name.ToLowerInvariant()] = Text(member.Value);
                 }
             }
-            Hashtable cmdlets = new Hashtable(StringComparer.CurrentCultureIgnoreCase);
+            Hashtable cmdlets = new Hashtable(StringComparer.OrdinalIgnoreCase);
             object cmdletsNode = Value(root, "cmdlets");
             if (cmdletsNode != null)
             {

@@ -10,7 +10,7 @@ foreach ($part in @('CompiledTypes', 'Machine', 'Cim', 'Paths', 'Programs', 'Cmd
 if ([string]::IsNullOrWhiteSpace($env:VELMAR_FAKE_MACHINE)) {
     throw 'fake-windows: VELMAR_FAKE_MACHINE names no machine file'
 }
-Import-CompiledType 'MachineFile' 'VelmarFakeWindows.MachineFile'
+Import-CompiledType 'MachineFile' 'VelmarFakeWindows.MachineFile' -With 'Paths'
 # Every runspace of this process loads the module: the first reads the file, the others take
 # its machine while the file's text is the same.
 $script:MachineText = $null
