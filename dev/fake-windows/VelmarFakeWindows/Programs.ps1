@@ -91,9 +91,10 @@ function Split-OutputLines {
 }
 
 # One global function per program name the machine records (`netsh.exe`, `wsl.exe`, ...).
+# Defined by one block run here, so bound to this module; the names are plain file names.
 function Register-ProgramFunctions {
-    foreach ($name in [VelmarFakeWindows.MachineFile]::ProgramNames((Get-FakeMachine).Programs)) {
-        $body = $script:ModuleState.NewBoundScriptBlock([scriptblock]::Create("Invoke-ProgramByName -Name '$name' -Arguments `$args"))
-        Set-Item -LiteralPath "Function:\global:$name" -Value $body
+    $definitions = foreach ($name in [VelmarFakeWindows.MachineFile]::ProgramNames((Get-FakeMachine).Programs)) {
+        "function global:$name { Invoke-ProgramByName -Name '$name' -Arguments `$args }"
     }
+    . ([scriptblock]::Create(($definitions -join "`n")))
 }
