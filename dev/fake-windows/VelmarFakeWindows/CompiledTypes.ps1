@@ -109,5 +109,5 @@ function Register-CachedAddType {
     if ((Get-FakeMachine).Cmdlets.ContainsKey('Add-Type')) {
         return
     }
-    Set-Item -LiteralPath 'Function:\global:Add-Type' -Value ${function:Add-CachedType}
+    Set-GlobalFunction 'Add-Type' ${function:Add-CachedType}
 }
