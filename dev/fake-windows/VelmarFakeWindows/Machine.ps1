@@ -22,21 +22,6 @@ function Get-NamespaceKey {
     return [VelmarFakeWindows.MachineFile]::NamespaceKey($Namespace)
 }
 
-function ConvertTo-RegistryPath {
-    param([string]$Path)
-    return [VelmarFakeWindows.MachineFile]::RegistryPath($Path)
-}
-
-function ConvertTo-FilePath {
-    param([string]$Path)
-    return [VelmarFakeWindows.MachineFile]::FilePath($Path)
-}
-
-function Get-WindowsParent {
-    param([string]$Path)
-    return [VelmarFakeWindows.MachineFile]::WindowsParent($Path)
-}
-
 function Get-WindowsLeaf {
     param([string]$Path)
     return [VelmarFakeWindows.MachineFile]::WindowsLeaf($Path)

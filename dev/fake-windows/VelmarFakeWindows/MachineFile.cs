@@ -1,7 +1,7 @@
-// The large tables of a machine file (cim, registry, files, programs), the path and date rules
-// they share with the fakes and the program stand-in's output form, compiled: the same work in script costs a second or more of
-// PowerShell's first-run compiling in every process. Machine.ps1 calls these and keeps the small
-// keys; the answers have the shapes the fakes read (note-property objects, tables).
+// A machine file read whole (its JSON, every key, the large tables cim, registry, files and
+// programs), the path and date rules the fakes share and the program stand-in's output form,
+// compiled: the same work in script costs a second or more of PowerShell's first-run compiling
+// in every process. The answers have the shapes the fakes read (note-property objects, tables).
 using System;
 using System.Collections;
 using System.Collections.Generic;
