@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <regex>
 #include <thread>
@@ -68,31 +69,41 @@ fs::path own_folder() {
 class WindowsRunnerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        const fs::path stand_in = own_folder() / STAND_IN;
+        const fs::path program = own_folder() / STAND_IN;
         const fs::path v1 = root_.path() / "Windows" / "System32" / "WindowsPowerShell" / "v1.0";
         fs::create_directories(v1);
-        fs::copy_file(stand_in, v1 / "powershell.exe");
+        fs::copy_file(program, v1 / "powershell.exe");
         fs::create_directories(root_.path() / "bin");
-        fs::copy_file(stand_in, root_.path() / "bin" / "powershell.exe");
+        fs::copy_file(program, root_.path() / "bin" / "powershell.exe");
+        copies_ = {v1 / "powershell.exe", root_.path() / "bin" / "powershell.exe"};
         fs::create_directories(root_.path() / "temp");
         env("SystemRoot", root_.file("Windows"));
-        env("STAND_IN_MODE", "ok");
-        env("STAND_IN_SCRIPT", SCRIPT_SOURCE);
-        env("STAND_IN_FIXTURE", kFixtures + "/report.json");
-        env("STAND_IN_PIDS", root_.file("pids"));
+        stand_in("STAND_IN_MODE", "ok");
+        stand_in("STAND_IN_SCRIPT", SCRIPT_SOURCE);
+        stand_in("STAND_IN_FIXTURE", kFixtures + "/report.json");
+        stand_in("STAND_IN_PIDS", root_.file("pids"));
         // Neither the user's module path nor a Program Files of the user's says where
         // PowerShell looks for its modules.
         env("PSModulePath", root_.file("user-modules"));
         env("ProgramFiles", root_.file("Program Files"));
-        env("STAND_IN_MODULE_PATH",
-            "C:\\windows\\system32\\WindowsPowerShell\\v1.0\\Modules;"
-            "C:\\Program Files\\WindowsPowerShell\\Modules");
+        stand_in("STAND_IN_MODULE_PATH",
+                 "C:\\windows\\system32\\WindowsPowerShell\\v1.0\\Modules;"
+                 "C:\\Program Files\\WindowsPowerShell\\Modules");
         config_.time_limit = std::chrono::seconds(15);  // roomy: the machine may be busy
         config_.temp_folder = temp();
     }
 
     void env(const char* name, std::optional<std::string> value) {
         envs_.push_back(std::make_unique<ScopedEnv>(name, std::move(value)));
+    }
+    // Tells both copies of the stand-in what to do, in the file next to each: an elevated run
+    // hands PowerShell none of our own variables.
+    void stand_in(const std::string& name, const std::string& value) {
+        settings_[name] = value;
+        std::string text;
+        for (const auto& [n, v] : settings_) text += n + "=" + v + "\n";
+        for (const fs::path& copy : copies_)
+            std::ofstream(fs::path(copy.wstring() + L".settings"), std::ios::binary) << text;
     }
     std::string temp() const { return root_.file("temp"); }
     std::pair<DWORD, DWORD> pids() const {
@@ -110,6 +121,8 @@ class WindowsRunnerTest : public ::testing::Test {
 
     ScratchFolder root_{"runner"};
     std::vector<std::unique_ptr<ScopedEnv>> envs_;
+    std::vector<fs::path> copies_;
+    std::map<std::string, std::string> settings_;
     RunnerConfig config_;
 };
 
@@ -163,8 +176,8 @@ TEST_F(WindowsRunnerTest, EachModeGivesItsReportOrMessageAndLeavesNoFile) {
             folder = platform::join_path(temp(), row.folder);
             fs::create_directory(testing::fs_path(folder));
         }
-        ScopedEnv mode("STAND_IN_MODE", row.mode);
-        ScopedEnv fixture("STAND_IN_FIXTURE", kFixtures + "/" + row.fixture);
+        stand_in("STAND_IN_MODE", row.mode);
+        stand_in("STAND_IN_FIXTURE", kFixtures + "/" + row.fixture);
         RunnerConfig config = config_;
         config.temp_folder = folder;
         auto outcome = run_collector(config);
@@ -186,7 +199,7 @@ TEST_F(WindowsRunnerTest, EachModeGivesItsReportOrMessageAndLeavesNoFile) {
 }
 
 TEST_F(WindowsRunnerTest, HangIsEndedAtTheLimitWithEverythingItStarted) {
-    ScopedEnv mode("STAND_IN_MODE", "hang");
+    stand_in("STAND_IN_MODE", "hang");
     config_.time_limit = std::chrono::milliseconds(3000);
     const auto start = Clock::now();
     auto outcome = run_collector(config_);
@@ -203,7 +216,7 @@ TEST_F(WindowsRunnerTest, HangIsEndedAtTheLimitWithEverythingItStarted) {
 }
 
 TEST_F(WindowsRunnerTest, ProcessLeftHoldingThePipesDoesNotHoldTheAnswer) {
-    ScopedEnv mode("STAND_IN_MODE", "grandchild");
+    stand_in("STAND_IN_MODE", "grandchild");
     const auto start = Clock::now();
     auto outcome = run_collector(config_);
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));  // it would sleep 300 s
@@ -250,7 +263,7 @@ TEST_F(WindowsRunnerTest, ProgramUnderSystemRootElseOurOwnPathSearch) {
 }
 
 TEST_F(WindowsRunnerTest, OverlappingRunsEachGetTheirOwnReport) {
-    ScopedEnv mode("STAND_IN_MODE", "tagged");
+    stand_in("STAND_IN_MODE", "tagged");
     Outcome<report::ScanResult> a = Outcome<report::ScanResult>::fail("not run");
     Outcome<report::ScanResult> b = a;
     std::thread first([&] { a = run_collector(config_); });
