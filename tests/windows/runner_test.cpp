@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -13,7 +14,10 @@
 #include <vector>
 
 #include "../support/scratch_folder.hpp"
+#include "platform/elevation.hpp"
+#include "platform/environment.hpp"
 #include "platform/files.hpp"
+#include "platform/powershell_modules.hpp"
 #include "platform/process.hpp"
 #include "platform/system_error.hpp"
 #include "scan/runner.hpp"
@@ -37,6 +41,11 @@ std::string quote_regex(std::string_view text) {
         out += c;
     }
     return out;
+}
+
+std::string upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
 }
 
 std::vector<std::string> leftovers(const std::string& folder) {
@@ -111,6 +120,22 @@ class WindowsRunnerTest : public ::testing::Test {
         DWORD a = 0, b = 0;
         in >> a >> b;
         return {a, b};
+    }
+    // What the stand-in was handed in mode "environment": the run folder, and each variable
+    // under its name in capitals.
+    struct Seen {
+        std::string folder;
+        std::map<std::string, std::string> variables;
+    };
+    Seen seen() const {
+        std::ifstream in(root_.path() / "seen", std::ios::binary);
+        Seen s;
+        std::getline(in, s.folder);
+        for (std::string line; std::getline(in, line);) {
+            const auto equals = line.find('=', 1);  // the per-drive entries begin with "="
+            s.variables[upper(line.substr(0, equals))] = line.substr(equals + 1);
+        }
+        return s;
     }
     // The result path a run in `folder` uses, as a pattern: in a run folder of its own.
     static std::string result_pattern(const std::string& folder) {
@@ -273,6 +298,53 @@ TEST_F(WindowsRunnerTest, OverlappingRunsEachGetTheirOwnReport) {
     ASSERT_TRUE(a.has_value()) << a.error();
     ASSERT_TRUE(b.has_value()) << b.error();
     EXPECT_NE(a.value().meta.collectorVersion, b.value().meta.collectorVersion);
+    EXPECT_TRUE(leftovers(temp()).empty());
+}
+
+// Wine sets the system's own variables (SystemRoot, ProgramFiles, PATH, ...) again from its
+// registry for a child whose environment lacks wine's, so the rows use variables it leaves alone.
+TEST_F(WindowsRunnerTest, AnElevatedRunHandsOnOnlyTheSystemsVariablesAndItsOwnTemporaryFolder) {
+    ASSERT_TRUE(platform::is_admin());  // wine starts every process with the full token
+    struct Row {
+        const char* name;
+        std::string value;
+        bool kept;
+    };
+    const Row rows[] = {
+        // What any program of the signed-in user can set, each of which makes a program the
+        // collector starts run the user's code.
+        {"COR_ENABLE_PROFILING", "1", false},
+        {"COR_PROFILER", "{0B1E0A2C-0000-4000-8000-000000000001}", false},
+        {"COR_PROFILER_PATH", root_.file("profiler.dll"), false},
+        {"JAVA_TOOL_OPTIONS", "-javaagent:" + root_.file("agent.jar"), false},
+        {"NODE_OPTIONS", "--require " + root_.file("hook.js"), false},
+        // Variables Windows defines that the collector reads.
+        {"JAVA_HOME", root_.file("jdk-21"), true},
+        {"firmware_type", "UEFI", true},
+    };
+    for (const Row& row : rows) env(row.name, row.value);
+    env("TEMP", root_.file("user-temp"));
+    env("TMP", root_.file("user-temp"));
+    stand_in("STAND_IN_MODE", "environment");
+    stand_in("STAND_IN_SEEN", root_.file("seen"));
+    auto outcome = run_collector(config_);
+    ASSERT_TRUE(outcome.has_value()) << outcome.error();
+
+    Seen s = seen();
+    for (const Row& row : rows) {
+        const auto found = s.variables.find(upper(row.name));
+        const auto value =
+            found == s.variables.end() ? std::nullopt : std::optional<std::string>(found->second);
+        EXPECT_EQ(value, row.kept ? std::optional<std::string>(row.value) : std::nullopt)
+            << row.name;
+    }
+    EXPECT_TRUE(std::regex_match(
+        s.folder, std::regex(quote_regex(platform::join_path(temp(), "")) +
+                             quote_regex(std::string(kFilePrefix)) + "[0-9a-f]{32}")))
+        << s.folder;
+    EXPECT_EQ(s.variables["TEMP"], s.folder);
+    EXPECT_EQ(s.variables["TMP"], s.folder);
+    EXPECT_EQ(s.variables["PSMODULEPATH"], platform::system_module_path());
     EXPECT_TRUE(leftovers(temp()).empty());
 }
 
