@@ -7,6 +7,7 @@
 
 #include "commands/handler.hpp"
 #include "lib/context.hpp"
+#include "platform/relaunch.hpp"
 #include "platform/stack_thread.hpp"
 #include "shell/app.hpp"
 
@@ -19,6 +20,7 @@ constexpr std::size_t context_stack_bytes = 8 * 1024 * 1024;
     std::fputs(text.c_str(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
+    platform::show_start_failure_if_restarted("Velmar · 环境检测", text);
     std::_Exit(1);
 }
 

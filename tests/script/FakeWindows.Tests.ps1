@@ -33,6 +33,7 @@ BeforeAll {
                 'wsl.exe -l -q' = @{ stdout = "Ubuntu`r`n"; exitCode = 0 }
                 'slow.exe' = @{ stdout = 'late'; delayMs = 10000 }
                 'failing.exe' = @{ stderr = 'broken'; exitCode = 3 }
+                'odd.exe' = @{ stdout = "C:\new\t 100% `$HOME \c `"q`" 中文`0end`r`n"; stderr = ('x' * 70000) }
                 'C:\WINDOWS\system32\cmd.exe /d /c ""C:\tools\mvn.cmd" -v"' = @{ stdout = 'Apache Maven 3.9.6' }
             }
             cmdlets = @{
@@ -52,7 +53,7 @@ BeforeAll {
 
 AfterAll {
     Remove-Module VelmarFakeWindows -ErrorAction Ignore
-    foreach ($name in @('git.exe', 'java.exe', 'wsl.exe', 'slow.exe', 'failing.exe')) {
+    foreach ($name in @('git.exe', 'java.exe', 'wsl.exe', 'slow.exe', 'failing.exe', 'odd.exe')) {
         Remove-Item -LiteralPath "Function:\$name" -ErrorAction Ignore
     }
 }
@@ -156,6 +157,12 @@ Describe 'programs' {
         Invoke-CommandText 'java.exe' @('-version') 30000 | Should -Be "java version `"17.0.2`"`n"
     }
 
+    It 'passes every byte of an output, however long' {
+        $run = Invoke-Program -FilePath 'odd.exe'
+        $run.Output | Should -BeExactly "C:\new\t 100% `$HOME \c `"q`" 中文`0end`r`n"
+        $run.Error | Should -BeExactly ('x' * 70000)
+    }
+
     It 'kills a program at its limit and gives null' {
         $clock = [System.Diagnostics.Stopwatch]::StartNew()
         Invoke-Program -FilePath 'slow.exe' -TimeoutMs 300 | Should -BeNullOrEmpty
@@ -232,6 +239,43 @@ Describe 'the compiled helper types' {
         $rows[1][0] | Should -Be '\\.\DISPLAY2'
         $rows[1][2] | Should -BeFalse
         $rows[1][5] | Should -Be 144
+    }
+
+    It 'are compiled once into the cache, and again over a damaged file' {
+        # PowerShell itself lies in the usual cache; only its process gets the new one. A machine
+        # without stand-ins needs only the module's own reader.
+        $cache = Join-Path (Get-FakeTempFolder) 'cache'
+        $folder = Join-Path $cache 'velmar/fake-windows'
+        $module = Join-Path $script:RepoRoot 'dev/fake-windows/VelmarFakeWindows/VelmarFakeWindows.psd1'
+        $start = '. "$1/dev/pwsh-paths"; XDG_CACHE_HOME=$2 exec "$velmar_pwsh" -NoProfile -NonInteractive -Command "$3"'
+        $use = @('-c', $start, 'bash', $script:RepoRoot, $cache, "Import-Module '$module'; (Get-FakeMachine).Admin")
+        $environment = @{ VELMAR_FAKE_MACHINE = (New-FakeMachine -Data @{ admin = $true }) }
+        $first = Invoke-Captured '/bin/bash' $use $environment
+        $first.Stdout.Trim() | Should -Be 'True'
+        $files = @(Get-ChildItem -LiteralPath $folder -Name)
+        $files | Should -HaveCount 1
+        $files[0] | Should -BeLike 'MachineFile-????????????????.dll'
+        $compiled = Join-Path $folder $files[0]
+        [System.IO.File]::WriteAllText($compiled, 'damaged')
+        $again = Invoke-Captured '/bin/bash' $use $environment
+        $again.Stdout.Trim() | Should -Be 'True'
+        $again.Stderr | Should -BeNullOrEmpty
+        (Get-Item -LiteralPath $compiled).Length | Should -BeGreaterThan 1000
+        @(Get-ChildItem -LiteralPath $folder -Name) | Should -HaveCount 1
+    }
+
+    It 'keeps its answers while the background query''s runspace loads the same machine' {
+        $added = [object[]]@('\\.\DISPLAY9', 'in use', $false, 800, 600, 60, '', '')
+        [DispApi]::Rows.Add($added)
+        try {
+            $runspace = [PowerShell]::Create()
+            [void]$runspace.AddScript("@(Get-CimInstance -ClassName Win32_NetworkAdapter).Count")
+            $runspace.Invoke() | Should -Be 3
+            $runspace.Dispose()
+            @([DispApi]::GetDisplays()).Count | Should -Be 3
+        } finally {
+            [void][DispApi]::Rows.Remove($added)
+        }
     }
 }
 

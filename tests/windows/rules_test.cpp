@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <shellapi.h>
 
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "accounts.hpp"
 #include "platform/win32/figures_rules.hpp"
 #include "platform/win32/folder_access.hpp"
 #include "platform/win32/icon_pixels.hpp"
+#include "platform/win32/relaunch_rules.hpp"
 #include "platform/win32/wide.hpp"
 
 namespace velmar::platform::win32 {
@@ -199,6 +204,72 @@ TEST(FolderDescriptor, OwnerAndAProtectedListOfFullControlForTheAllowedAlone) {
             allowed.push_back(sid_text(&ace->SidStart));
         }
         EXPECT_EQ(allowed, c.allowed);
+    }
+}
+
+// What the restarted instance reads back of its command line, as Windows splits it.
+std::vector<std::wstring> split(const std::wstring& parameters) {
+    int count = 0;
+    wchar_t** argv =
+        CommandLineToArgvW((L"\"C:\\Apps\\velmar.exe\" " + parameters).c_str(), &count);
+    std::vector<std::wstring> out(argv, argv + count);
+    LocalFree(argv);
+    return out;
+}
+
+TEST(HandOver, TheDataFolderComesBackAsItWasHandedOver) {
+    struct Case {
+        const wchar_t* folder;
+        const wchar_t* received;
+    };
+    const Case cases[] = {
+        {L"C:\\Users\\a\\AppData\\Local\\com.tarnwell.dovka", nullptr},
+        {L"C:\\Users\\李 雷\\AppData\\Local\\com.tarnwell.dovka", nullptr},
+        // A backslash before the closing quote would escape it.
+        {L"D:\\data folder\\", L"D:\\data folder"},
+        {L"D:\\data\\\\", L"D:\\data"},
+        {L"D:\\", nullptr},
+        {L"\\\\server\\share\\data", nullptr},
+        {L"C:\\a \\\\b\\c", nullptr},
+    };
+    for (const Case& c : cases) {
+        const auto parameters = hand_over_parameters(c.folder);
+        ASSERT_TRUE(parameters) << to_utf8(c.folder);
+        const auto arguments = split(*parameters);
+        EXPECT_TRUE(is_hand_over(arguments)) << to_utf8(*parameters);
+        EXPECT_EQ(handed_over_folder(arguments), c.received ? c.received : c.folder)
+            << to_utf8(*parameters);
+    }
+    EXPECT_FALSE(hand_over_parameters(L""));
+    EXPECT_FALSE(hand_over_parameters(L"C:\\a\"b"));
+}
+
+TEST(HandOver, OnlyTheExactFormWithAFullPathIsRead) {
+    struct Case {
+        const wchar_t* parameters;
+        bool hand_over;
+        std::optional<std::wstring> folder;
+    };
+    const Case cases[] = {
+        {L"--data-folder \"C:\\d\"", true, L"C:\\d"},
+        {L"--data-folder C:\\d", true, L"C:\\d"},
+        {L"--data-folder d", true, std::nullopt},
+        {L"--data-folder ..\\d", true, std::nullopt},
+        {L"--data-folder C:d", true, std::nullopt},
+        {L"--data-folder \\d", true, std::nullopt},
+        {L"--data-folder \\\\?\\C:\\d", true, std::nullopt},
+        {L"--data-folder \\\\.\\pipe\\d", true, std::nullopt},
+        {L"--data-folder \"\"", true, std::nullopt},
+        {L"--data-folder", false, std::nullopt},
+        {L"--data-folder C:\\d -x", false, std::nullopt},
+        {L"--DATA-FOLDER C:\\d", false, std::nullopt},
+        {L"C:\\d", false, std::nullopt},
+        {L"", false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto arguments = split(c.parameters);
+        EXPECT_EQ(is_hand_over(arguments), c.hand_over) << to_utf8(c.parameters);
+        EXPECT_EQ(handed_over_folder(arguments), c.folder) << to_utf8(c.parameters);
     }
 }
 

@@ -334,6 +334,17 @@ TEST(Relaunch, OwnPathAndShellExecuteCodes) {
     const std::string child =
         join_path(fs::path(wide(self.value())).parent_path().string(), TEST_CHILD);
     EXPECT_GE(start_elevated(child).value(), 33);
+
+    // The webview's data folder goes to the new instance on its command line.
+    ScratchFolder handed("hand over 数据");
+    hand_over_data_folder(handed.str());
+    EXPECT_GE(start_elevated(child).value(), 33);
+    hand_over_data_folder("");
+    const std::string note = handed.file("handed-over.txt");
+    for (int i = 0; i < 200 && !read_file(note); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto got = read_file(note);
+    EXPECT_EQ(got ? got.value() : got.error(), handed.str());
 }
 
 TEST(Opener, FailureIsTheSystemsDescription) {

@@ -1,6 +1,8 @@
-// A stand-in for the WebView2 runtime's client library: it writes down what the program's loader
-// handed it to the file named by VELMAR_TEST_RUNTIME_LOG, then fails as VELMAR_TEST_RUNTIME_FAIL
-// says: "at-once" refuses the call, anything else answers the completion handler with a failure.
+// A stand-in for the WebView2 runtime's client library: it appends which copy of it was loaded
+// and what the program's loader handed it to the file named by VELMAR_TEST_RUNTIME_LOG, then
+// fails as VELMAR_TEST_RUNTIME_FAIL says: "at-once" refuses the call, "invalid-state" answers the
+// completion handler as a browser process running with other options would, anything else
+// answers it with another failure.
 #include <windows.h>
 // After windows.h, which they build on.
 #include <objbase.h>
@@ -43,8 +45,15 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
     CreateWebViewEnvironmentWithOptionsInternal(
         bool check_running_instance, int runtime_kind, PCWSTR user_data_folder, IUnknown* options,
         ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
-    std::ofstream log(std::filesystem::path(env(L"VELMAR_TEST_RUNTIME_LOG")), std::ios::binary);
-    log << "reuse " << check_running_instance << "\nkind " << runtime_kind << "\nfolder "
+    std::ofstream log(std::filesystem::path(env(L"VELMAR_TEST_RUNTIME_LOG")),
+                      std::ios::binary | std::ios::app);
+    HMODULE self = nullptr;
+    wchar_t path[MAX_PATH] = L"";
+    GetModuleHandleExW(
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+        reinterpret_cast<LPCWSTR>(&CreateWebViewEnvironmentWithOptionsInternal), &self);
+    GetModuleFileNameW(self, path, MAX_PATH);
+    log << "library " << utf8(path) << "\nreuse " << check_running_instance << "\nkind " << runtime_kind << "\nfolder "
         << utf8(user_data_folder) << "\n";
     ICoreWebView2EnvironmentOptions* base = nullptr;
     if (options && SUCCEEDED(options->QueryInterface(IID_ICoreWebView2EnvironmentOptions,
@@ -79,7 +88,12 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
         schemes->Release();
     }
     log.close();
-    if (env(L"VELMAR_TEST_RUNTIME_FAIL") == L"at-once") return E_ACCESSDENIED;
-    if (handler) handler->Invoke(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), nullptr);
+    const std::wstring fail = env(L"VELMAR_TEST_RUNTIME_FAIL");
+    if (fail == L"at-once") return E_ACCESSDENIED;
+    if (handler) {
+        handler->Invoke(fail == L"invalid-state" ? HRESULT_FROM_WIN32(ERROR_INVALID_STATE)
+                                                 : HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND),
+                        nullptr);
+    }
     return S_OK;
 }

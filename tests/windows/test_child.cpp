@@ -6,6 +6,7 @@
 //   sleep MS          sleeps, then ends with 0
 //   grandchild MS     starts "sleep MS" of itself with our standard handles, writes its process
 //                     id to standard output and ends at once with 0
+//   --data-folder D   (the elevated restart's hand-over) writes D into D\handed-over.txt
 #include <windows.h>
 // After windows.h, which it builds on.
 #include <shellapi.h>
@@ -57,6 +58,16 @@ int main() {
     }
     if (mode == L"sleep" && argc == 3) {
         Sleep(std::wcstoul(argv[2], nullptr, 10));
+        return 0;
+    }
+    if (mode == L"--data-folder" && argc == 3) {
+        HANDLE file = CreateFileW((std::wstring(argv[2]) + L"\\handed-over.txt").c_str(),
+                                  GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return 3;
+        const std::string text = utf8(argv[2]);
+        DWORD written = 0;
+        WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        CloseHandle(file);
         return 0;
     }
     if (mode == L"grandchild" && argc == 3) {

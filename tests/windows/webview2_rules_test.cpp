@@ -1,10 +1,17 @@
 // The WebView2 window's pure rules: edges and corners, sizes at a DPI, our page's origin, the
-// web-message envelope of the bridge and the choice of the installed runtime.
+// web-message envelope of the bridge, the choice of the runtime and the overrides of its options.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <tuple>
+
+#include "platform/win32/wide.hpp"
 
 #include "shell/webview2/messages.hpp"
 #include "shell/webview2/page_origin.hpp"
 #include "shell/webview2/runtime_choice.hpp"
+#include "shell/webview2/runtime_overrides.hpp"
 #include "shell/webview2/window_rules.hpp"
 
 namespace velmar::shell::webview2 {
@@ -171,31 +178,333 @@ TEST(MessageEnvelope, ThePageScriptRunsOnlyInOurTopDocument) {
     EXPECT_NE(wrapped.find("{\nSCRIPT();\n}"), std::string::npos);
 }
 
-TEST(RuntimeChoice, TheNewestRecordedRuntimeWins) {
-    const RuntimeRecord machine{L"120.0.2210.91",
-                                L"C:\\Program Files (x86)\\Microsoft\\EdgeWebView\\Application"};
-    const RuntimeRecord user{
-        L"121.0.2277.83", L"C:\\Users\\a\\AppData\\Local\\Microsoft\\EdgeWebView\\Application\\"};
-    const RuntimeRecord removed{L"0.0.0.0", L"C:\\x"};
-    const RuntimeRecord nowhere{L"130.0.1.1", L""};
-    const RuntimeRecord bad{L"130.0.x.1", L"C:\\x"};
-    const RuntimeRecord short_version{L"130.0.1", L"C:\\x"};
-    const RuntimeRecord empty{};
+const Folders folders{L"C:\\Program Files", L"C:\\Program Files (x86)",
+                      L"C:\\Users\\a\\AppData\\Local"};
+const std::wstring machine_runtimes =
+    L"C:\\Program Files (x86)\\Microsoft\\EdgeWebView\\Application";
+const std::wstring user_runtimes =
+    L"C:\\Users\\a\\AppData\\Local\\Microsoft\\EdgeWebView\\Application";
 
-    EXPECT_EQ(choose_runtime({machine, empty, user})->version, user.version);
-    EXPECT_EQ(choose_runtime({user, machine})->version, user.version);
-    // 120.0.2210.91 is newer than 120.0.999.1: numbers, not texts, are compared.
-    EXPECT_EQ(choose_runtime({{L"120.0.999.1", L"C:\\a"}, machine})->version, machine.version);
-    EXPECT_EQ(choose_runtime({removed, machine})->version, machine.version);
-    EXPECT_FALSE(choose_runtime({removed, nowhere, bad, short_version, empty}));
-    EXPECT_FALSE(choose_runtime({}));
+std::wstring library_in(const std::wstring& folder, const std::wstring& version) {
+    return folder + L"\\" + version + L"\\EBWebView\\x64\\EmbeddedBrowserWebView.dll";
+}
 
-    EXPECT_EQ(client_library_path(machine),
-              L"C:\\Program Files (x86)\\Microsoft\\EdgeWebView\\Application\\120.0.2210.91"
-              L"\\EBWebView\\x64\\EmbeddedBrowserWebView.dll");
-    EXPECT_EQ(client_library_path(user),
-              L"C:\\Users\\a\\AppData\\Local\\Microsoft\\EdgeWebView\\Application\\121.0.2277.83"
-              L"\\EBWebView\\x64\\EmbeddedBrowserWebView.dll");
+RuntimeRecord record(bool per_user, std::wstring version, std::wstring location = L"",
+                     std::wstring version_folder = L"", Channel channel = Channel::runtime) {
+    return {channel, per_user, std::move(version_folder), std::move(version), std::move(location)};
+}
+
+TEST(RuntimeChoice, FindsTheRuntimeAsTheLoaderDoes) {
+    const std::wstring in_machine = library_in(machine_runtimes, L"130.0.2849.80");
+    const std::wstring in_user = library_in(user_runtimes, L"131.0.2903.40");
+    struct Case {
+        const char* name;
+        std::vector<RuntimeRecord> records;
+        std::vector<std::wstring> libraries;  // the client libraries that exist
+        std::wstring chosen;                  // empty: refused
+        Refusal refusal = Refusal::none_installed;
+        bool elevated = false;
+        bool least_stable_first = false;
+    };
+    const Case cases[] = {
+        {"ClientState only",
+         {record(false, L"", L"", machine_runtimes + L"\\130.0.2849.80")},
+         {in_machine},
+         in_machine},
+        {"its folder written with an end separator",
+         {record(false, L"", L"", machine_runtimes + L"\\130.0.2849.80\\")},
+         {in_machine},
+         in_machine},
+        {"pv only: the standard folder",
+         {record(false, L"130.0.2849.80")},
+         {in_machine},
+         in_machine},
+        {"pv with a location",
+         {record(false, L"130.0.2849.80", L"D:\\rt\\")},
+         {library_in(L"D:\\rt", L"130.0.2849.80"), in_machine},
+         library_in(L"D:\\rt", L"130.0.2849.80")},
+        {"a location without the version: the standard folder",
+         {record(false, L"130.0.2849.80", L"D:\\rt")},
+         {in_machine},
+         in_machine},
+        {"ClientState before pv",
+         {record(false, L"130.0.2849.80", L"", L"D:\\v\\132.0.1.1")},
+         {library_in(L"D:", L"v\\132.0.1.1"), in_machine},
+         library_in(L"D:", L"v\\132.0.1.1")},
+        {"a stale ClientState value: pv",
+         {record(false, L"130.0.2849.80", L"", L"D:\\v\\132.0.1.1")},
+         {in_machine},
+         in_machine},
+        {"per user, standard folder", {record(true, L"131.0.2903.40")}, {in_user}, in_user},
+        {"per user before per machine",
+         {record(true, L"131.0.2903.40"), record(false, L"130.0.2849.80")},
+         {in_user, in_machine},
+         in_user},
+        {"a stale newest record: the next",
+         {record(true, L"131.0.2903.40"), record(false, L"130.0.2849.80")},
+         {in_machine},
+         in_machine},
+        {"every record stale",
+         {record(true, L"131.0.2903.40"), record(false, L"130.0.2849.80")},
+         {},
+         L""},
+        {"what an uninstall leaves",
+         {record(false, L"0.0.0.0", L"D:\\rt")},
+         {library_in(L"D:\\rt", L"0.0.0.0"), library_in(machine_runtimes, L"0.0.0.0")},
+         L""},
+        {"no versions",
+         {record(false, L"130.0.x.1"), record(false, L"130.0.1"), record(false, L"")},
+         {library_in(machine_runtimes, L"130.0.x.1"), library_in(machine_runtimes, L"130.0.1")},
+         L""},
+        {"a version folder not named by a version",
+         {record(false, L"", L"", L"D:\\rt\\current")},
+         {L"D:\\rt\\current\\EBWebView\\x64\\EmbeddedBrowserWebView.dll"},
+         L""},
+        {"too old",
+         {record(false, L"109.0.1518.140"), record(true, L"110.0.999.100")},
+         {library_in(machine_runtimes, L"109.0.1518.140"),
+          library_in(user_runtimes, L"110.0.999.100")},
+         L"",
+         Refusal::too_old},
+        {"the oldest that registers schemes",
+         {record(false, L"110.0.1587.40")},
+         {library_in(machine_runtimes, L"110.0.1587.40")},
+         library_in(machine_runtimes, L"110.0.1587.40")},
+        {"a too old record before a good one",
+         {record(true, L"109.0.1518.140"), record(false, L"130.0.2849.80")},
+         {library_in(user_runtimes, L"109.0.1518.140"), in_machine},
+         in_machine},
+        {"the Runtime before a preview channel",
+         {record(false, L"132.0.1.1", L"", L"", Channel::beta), record(false, L"130.0.2849.80")},
+         {library_in(L"C:\\Program Files (x86)\\Microsoft\\Edge Beta\\Application", L"132.0.1.1"),
+          in_machine},
+         in_machine},
+        {"the least stable channel first",
+         {record(false, L"130.0.2849.80"), record(true, L"133.0.1.1", L"", L"", Channel::canary),
+          record(false, L"132.0.1.1", L"", L"", Channel::beta)},
+         {library_in(L"C:\\Program Files (x86)\\Microsoft\\Edge Beta\\Application", L"132.0.1.1"),
+          library_in(L"C:\\Users\\a\\AppData\\Local\\Microsoft\\Edge SxS\\Application",
+                     L"133.0.1.1"),
+          in_machine},
+         library_in(L"C:\\Users\\a\\AppData\\Local\\Microsoft\\Edge SxS\\Application",
+                    L"133.0.1.1"),
+         Refusal::none_installed,
+         false,
+         true},
+        // Elevated: nothing the signed-in user can write.
+        {"elevated: a per-user runtime only",
+         {record(true, L"131.0.2903.40")},
+         {in_user},
+         L"",
+         Refusal::only_for_user,
+         true},
+        {"elevated: the machine's, though the user's is newer",
+         {record(true, L"999.0.0.0", L"C:\\Users\\Public\\userrt"),
+          record(false, L"130.0.2849.80")},
+         {library_in(L"C:\\Users\\Public\\userrt", L"999.0.0.0"), in_machine},
+         in_machine,
+         Refusal::none_installed,
+         true},
+        {"elevated: a machine record naming a user's folder",
+         {record(false, L"999.0.0.0", L"C:\\Users\\Public\\userrt")},
+         {library_in(L"C:\\Users\\Public\\userrt", L"999.0.0.0")},
+         L"",
+         Refusal::outside_program_files,
+         true},
+        {"elevated: a way out of Program Files",
+         {record(false, L"", L"", L"C:\\Program Files (x86)\\..\\Users\\Public\\130.0.2849.80")},
+         {L"C:\\Program Files (x86)\\..\\Users\\Public\\130.0.2849.80\\EBWebView\\x64\\"
+          L"EmbeddedBrowserWebView.dll"},
+         L"",
+         Refusal::outside_program_files,
+         true},
+        {"elevated: a too old machine runtime beats a user's",
+         {record(true, L"131.0.2903.40"), record(false, L"109.0.1518.140")},
+         {in_user, library_in(machine_runtimes, L"109.0.1518.140")},
+         L"",
+         Refusal::too_old,
+         true},
+        {"elevated: the machine's in Program Files",
+         {record(false, L"130.0.2849.80")},
+         {in_machine},
+         in_machine,
+         Refusal::none_installed,
+         true},
+    };
+    for (const Case& c : cases) {
+        InstalledSearch search{c.records, folders, c.least_stable_first, c.elevated};
+        const InstalledChoice choice = choose_installed_runtime(search, [&](const std::wstring& p) {
+            return std::find(c.libraries.begin(), c.libraries.end(), p) != c.libraries.end();
+        });
+        EXPECT_EQ(choice.library, c.chosen) << c.name;
+        if (c.chosen.empty()) {
+            EXPECT_EQ(choice.refusal, c.refusal) << c.name;
+        }
+        if (std::string_view(c.name) == "every record stale") {
+            EXPECT_TRUE(choice.records_stale);
+        }
+    }
+}
+
+TEST(RuntimeChoice, RefusalsSayWhy) {
+    InstalledChoice choice;
+    EXPECT_EQ(refusal_text(choice),
+              "no WebView2 runtime is installed (the Microsoft Edge WebView2 Runtime is recorded "
+              "neither for this machine nor for this user)");
+    choice.records_stale = true;
+    EXPECT_EQ(refusal_text(choice),
+              "no WebView2 runtime is installed (the Microsoft Edge WebView2 Runtime's records "
+              "name folders that do not hold it)");
+    choice.refusal = Refusal::too_old;
+    choice.newest_too_old = {109, 0, 1518, 140};
+    EXPECT_EQ(refusal_text(choice),
+              "the WebView2 runtime 109.0.1518.140 is too old: version 110.0.1587.40 or newer is "
+              "needed (update the Microsoft Edge WebView2 Runtime)");
+    choice.refusal = Refusal::only_for_user;
+    EXPECT_TRUE(
+        refusal_text(choice).starts_with("the WebView2 runtime is installed only for this user"));
+}
+
+TEST(RuntimeChoice, VersionsAreFourNumbers) {
+    EXPECT_EQ(read_version(L"120.0.2210.91"), (Version{120, 0, 2210, 91}));
+    EXPECT_EQ(read_version(L"0.0.0.0"), (Version{}));
+    for (const wchar_t* bad :
+         {L"", L"120.0.2210", L"120.0.2210.91.1", L"120..2210.91", L"120.0.2210.", L"a.0.2210.91",
+          L" 120.0.2210.91", L"1234567890.0.0.0"}) {
+        EXPECT_FALSE(read_version(bad)) << platform::win32::to_utf8(bad);
+    }
+    // Numbers, not texts, are compared.
+    EXPECT_LT(*read_version(L"110.0.999.1"), *read_version(L"110.0.1587.40"));
+}
+
+TEST(RuntimeChoice, ProgramFilesMeansTheSystemsFolderWrittenPlainly) {
+    struct Case {
+        const wchar_t* path;
+        bool under;
+    };
+    const Case cases[] = {
+        {L"C:\\Program Files (x86)\\Microsoft\\EdgeWebView\\Application\\1.0.0.1\\x.dll", true},
+        {L"c:\\program files\\WebView2\\x.dll", true},
+        {L"C:\\Program Files (x86)", false},
+        {L"C:\\Program Files (x86)\\", false},
+        {L"C:\\Program Files (x86)Evil\\x.dll", false},
+        {L"C:\\Program Files\\..\\Users\\a\\x.dll", false},
+        {L"C:\\Program Files\\.\\x.dll", false},
+        {L"C:\\Program Files\\a\\\\x.dll", false},
+        {L"C:\\Program Files\\a/../../Users/x.dll", false},
+        {L"C:\\PROGRA~1\\a\\x.dll", false},
+        {L"C:\\Program Files\\WEBVIE~1\\x.dll", false},
+        {L"C:\\Program Files\\a\\x.dll:stream", false},
+        {L"\\\\?\\C:\\Program Files\\a\\x.dll", false},
+        {L"\\\\server\\c$\\Program Files\\a\\x.dll", false},
+        {L"C:\\Users\\a\\AppData\\Local\\x.dll", false},
+        {L"D:\\Program Files\\a\\x.dll", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(under_program_files(c.path, folders), c.under)
+            << platform::win32::to_utf8(c.path);
+    }
+    EXPECT_FALSE(under_program_files(L"C:\\x.dll", Folders{}));
+}
+
+TEST(RuntimeChoice, FoldersAnAppNamesAreTakenBesideTheProgram) {
+    const std::wstring program = L"C:\\Users\\a\\Downloads";
+    EXPECT_EQ(beside_program(L"D:\\rt", program), L"D:\\rt");
+    EXPECT_EQ(beside_program(L"d:/rt", program), L"d:/rt");
+    EXPECT_EQ(beside_program(L"\\\\server\\rt", program), L"\\\\server\\rt");
+    EXPECT_EQ(beside_program(L"rt\\fixed", program), L"C:\\Users\\a\\Downloads\\rt\\fixed");
+    EXPECT_EQ(beside_program(L"..\\rt", program + L"\\"), L"C:\\Users\\a\\Downloads\\..\\rt");
+    EXPECT_EQ(client_library(L"D:\\rt\\"), L"D:\\rt\\EBWebView\\x64\\EmbeddedBrowserWebView.dll");
+}
+
+TEST(RuntimeChoice, AFixedRuntimesVersionIsItsLibrarysFileVersion) {
+    // VS_VERSIONINFO with its key, then VS_FIXEDFILEINFO at 40: 131.0.2903.40.
+    std::string resource(92, '\0');
+    auto put = [&](std::size_t at, std::uint32_t v) { std::memcpy(resource.data() + at, &v, 4); };
+    put(40, 0xFEEF04BD);
+    put(48, (131u << 16) | 0u);
+    put(52, (2903u << 16) | 40u);
+    EXPECT_EQ(resource_file_version(resource), (Version{131, 0, 2903, 40}));
+    put(40, 0);
+    EXPECT_FALSE(resource_file_version(resource));
+    EXPECT_FALSE(resource_file_version(resource.substr(0, 50)));
+    EXPECT_FALSE(resource_file_version(""));
+}
+
+TEST(RuntimeOverrides, TheEnvironmentThenTheMachineThenTheUser) {
+    auto sources_with = [](Setting setting, SettingSources s) {
+        OverrideSources all;
+        all[static_cast<std::size_t>(setting)] = std::move(s);
+        return all;
+    };
+    const PolicyValues none;
+    struct Case {
+        const char* name;
+        SettingSources sources;
+        std::optional<std::wstring> standard, elevated;
+    };
+    const Case cases[] = {
+        {"nothing set", {}, std::nullopt, std::nullopt},
+        {"the variable", {L"E:\\env", none, none}, L"E:\\env", std::nullopt},
+        {"an empty variable is unset", {L"", {L"M:\\m", {}}, none}, L"M:\\m", L"M:\\m"},
+        {"the variable before policies",
+         {L"E:\\env", {L"M:\\m", {}}, {L"U:\\u", {}}},
+         L"E:\\env",
+         L"M:\\m"},
+        {"the machine before the user", {{}, {L"M:\\m", {}}, {L"U:\\u", {}}}, L"M:\\m", L"M:\\m"},
+        {"the user's policy", {{}, none, {L"U:\\u", {}}}, L"U:\\u", std::nullopt},
+        {"ours before all programs'", {{}, {L"M:\\m", L"M:\\all"}, none}, L"M:\\m", L"M:\\m"},
+        {"all programs'", {{}, {{}, L"M:\\all"}, none}, L"M:\\all", L"M:\\all"},
+        {"the machine's for all before the user's for us",
+         {{}, {{}, L"M:\\all"}, {L"U:\\u", {}}},
+         L"M:\\all",
+         L"M:\\all"},
+    };
+    for (const Case& c : cases) {
+        for (bool elevated : {false, true}) {
+            const Overrides o =
+                resolve_overrides(sources_with(Setting::browser_folder, c.sources), elevated);
+            EXPECT_EQ(o.browser_folder, elevated ? c.elevated : c.standard)
+                << c.name << (elevated ? " (elevated)" : "");
+        }
+    }
+    const Overrides named =
+        resolve_overrides(sources_with(Setting::browser_folder, {{}, {L"M:\\m", {}}, none}), false);
+    EXPECT_EQ(named.browser_folder_source, L"the policy BrowserExecutableFolder");
+    EXPECT_EQ(
+        resolve_overrides(sources_with(Setting::browser_folder, {L"E:\\e", none, none}), false)
+            .browser_folder_source,
+        L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER");
+}
+
+TEST(RuntimeOverrides, EachSettingReadsItsOwnSources) {
+    OverrideSources s;
+    auto at = [&](Setting setting) -> SettingSources& {
+        return s[static_cast<std::size_t>(setting)];
+    };
+    at(Setting::user_data_folder) = {{}, {{}, L"M:\\all"}, {L"U:\\data", {}}};
+    at(Setting::arguments) = {L"--lang=de", {L"--from-policy", {}}, {}};
+    at(Setting::channel_preference) = {L"1", {}, {}};
+    Overrides o = resolve_overrides(s, false);
+    EXPECT_FALSE(o.browser_folder);
+    // A data folder for all programs is not taken: it is one app's own.
+    EXPECT_EQ(o.user_data_folder, L"U:\\data");
+    EXPECT_EQ(o.arguments, L"--lang=de");
+    EXPECT_TRUE(o.least_stable_first);
+    o = resolve_overrides(s, true);
+    EXPECT_FALSE(o.user_data_folder);
+    EXPECT_EQ(o.arguments, L"--from-policy");
+    EXPECT_FALSE(o.least_stable_first);
+
+    for (auto [preference, kind, least] : {std::tuple{L"0", L"1", false},
+                                           {L"", L"1", true},
+                                           {L"2", L"", false},
+                                           {L"", L"", false}}) {
+        at(Setting::channel_preference) = {{}, {preference, {}}, {}};
+        at(Setting::channel_search_kind) = {kind, {}, {}};
+        EXPECT_EQ(resolve_overrides(s, false).least_stable_first, least)
+            << platform::win32::to_utf8(preference) << "/" << platform::win32::to_utf8(kind);
+    }
 }
 
 }  // namespace

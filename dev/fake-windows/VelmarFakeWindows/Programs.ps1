@@ -17,7 +17,11 @@ function Find-ProgramAnswer {
     return $null
 }
 
-$script:AnswerScript = 'read -rt "$FAKE_DELAY" <> <(:) || :; printf %s "$FAKE_OUT" | base64 -d; printf %s "$FAKE_ERR" | base64 -d >&2; exit "$FAKE_CODE"'
+# Forks cost more than the shell itself: no wait without a delay, and the output through printf.
+$script:AnswerScript = '[ "$FAKE_DELAY" = 0 ] || read -rt "$FAKE_DELAY" <> <(:) || :
+case $FAKE_OUT in b:*) printf %b "${FAKE_OUT#b:}" ;; *) printf %s "${FAKE_OUT#64:}" | base64 -d ;; esac
+case $FAKE_ERR in b:*) printf %b "${FAKE_ERR#b:}" >&2 ;; *) printf %s "${FAKE_ERR#64:}" | base64 -d >&2 ;; esac
+exit "$FAKE_CODE"'
 
 function Start-HiddenProcess {
     param(
@@ -44,8 +48,8 @@ function Start-HiddenProcess {
     $runner.StandardOutputEncoding = $StartInfo.StandardOutputEncoding
     $runner.StandardErrorEncoding = $StartInfo.StandardErrorEncoding
     $runner.Environment['FAKE_DELAY'] = ([double]$answer.DelayMs / 1000.0).ToString([Globalization.CultureInfo]::InvariantCulture)
-    $runner.Environment['FAKE_OUT'] = [Convert]::ToBase64String($outEncoding.GetBytes($answer.Stdout))
-    $runner.Environment['FAKE_ERR'] = [Convert]::ToBase64String($errEncoding.GetBytes($answer.Stderr))
+    $runner.Environment['FAKE_OUT'] = [VelmarFakeWindows.MachineFile]::ShellBytes($outEncoding.GetBytes($answer.Stdout))
+    $runner.Environment['FAKE_ERR'] = [VelmarFakeWindows.MachineFile]::ShellBytes($errEncoding.GetBytes($answer.Stderr))
     $runner.Environment['FAKE_CODE'] = [string]($answer.ExitCode -band 255)
     return [System.Diagnostics.Process]::Start($runner)
 }

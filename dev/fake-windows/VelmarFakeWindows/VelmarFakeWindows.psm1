@@ -3,56 +3,69 @@
 # (dev/fake-windows/powershell) before the script runs, and found on PSModulePath by any fresh
 # runspace the script starts.
 
-foreach ($part in @('Machine', 'Cim', 'Paths', 'Programs', 'Cmdlets', 'Seams')) {
+foreach ($part in @('CompiledTypes', 'Machine', 'Cim', 'Paths', 'Programs', 'Cmdlets', 'Seams')) {
     . ([System.IO.Path]::Combine($PSScriptRoot, "$part.ps1"))
 }
 
 if ([string]::IsNullOrWhiteSpace($env:VELMAR_FAKE_MACHINE)) {
     throw 'fake-windows: VELMAR_FAKE_MACHINE names no machine file'
 }
-$script:FakeMachine = Read-Machine $env:VELMAR_FAKE_MACHINE
+Import-CompiledType 'MachineFile' 'VelmarFakeWindows.MachineFile'
+# Every runspace of this process loads the module: the first reads the file, the others take
+# its machine while the file's text is the same.
+$script:MachineText = $null
+if ([System.IO.File]::Exists($env:VELMAR_FAKE_MACHINE)) {
+    $script:MachineText = [System.IO.File]::ReadAllText($env:VELMAR_FAKE_MACHINE)
+}
+$script:FakeMachine = [VelmarFakeWindows.MachineFile]::Kept($env:VELMAR_FAKE_MACHINE, $script:MachineText)
+$script:FreshMachine = $null -eq $script:FakeMachine
+if ($script:FreshMachine) {
+    $script:FakeMachine = Read-Machine $env:VELMAR_FAKE_MACHINE
+    [VelmarFakeWindows.MachineFile]::Keep($env:VELMAR_FAKE_MACHINE, $script:MachineText, $script:FakeMachine)
+}
 
 function Get-FakeMachine {
     return $script:FakeMachine
 }
 
-# Environment names are case-sensitive here: each is set as written, in capitals, and in the
-# spelling Windows uses for the well-known ones.
-$script:WindowsEnvNames = @('SystemRoot', 'SystemDrive', 'windir', 'ComSpec', 'ProgramFiles', 'ProgramFiles(x86)',
-    'ProgramData', 'ProgramW6432', 'CommonProgramFiles', 'LOCALAPPDATA', 'APPDATA', 'USERPROFILE', 'PUBLIC',
-    'TEMP', 'TMP', 'COMPUTERNAME', 'USERNAME', 'USERDOMAIN', 'PROCESSOR_ARCHITECTURE', 'PROCESSOR_IDENTIFIER',
-    'NUMBER_OF_PROCESSORS', 'OS', 'PATHEXT', 'firmware_type', 'JAVA_HOME')
-foreach ($name in $script:FakeMachine.Env.Keys) {
-    $value = $script:FakeMachine.Env[$name]
-    $spellings = @($name, $name.ToUpperInvariant()) + @($script:WindowsEnvNames | Where-Object { $_ -ieq $name })
-    foreach ($spelling in ($spellings | Select-Object -Unique)) {
-        [Environment]::SetEnvironmentVariable($spelling, $value)
+# The process's own state (environment, compiled stand-ins) is set by the runspace that read the
+# machine; another runspace loading the same machine leaves it alone, as the script may be
+# reading it at that moment.
+if ($script:FreshMachine) {
+    # Environment names are case-sensitive here: each is set as written, in capitals, and in the
+    # spelling Windows uses for the well-known ones.
+    $script:WindowsEnvNames = @('SystemRoot', 'SystemDrive', 'windir', 'ComSpec', 'ProgramFiles', 'ProgramFiles(x86)',
+        'ProgramData', 'ProgramW6432', 'CommonProgramFiles', 'LOCALAPPDATA', 'APPDATA', 'USERPROFILE', 'PUBLIC',
+        'TEMP', 'TMP', 'COMPUTERNAME', 'USERNAME', 'USERDOMAIN', 'PROCESSOR_ARCHITECTURE', 'PROCESSOR_IDENTIFIER',
+        'NUMBER_OF_PROCESSORS', 'OS', 'PATHEXT', 'firmware_type', 'JAVA_HOME')
+    foreach ($name in $script:FakeMachine.Env.Keys) {
+        $value = $script:FakeMachine.Env[$name]
+        $spellings = @($name, $name.ToUpperInvariant()) + @($script:WindowsEnvNames | Where-Object { $_ -ieq $name })
+        foreach ($spelling in ($spellings | Select-Object -Unique)) {
+            [Environment]::SetEnvironmentVariable($spelling, $value)
+        }
     }
-}
 
-# The compiled helper types: present with the machine's answers, or (key absent) left for the
-# script to compile, when its platform calls then fail as on a machine without them.
-if ($null -ne $script:FakeMachine.CpuFeatures) {
-    if ($null -eq ('CpuFeat' -as [type])) {
-        Add-Type -Path ([System.IO.Path]::Combine($PSScriptRoot, 'CpuFeat.cs'))
+    # The compiled helper types: present with the machine's answers, or (key absent) left for the
+    # script to compile, when its platform calls then fail as on a machine without them.
+    if ($null -ne $script:FakeMachine.CpuFeatures) {
+        Import-CompiledType 'CpuFeat'
+        [CpuFeat]::Present = $script:FakeMachine.CpuFeatures
     }
-    [CpuFeat]::Present = $script:FakeMachine.CpuFeatures
-}
-if ($script:FakeMachine.HasDisplays) {
-    if ($null -eq ('DispApi' -as [type])) {
-        Add-Type -Path ([System.IO.Path]::Combine($PSScriptRoot, 'DispApi.cs'))
-    }
-    $displays = $script:FakeMachine.Displays
-    [DispApi]::Rows.Clear()
-    if ($displays -is [System.Management.Automation.PSCustomObject] -and $null -ne $displays.PSObject.Properties['throws']) {
-        [DispApi]::Failure = [string]$displays.throws
-    } else {
-        [DispApi]::Failure = [NullString]::Value
-        foreach ($row in @($displays)) {
-            if ($row -is [System.Management.Automation.PSCustomObject]) {
-                $row = @($row.deviceName, $row.deviceString, [bool]$row.primary, $row.width, $row.height, $row.refreshHz, $row.monitorName, $row.monitorId)
+    if ($script:FakeMachine.HasDisplays) {
+        Import-CompiledType 'DispApi'
+        $displays = $script:FakeMachine.Displays
+        [DispApi]::Rows.Clear()
+        if ($displays -is [System.Management.Automation.PSCustomObject] -and $null -ne $displays.PSObject.Properties['throws']) {
+            [DispApi]::Failure = [string]$displays.throws
+        } else {
+            [DispApi]::Failure = [NullString]::Value
+            foreach ($row in @($displays)) {
+                if ($row -is [System.Management.Automation.PSCustomObject]) {
+                    $row = @($row.deviceName, $row.deviceString, [bool]$row.primary, $row.width, $row.height, $row.refreshHz, $row.monitorName, $row.monitorId)
+                }
+                [DispApi]::Rows.Add([object[]]@($row))
             }
-            [DispApi]::Rows.Add([object[]]@($row))
         }
     }
 }

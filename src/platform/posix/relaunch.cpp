@@ -26,4 +26,14 @@ Outcome<std::int64_t> start_elevated(const std::string&) {
     return Outcome<std::int64_t>::fail("以管理员身份重启是 Windows 的功能，在 Linux 上不可用");
 }
 
+// Nothing is restarted here, so nothing is handed over.
+void hand_over_data_folder(const std::string&) {}
+
+const HandOver& received_hand_over() {
+    static const HandOver none;
+    return none;
+}
+
+void show_start_failure_if_restarted(const std::string&, const std::string&) {}
+
 }  // namespace velmar::platform

@@ -5,10 +5,37 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include <vector>
+
 #include "platform/system_error.hpp"
+#include "platform/win32/relaunch_rules.hpp"
 #include "platform/win32/wide.hpp"
 
 namespace velmar::platform {
+namespace {
+
+std::wstring hand_over_folder;  // set and read on the main thread
+
+bool plain_folder(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+HandOver read_hand_over() {
+    HandOver out;
+    int count = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!argv) return out;
+    const std::vector<std::wstring> arguments(argv, argv + count);
+    LocalFree(argv);
+    out.restarted = win32::is_hand_over(arguments);
+    if (const auto folder = win32::handed_over_folder(arguments); folder && plain_folder(*folder))
+        out.data_folder = win32::to_utf8(*folder);
+    return out;
+}
+
+}  // namespace
 
 Outcome<std::string> current_executable_path() {
     std::wstring buffer(MAX_PATH, L'\0');
@@ -32,10 +59,29 @@ Outcome<std::int64_t> start_elevated(const std::string& executable) {
     if (!file) return Outcome<std::int64_t>::ok(2);  // no such file can exist
     // The shell's verbs may run through COM; this thread may not have it yet.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    const auto parameters =
+        hand_over_folder.empty() ? std::nullopt : win32::hand_over_parameters(hand_over_folder);
     const auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(nullptr, L"runas", file->c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+        ShellExecuteW(nullptr, L"runas", file->c_str(), parameters ? parameters->c_str() : nullptr,
+                      nullptr, SW_SHOWNORMAL));
     if (SUCCEEDED(com)) CoUninitialize();
     return Outcome<std::int64_t>::ok(static_cast<std::int64_t>(result));
+}
+
+void hand_over_data_folder(const std::string& folder) {
+    hand_over_folder = win32::to_wide(folder).value_or(L"");
+}
+
+const HandOver& received_hand_over() {
+    static const HandOver received = read_hand_over();
+    return received;
+}
+
+void show_start_failure_if_restarted(const std::string& title, const std::string& text) {
+    if (!received_hand_over().restarted) return;
+    const std::wstring caption = win32::to_wide(title).value_or(L"");
+    const std::wstring message = win32::to_wide(text).value_or(L"");
+    MessageBoxW(nullptr, message.c_str(), caption.c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
 }  // namespace velmar::platform

@@ -158,6 +158,7 @@ Outcome<Done> GtkBackend::build(const AppContext& context, Bridge& bridge) {
     if (!gtk::has_gpu_render_node()) {
         webkit_settings_set_hardware_acceleration_policy(settings,
                                                          WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+        gtk::tell_page_unaccelerated(content);
     }
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);

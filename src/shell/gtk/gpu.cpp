@@ -15,4 +15,9 @@ bool has_gpu_render_node() {
     return found;
 }
 
+void tell_page_unaccelerated(WebKitUserContentManager* content) {
+    // At document start the root element exists and nothing has been painted yet.
+    add_page_script(content, "document.documentElement.classList.add('unaccelerated');");
+}
+
 }  // namespace velmar::shell::gtk

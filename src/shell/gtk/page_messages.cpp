@@ -66,14 +66,17 @@ WebKitUserContentManager* bridge_content(Bridge& bridge, WebKitWebView* const& v
         [](gpointer data, GClosure*) { delete static_cast<Target*>(data); }, GConnectFlags(0));
     webkit_user_content_manager_register_script_message_handler_with_reply(content, handler_name,
                                                                            nullptr);
-    const std::string script = bridge.page_script(transport);
+    add_page_script(content, bridge.page_script(transport).c_str());
+    return content;
+}
+
+void add_page_script(WebKitUserContentManager* content, const char* source) {
     const char* allow[] = {"velmar://localhost/*", nullptr};
     WebKitUserScript* user_script =
-        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
     webkit_user_content_manager_add_script(content, user_script);
     webkit_user_script_unref(user_script);
-    return content;
 }
 
 }  // namespace velmar::shell::gtk

@@ -20,6 +20,9 @@ void serve_page_files(WebKitWebContext* context, const AssetTable& assets);
 // page's messages to `bridge`. `view` is read when a message arrives (the page's address).
 WebKitUserContentManager* bridge_content(Bridge& bridge, WebKitWebView* const& view);
 
+// Runs `source` at document start in our page's top frame, before the page's own scripts.
+void add_page_script(WebKitUserContentManager* content, const char* source);
+
 // Keeps the view a desktop tool's: no navigation off our page, no new windows, no default
 // context menu outside text fields, no reading of the system clipboard by the page.
 void guard_view(WebKitWebView* view);
@@ -31,6 +34,10 @@ void allow_copy_only(WebKitSettings* settings);
 // True when the machine has a GPU render node (/dev/dri/renderD*); without one every GL is a
 // software renderer.
 bool has_gpu_render_node();
+
+// Marks our page's root element with the class "unaccelerated" before its first paint: drawn
+// without acceleration, WebKit paints no backdrop filter, and the page's glass turns opaque.
+void tell_page_unaccelerated(WebKitUserContentManager* content);
 
 // Reloads the page when its web process ends; a second end within a minute calls `give_up`
 // with a description of what happened.

@@ -8,6 +8,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/relaunch.hpp"
 #include "platform/system_error.hpp"
 #include "platform/win32/wide.hpp"
 #include "shell/app.hpp"
@@ -25,7 +26,10 @@ using webview2::wide;
 
 // The webview's own data (its cache and settings) in the user's local application data folder
 // under the application's identifier: a portable program may sit in a folder it cannot write.
+// An instance an elevated restart started takes the folder of the instance that started it.
 Outcome<std::wstring> user_data_folder(const std::string& identifier) {
+    if (const auto& handed = platform::received_hand_over().data_folder)
+        return Outcome<std::wstring>::ok(wide(*handed));
     PWSTR local = nullptr;
     const HRESULT hr = SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &local);
     if (FAILED(hr)) {
@@ -146,21 +150,11 @@ Outcome<Done> WebView2Backend::build(const AppContext& context, Bridge& bridge) 
             DispatchMessageW(&msg);
         }
     };
+    const std::wstring data_folder = runtime_->data_folder(folder.value());
+    platform::hand_over_data_folder(to_utf8(data_folder));
+    const auto environment = runtime_->create_environment(data_folder, pump_until);
+    if (!environment) return Outcome<Done>::fail(environment.error());
     auto result = std::make_shared<std::optional<Outcome<Done>>>();
-    auto environment = std::make_shared<Com<ICoreWebView2Environment>>();
-    auto creating = runtime_->create_environment(
-        folder.value(), [result, environment](HRESULT hr, ICoreWebView2Environment* env) {
-            if (FAILED(hr) || !env) {
-                *result =
-                    checked(FAILED(hr) ? hr : E_FAIL, "the WebView2 environment cannot be created");
-            } else {
-                *environment = Com<ICoreWebView2Environment>::borrow(env);
-            }
-        });
-    if (!creating) return creating;
-    pump_until([&] { return result->has_value() || bool(*environment); });
-    if (*result) return result->value();
-    if (!*environment) return Outcome<Done>::fail("the WebView2 environment was never created");
 
     if (auto created = window_.create(*config); !created) return created;
     window_.on_resized = [this] { webview_.fit(window_.webview_rect()); };
@@ -168,9 +162,10 @@ Outcome<Done> WebView2Backend::build(const AppContext& context, Bridge& bridge) 
     window_.on_focused = [this] { webview_.focus(); };
     window_.on_destroyed = [this] { webview_.close(); };
     webview_.on_close_requested = [this] { exit(0); };
-    webview_.start(environment->get(), window_, context, bridge, [result](Outcome<Done> ready) {
-        if (!*result) *result = std::move(ready);
-    });
+    webview_.start(environment.value().get(), window_, context, bridge,
+                   [result](Outcome<Done> ready) {
+                       if (!*result) *result = std::move(ready);
+                   });
     pump_until([&] { return result->has_value(); });
     if (!*result) return Outcome<Done>::fail("the window closed before the webview was ready");
     if (!result->value()) return result->value();

@@ -1,8 +1,10 @@
 // Cards in newspaper columns: the first column fills top to bottom before the
-// next, the columns balanced by height, a card never split. Built from flex
-// columns rather than CSS multi-column layout, which WebKitGTK paints wrongly
-// for cards with a backdrop blur or an entry animation (the later columns go
-// missing and their cards show below the last one).
+// next, the columns balanced by height, a card never split. Every card stays
+// a child of one grid, placed in its column and moved down past the cards
+// above it, so a card that changes column keeps its element (and does not
+// replay its entry animation). Not CSS multi-column layout, which WebKitGTK
+// paints wrongly for cards with a backdrop blur or an entry animation (the
+// later columns go missing and their cards show below the last one).
 import { Children, useLayoutEffect, useRef, useState, useSyncExternalStore, type ReactNode } from "react";
 import { cx } from "../lib/motion";
 
@@ -55,6 +57,17 @@ export function balance(heights: readonly number[], columns: number, gap: number
   return best;
 }
 
+/** Each item's column, and its distance from the top: the heights and gaps of the items above it. */
+export function place(heights: readonly number[], starts: readonly number[], gap: number): { column: number; top: number }[] {
+  return heights.map((_, i) => {
+    let column = 0;
+    while (column + 1 < starts.length && starts[column + 1] <= i) column++;
+    let top = 0;
+    for (let j = starts[column]; j < i; j++) top += heights[j] + gap;
+    return { column, top };
+  });
+}
+
 export interface NewspaperColumnsProps {
   className?: string;
   rules: readonly ColumnRule[];
@@ -63,18 +76,25 @@ export interface NewspaperColumnsProps {
   children?: ReactNode;
 }
 
+interface Layout {
+  columns: number;
+  starts: number[];
+  heights: number[];
+}
+
+const same = (a: readonly number[], b: readonly number[]) => a.length === b.length && a.every((v, i) => v === b[i]);
+
 export function NewspaperColumns({ className, rules, wide, gap = 20, children }: NewspaperColumnsProps) {
   const items = Children.toArray(children);
   const columns = Math.max(1, Math.min(useColumnCount(rules, wide), items.length || 1));
   const refs = useRef<(HTMLDivElement | null)[]>([]);
-  const even = Array.from({ length: columns }, (_, i) => Math.round((i * items.length) / columns));
-  const [starts, setStarts] = useState<number[]>(even);
+  const [layout, setLayout] = useState<Layout | null>(null);
 
   useLayoutEffect(() => {
     const measure = () => {
       const heights = items.map((_, i) => refs.current[i]?.getBoundingClientRect().height ?? 0);
-      const next = balance(heights, columns, gap);
-      setStarts((old) => (old.length === next.length && old.every((v, i) => v === next[i]) ? old : next));
+      const starts = balance(heights, columns, gap);
+      setLayout((old) => (old && old.columns === columns && same(old.starts, starts) && same(old.heights, heights) ? old : { columns, starts, heights }));
     };
     measure();
     if (typeof ResizeObserver === "undefined") return;
@@ -83,22 +103,23 @@ export function NewspaperColumns({ className, rules, wide, gap = 20, children }:
     return () => observer.disconnect();
   });
 
-  const used = starts.length === columns && starts[starts.length - 1] <= items.length ? starts : even;
+  // Until the items are measured (before the first paint), an even split, unstacked.
+  const fits = layout && layout.columns === columns && layout.heights.length === items.length;
+  const spots = fits
+    ? place(layout.heights, layout.starts, gap)
+    : items.map((_, i) => ({ column: Math.floor((i * columns) / (items.length || 1)), top: 0 }));
   return (
     <div className={cx("news", className)} style={{ gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))`, columnGap: gap }}>
-      {used.map((start, c) => (
-        <div className="news__col" style={{ gap }} key={c}>
-          {items.slice(start, used[c + 1] ?? items.length).map((item, j) => (
-            <div
-              className="news__item"
-              key={start + j}
-              ref={(el) => {
-                refs.current[start + j] = el;
-              }}
-            >
-              {item}
-            </div>
-          ))}
+      {items.map((item, i) => (
+        <div
+          className="news__item"
+          key={i}
+          ref={(el) => {
+            refs.current[i] = el;
+          }}
+          style={{ gridColumn: spots[i].column + 1, gridRow: 1, marginTop: spots[i].top }}
+        >
+          {item}
         </div>
       ))}
     </div>

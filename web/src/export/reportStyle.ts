@@ -28,7 +28,7 @@ body {
   content: ""; display: inline-block; width: 6px; height: .95em; border-radius: 99px; margin-right: 12px;
   position: relative; top: 2px; background: linear-gradient(to bottom, var(--crimson), var(--amber));
 }
-.head .meta { margin-left: auto; font-size: 12px; color: var(--subtle); text-align: right; }
+.head .meta { margin-left: auto; font-size: 12px; color: var(--subtle); text-align: right; overflow-wrap: anywhere; }
 .card {
   margin-top: 22px; padding: 20px 22px; border-radius: 18px; background: rgba(255, 255, 255, 0.62);
   border: 1px solid rgba(255, 255, 255, 0.8); box-shadow: 0 10px 30px rgba(246, 165, 184, 0.16);
@@ -44,6 +44,7 @@ h2::before { content: ""; width: 5px; height: .9em; border-radius: 99px; backgro
 .score-level { padding: 2px 12px; border-radius: 99px; font-size: 13px; color: var(--crimson); background: rgba(246, 165, 184, 0.32); }
 .tbl { width: 100%; border-collapse: collapse; font-size: 13px; }
 .tbl th, .tbl td { padding: 7px 10px; text-align: left; vertical-align: top; border-bottom: 1px solid var(--hairline); }
+.tbl td { overflow-wrap: anywhere; }
 .tbl thead th {
   font-size: 11.5px; letter-spacing: .06em; color: var(--subtle); font-weight: 600;
   background: rgba(246, 165, 184, 0.14); width: auto;

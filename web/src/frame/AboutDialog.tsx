@@ -25,9 +25,16 @@ export function AboutDialog({ open, version, onClose }: { open: boolean; version
 
   useEffect(() => {
     if (!open) return;
-    const body = document.body;
-    const overflow = body.style.overflow;
-    body.style.overflow = "hidden";
+    // No scrolling behind the panel. Not by hiding the body's overflow: the window's scroll
+    // bar stays, so that the page keeps its width, and a body that clips would become the
+    // scroll container of the sticky title bar and header. The page is held where it is.
+    const [x, y] = [window.scrollX, window.scrollY];
+    const hold = () => {
+      if (window.scrollX !== x || window.scrollY !== y) window.scrollTo(x, y);
+    };
+    const noWheel = (e: WheelEvent) => e.preventDefault();
+    window.addEventListener("scroll", hold);
+    window.addEventListener("wheel", noWheel, { passive: false });
     const timer = setTimeout(() => closeBtn.current?.focus(), FOCUS_DELAY_MS);
     const onKey = (e: KeyboardEvent) => {
       if (e.key === "Escape") {
@@ -52,7 +59,8 @@ export function AboutDialog({ open, version, onClose }: { open: boolean; version
     };
     document.addEventListener("keydown", onKey);
     return () => {
-      body.style.overflow = overflow;
+      window.removeEventListener("scroll", hold);
+      window.removeEventListener("wheel", noWheel);
       clearTimeout(timer);
       document.removeEventListener("keydown", onKey);
     };

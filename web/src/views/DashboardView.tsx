@@ -76,7 +76,7 @@ function ScoreCard({ scan }: { scan: ScanResult }) {
       <p className="score-card__hand">{level.hand}</p>
       <div className="score-card__foot">
         <p className="score-card__meta">
-          采集耗时 {seconds} 秒 · {formatDateTime(meta?.generatedAt)}
+          采集耗时 {seconds} 秒 · <span className="nowrap">{formatDateTime(meta?.generatedAt)}</span>
           <br />
           {meta?.isAdmin === true ? "管理员权限 · 明细完整" : "普通权限 · 部分明细不可用"}
         </p>

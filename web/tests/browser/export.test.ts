@@ -114,6 +114,29 @@ describe("the exported HTML", () => {
     });
   });
 
+  it("wraps long words (paths, serials, product names) inside their cells, on screen and in print", async () => {
+    // Every report text one long word without a break opportunity; the row keys of the score
+    // table are the collector's own short labels and never wrap.
+    const scan = everyText(sampleScan(), `C:${"ProgramFilesVendorProductBuild".repeat(6)}.exe`);
+    scan.score.parts = sampleScan().score.parts;
+    const html = renderHtmlReport(scan, null);
+    await withPage({}, async ({ page }) => {
+      for (const [media, width] of [["screen", 1100], ["print", 720]] as const) {
+        await page.setViewportSize({ width, height: 800 });
+        await page.emulateMedia({ media });
+        await page.setContent(html);
+        const seen = await page.evaluate(() => ({
+          page: document.documentElement.scrollWidth - document.documentElement.clientWidth,
+          tables: [...document.querySelectorAll("table")].filter((t) => t.getBoundingClientRect().width > t.parentElement!.clientWidth).length,
+          tallest: Math.max(...[...document.querySelectorAll("td")].map((td) => td.getBoundingClientRect().height)),
+        }));
+        expect({ media, page: seen.page, tables: seen.tables }).toEqual({ media, page: 0, tables: 0 });
+        // The word did wrap rather than being cut off.
+        expect(seen.tallest).toBeGreaterThan(60);
+      }
+    });
+  });
+
   it("is self-contained: no request, no outside reference; it prints and opens the same from a file", async () => {
     await withPage({ auto: { scan_all: { value: sampleScan() }, "plugin:dialog|save": { value: "/tmp/r.html" }, write_text_file: { value: null } } }, async ({ page, context }) => {
       await panel(page).waitFor();

@@ -71,9 +71,23 @@ describe("about panel", () => {
         await dialog.waitFor();
         await page.waitForFunction(() => document.activeElement?.getAttribute("aria-label") === "关闭关于面板");
       };
+      const where = () =>
+        page.evaluate(() => ({ y: window.scrollY, width: document.documentElement.clientWidth, bar: document.querySelector(".titlebar")!.getBoundingClientRect().top }));
+      const width = await where();
       await open();
       await expect(dialog.getAttribute("aria-labelledby")).resolves.toBe("about-title");
-      await expect(page.evaluate(() => document.body.style.overflow)).resolves.toBe("hidden");
+      // The page behind (scrolled down to the footer) neither scrolls nor changes its width;
+      // the title bar stays on top.
+      const before = await where();
+      expect(before).toEqual({ ...width, y: before.y });
+      expect(before.y).toBeGreaterThan(300);
+      await page.mouse.move(600, 400);
+      await page.mouse.wheel(0, -300);
+      await page.keyboard.press("ArrowUp");
+      await page.evaluate(() => window.scrollBy(0, -300));
+      // Scroll events come with the next frames: the page is back where it was.
+      await page.waitForTimeout(200);
+      await expect.poll(where, { timeout: 5_000 }).toEqual(before);
       const focused = () => page.evaluate(() => document.activeElement?.textContent?.trim() || document.activeElement?.getAttribute("aria-label"));
 
       await page.keyboard.press("Shift+Tab");
@@ -91,7 +105,8 @@ describe("about panel", () => {
 
       await page.keyboard.press("Escape");
       await dialog.waitFor({ state: "detached" });
-      await expect(page.evaluate(() => document.body.style.overflow)).resolves.toBe("");
+      await page.mouse.wheel(0, -300);
+      await expect.poll(() => page.evaluate(() => window.scrollY)).toBeLessThan(before.y);
 
       await open();
       await dialog.click({ position: { x: 200, y: 120 } });

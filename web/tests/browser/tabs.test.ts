@@ -400,10 +400,7 @@ describe("every tab", () => {
 
 describe("layout", () => {
   const columns = (page: Page, selector: string) =>
-    page.locator(selector).evaluate((e) => {
-      const cols = [...e.children].filter((c) => c.classList.contains("news__col"));
-      return cols.length || getComputedStyle(e).gridTemplateColumns.split(" ").length;
-    });
+    page.locator(selector).evaluate((e) => getComputedStyle(e).gridTemplateColumns.split(" ").length);
 
   it.each([
     [1180, { cards: 3, env: 2, mon: 2, cores: 2 }],
@@ -442,6 +439,37 @@ describe("layout", () => {
       ]);
       const [flag, name] = await Promise.all([".compat-item__flag", ".compat-item__name"].map((s) => page.locator(s).first().boundingBox()));
       expect(Math.abs(flag!.y - name!.y)).toBeLessThan(6);
+    });
+  });
+
+  it("fact cards fill each column top to bottom; a card that changes column keeps its element and plays its entry once", async () => {
+    await withPage({ auto: { scan_all: { value: laptop2021() } } }, async ({ page }) => {
+      await page.setViewportSize({ width: 1180, height: 800 });
+      await panel(page).waitFor();
+      const cards = page.locator(".cards-grid .glass-card");
+      await expect.poll(() => cards.evaluateAll((els) => els.reduce((n, e) => n + e.getAnimations().length, 0)), { timeout: 10_000 }).toBe(0);
+      await cards.evaluateAll((els) => els.forEach((e, i) => ((e as HTMLElement).dataset.seen = String(i))));
+      const spots = () =>
+        cards.evaluateAll((els) =>
+          els.map((e) => {
+            const r = e.getBoundingClientRect();
+            return { seen: (e as HTMLElement).dataset.seen, left: Math.round(r.left), top: r.top, bottom: r.bottom, entering: e.getAnimations().length };
+          }),
+        );
+      // In order: a later card stands in the same column below the one before it, or in a
+      // column further right.
+      const inOrder = (seen: Awaited<ReturnType<typeof spots>>) =>
+        seen.every((b, i) => i === 0 || b.left > seen[i - 1].left || (b.left === seen[i - 1].left && b.top >= seen[i - 1].bottom + 19));
+      const layouts: string[] = [];
+      for (const width of [1180, 1160, 1000, 1180]) {
+        await page.setViewportSize({ width, height: 800 });
+        await expect.poll(async () => inOrder(await spots()), { timeout: 10_000 }).toBe(true);
+        const seen = await spots();
+        expect(seen.map((s) => [s.seen, s.entering])).toEqual(seen.map((_, i) => [String(i), 0]));
+        layouts.push(seen.map((s) => s.left).join(" "));
+      }
+      // The narrowing moved cards between columns.
+      expect(new Set(layouts).size).toBeGreaterThan(1);
     });
   });
 

@@ -1,0 +1,69 @@
+#!/usr/bin/env node
+// Wall time of one scan of a machine file against the fake Windows (dev/scan) beside a bare
+// start of the same PowerShell (dev/pwsh -NoProfile -Command exit), run alternately. Prints the
+// median and range of each and scan ÷ bare. A benchmark: it judges nothing, but a scan that
+// fails ends it with exit code 1.
+//
+//   node bench/fake_windows_scan.mjs [--rounds N] [--warm-up N] [--tool velmar_scan_once] [--machine FILE]
+import { spawnSync } from "node:child_process";
+import { existsSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const root = join(dirname(fileURLToPath(import.meta.url)), "..");
+const args = process.argv.slice(2);
+const option = (name, fallback) => {
+  const i = args.indexOf(name);
+  return i >= 0 ? args[i + 1] : fallback;
+};
+const rounds = Number(option("--rounds", "7"));
+const warmUp = Number(option("--warm-up", "1"));
+const machine = option("--machine", join(root, "tests/machines/sample.json"));
+const tool = option(
+  "--tool",
+  process.env.VELMAR_SCAN_TOOL ||
+    ["build/test/src/scan/velmar_scan_once", "build/scan/src/scan/velmar_scan_once"].map((p) => join(root, p)).find(existsSync),
+);
+if (!tool || !existsSync(tool)) {
+  console.error(`bench/fake_windows_scan: no velmar_scan_once (${tool ?? "not built"}); build it or pass --tool`);
+  process.exit(2);
+}
+
+const runs = {
+  bare: [join(root, "dev/pwsh"), ["-NoProfile", "-Command", "exit"]],
+  scan: [join(root, "dev/scan"), [machine]],
+};
+
+function measure(name) {
+  const [file, argv] = runs[name];
+  const start = process.hrtime.bigint();
+  const run = spawnSync(file, argv, { env: { ...process.env, VELMAR_SCAN_TOOL: tool }, encoding: "utf8", maxBuffer: 1 << 26 });
+  const ms = Number(process.hrtime.bigint() - start) / 1e6;
+  if (run.status !== 0) {
+    console.error(`bench/fake_windows_scan: ${name} failed (${run.status ?? run.signal}): ${run.stderr}`);
+    process.exit(1);
+  }
+  return ms;
+}
+
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  const m = s.length >> 1;
+  return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
+};
+
+// First, unmeasured runs of each warm the file cache (and compile the fake's types once).
+for (let i = 0; i < warmUp; i++) {
+  measure("bare");
+  measure("scan");
+}
+const times = { bare: [], scan: [] };
+for (let i = 0; i < rounds; i++) {
+  times.bare.push(measure("bare"));
+  times.scan.push(measure("scan"));
+}
+const fmt = (xs) => `${median(xs).toFixed(0)} ms [${Math.min(...xs).toFixed(0)}–${Math.max(...xs).toFixed(0)}]`;
+console.log(`${rounds} rounds each, alternately; median [range]`);
+console.log(`bare pwsh   ${fmt(times.bare)}`);
+console.log(`dev/scan    ${fmt(times.scan)}   (${machine})`);
+console.log(`ratio       ${(median(times.scan) / median(times.bare)).toFixed(2)}×`);
