@@ -8,6 +8,7 @@
 #include "commands/handler.hpp"
 #include "lib/context.hpp"
 #include "platform/relaunch.hpp"
+#include "platform/library_search.hpp"
 #include "platform/stack_thread.hpp"
 #include "shell/app.hpp"
 
@@ -51,6 +52,8 @@ class Port final : public commands::ShellPort {
 }  // namespace
 
 void run() {
+    // Before anything could load a library by name.
+    platform::restrict_library_search();
     static Port port;
     shell::Builder builder;
     builder.plugin(shell::opener_plugin())

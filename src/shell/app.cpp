@@ -17,6 +17,12 @@ Outcome<Done> Backend::open_path(const std::string& path) {
     return Outcome<Done>::ok({});
 }
 
+void Backend::stop_after_failure(const std::string& what) {
+    std::fprintf(stderr, "Velmar · 环境检测 stopped: %s\n", what.c_str());
+    std::fflush(stderr);
+    exit(1);
+}
+
 void App::run() {
     const int code = backend_->run();
     std::fflush(stdout);

@@ -23,6 +23,11 @@ class Backend : public WindowHost {
     // Both backends hand addresses and folders to the system's default handler.
     Outcome<Done> open_url(const std::string& url) override;
     Outcome<Done> open_path(const std::string& path) override;
+
+  protected:
+    // Ends the program after a failure of the webview it cannot recover from: "Velmar · 环境检测
+    // stopped: " and `what` on standard error, then exit code 1.
+    void stop_after_failure(const std::string& what);
 };
 
 // The backend this build carries.

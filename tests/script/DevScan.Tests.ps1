@@ -46,8 +46,9 @@ Describe 'dev/scan' {
     It 'prints a report with every section for a machine whose management service hangs' {
         $report = Invoke-FakeScan -Machine "$PSScriptRoot/../machines/wmi-hang.json"
         $report.PSObject.Properties.Name | Should -Be $script:Sections
-        $report.security.defenderRealtime | Should -BeNullOrEmpty
-        @($report.meta.warnings | Where-Object { $_ -like '*the run reached its 14 s limit*' }).Count | Should -BeGreaterThan 0
+        # Defender's cmdlet never answers: the security section is cut by the deadline, whether
+        # the cmdlet had whole seconds left to wait or was skipped.
+        @($report.meta.warnings | Where-Object { $_ -like '*「安全状态」*the run reached its 14 s limit*' }).Count | Should -Be 1
     }
 
     It 'prints a report when PowerShell took 8 s to reach the script''s first line' {

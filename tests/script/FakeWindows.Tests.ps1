@@ -264,6 +264,20 @@ Describe 'the compiled helper types' {
         @(Get-ChildItem -LiteralPath $folder -Name) | Should -HaveCount 1
     }
 
+    It 'include the script''s own, compiled through the cache unless the machine records Add-Type' {
+        $source = 'public static class FakeCacheProbe { public static int Answer() { return 42; } }'
+        Add-Type -TypeDefinition $source -ErrorAction Stop
+        [FakeCacheProbe]::Answer() | Should -Be 42
+        $compiled = & (Get-Module VelmarFakeWindows) { Get-CompiledTypePath 'Script' $args[0] } $source
+        Test-Path -LiteralPath $compiled | Should -BeTrue
+        try {
+            Use-FakeMachine (New-FakeMachine -Data @{ cmdlets = @{ 'Add-Type' = @{ throws = 'no compiler here' } } })
+            { Add-Type -TypeDefinition 'public class NeverBuilt { }' -ErrorAction Stop } | Should -Throw 'no compiler here'
+        } finally {
+            Use-FakeMachine $machine
+        }
+    }
+
     It 'keeps its answers while the background query''s runspace loads the same machine' {
         $added = [object[]]@('\\.\DISPLAY9', 'in use', $false, 800, 600, 60, '', '')
         [DispApi]::Rows.Add($added)

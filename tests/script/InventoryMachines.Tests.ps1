@@ -112,10 +112,10 @@ Describe 'machine <Machine>' -ForEach @(
         @('runtime.directx.featureLevel', '12_1'), @('runtime.directx.major', 12), @('runtime.vcpp.Count', 4),
         @('runtime.software[name=PotPlayer].version', '240618'))
         Distros = @(); Adapters = 1; Absent = @() }
-    # every management class hangs: the batch uses up the run, and what comes after it is skipped
+    # every management class hangs: the lists read from them stay empty (what the look-ups after
+    # the batch find depends on the part of a second the batch leaves)
     @{ Machine = 'wmi-hang'; Fields = @(
-        @('disks.Count', 0), @('network.adapters.Count', 0), @('network.internet', $null), @('network.dnsOk', $null),
-        @('runtime.software.Count', 0), @('runtime.vcpp.Count', 0))
+        @('disks.Count', 0), @('network.adapters.Count', 0))
         Distros = @(); Adapters = 0; Absent = @() }
 ) {
     BeforeAll {

@@ -196,7 +196,8 @@ Describe 'a management service that hangs' {
         $script:HangRun = Invoke-FakeScript -Machine (Join-Path $script:MachineFolder 'wmi-hang.json')
     }
 
-    # The queries use up the run's deadline; the look-ups after them are skipped.
+    # The queries use up the run's deadline but for a part of a second, in which some look-ups
+    # after them may still run: only what the queries alone give is checked.
     It 'still writes the report, with the firmware facts read before the queries' {
         $HangRun.ExitCode | Should -Be 0
         $report = $HangRun.Report
@@ -205,7 +206,6 @@ Describe 'a management service that hangs' {
         $report.security.secureBoot | Should -BeTrue
         @($report.gpus).Count | Should -Be 0
         @($report.displays).Count | Should -Be 1
-        @($report.runtime.software).Count | Should -Be 0
         @($report.meta.warnings) | Should -Contain $script:Pack.warnings.cpuFallback
         $skipped = $script:Pack.warnings.sectionFailed -f $script:Pack.sections.security, 'the run reached its 14 s limit; sources skipped: '
         @($report.meta.warnings | Where-Object { $_.StartsWith($skipped) }).Count | Should -Be 1

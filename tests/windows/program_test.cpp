@@ -1,12 +1,13 @@
-// The program file users run: one GUI executable that needs no DLL beside it, carries the same
-// resources as this test program, finds a WebView2 runtime (a stand-in of ours) wherever its
-// records and an administrator's settings place one, and without one it may use ends with the
+// The program file users run: one GUI executable that imports only libraries Windows always takes
+// from System32, carries the same resources as this test program, finds a WebView2 runtime (a
+// stand-in of ours) wherever its records and an administrator's settings place one, and without one it may use ends with the
 // start-failure text, a non-zero exit code and no window.
 #include <gtest/gtest.h>
 #include <windows.h>
 // After windows.h, which it builds on.
 #include <shlobj.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -24,19 +25,11 @@
 
 #include "platform/win32/wide.hpp"
 #include "platform/window_icon.hpp"
+#include "program_run.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-std::wstring program() {
-    return velmar::platform::win32::to_wide(VELMAR_PROGRAM).value();
-}
-
-std::string read_file(const std::wstring& path) {
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 template <class T>
 T at(const std::string& b, std::size_t offset) {
@@ -80,20 +73,32 @@ PeFacts read_pe(const std::string& file) {
     return facts;
 }
 
-TEST(ProgramFile, IsOneWindowedProgramNeedingOnlySystemLibraries) {
+// The libraries Windows 10 and 11 always map from System32 (the KnownDLLs of the session
+// manager), and ntdll, which is in every process before the program's imports are read. Any other
+// static import is looked for in the program's own folder first.
+bool is_known_library(std::string dll) {
+    for (char& c : dll) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    static const char* const known[] = {
+        "advapi32.dll", "clbcatq.dll",  "combase.dll", "comdlg32.dll", "coml2.dll",
+        "difxapi.dll",  "gdi32.dll",    "gdiplus.dll", "imagehlp.dll", "imm32.dll",
+        "kernel32.dll", "msctf.dll",    "msvcrt.dll",  "normaliz.dll", "nsi.dll",
+        "ole32.dll",    "oleaut32.dll", "psapi.dll",   "rpcrt4.dll",   "sechost.dll",
+        "setupapi.dll", "shcore.dll",   "shell32.dll", "shlwapi.dll",  "user32.dll",
+        "wldap32.dll",  "ws2_32.dll",   "ntdll.dll"};
+    for (const char* k : known) {
+        if (dll == k) return true;
+    }
+    return false;
+}
+
+TEST(ProgramFile, IsOneWindowedProgramImportingOnlyKnownSystemLibraries) {
     const std::string file = read_file(program());
     ASSERT_GT(file.size(), 4096u);
     const PeFacts pe = read_pe(file);
     EXPECT_EQ(pe.subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
     ASSERT_FALSE(pe.imports.empty());
-    wchar_t system[MAX_PATH];
-    ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
     for (const std::string& dll : pe.imports) {
-        const std::wstring path =
-            std::wstring(system) + L"\\" + std::wstring(dll.begin(), dll.end());
-        EXPECT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES)
-            << dll << " is not a library of the system";
-        EXPECT_EQ(dll.find("WebView2"), std::string::npos) << dll;
+        EXPECT_TRUE(is_known_library(dll)) << dll << " is not a known DLL of the system";
     }
 }
 
@@ -144,26 +149,6 @@ struct Started {
 // a limited token linked to the full one) or with the full token, as the elevated restart is.
 enum class Rights { standard, elevated };
 
-// The limited token linked to ours; nothing when ours is not elevated (then it is the standard
-// one already).
-HANDLE limited_token() {
-    HANDLE own = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &own)) return nullptr;
-    TOKEN_ELEVATION elevation{};
-    TOKEN_LINKED_TOKEN linked{};
-    DWORD bytes = 0;
-    HANDLE primary = nullptr;
-    if (GetTokenInformation(own, TokenElevation, &elevation, sizeof elevation, &bytes) &&
-        elevation.TokenIsElevated &&
-        GetTokenInformation(own, TokenLinkedToken, &linked, sizeof linked, &bytes)) {
-        DuplicateTokenEx(linked.LinkedToken, MAXIMUM_ALLOWED, nullptr, SecurityImpersonation,
-                         TokenPrimary, &primary);
-        CloseHandle(linked.LinkedToken);
-    }
-    CloseHandle(own);
-    return primary;
-}
-
 struct Watch {
     DWORD pid;
     Started* run;
@@ -196,7 +181,7 @@ Started start(const std::wstring& arguments, Rights rights = Rights::elevated,
     startup.hStdError = write_end;
     std::wstring line = L"\"" + program() + L"\"" + arguments;
     PROCESS_INFORMATION info{};
-    HANDLE token = rights == Rights::standard ? limited_token() : nullptr;
+    HANDLE token = rights == Rights::standard ? standard_user_token() : nullptr;
     const BOOL started =
         token ? CreateProcessAsUserW(token, program().c_str(), line.data(), nullptr, nullptr, TRUE,
                                      0, nullptr, nullptr, &startup, &info)

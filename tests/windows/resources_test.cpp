@@ -96,6 +96,46 @@ TEST(Resources, ManifestAsksForCommonControlsSixAndNoElevation) {
     EXPECT_EQ(manifest.find("requestedExecutionLevel"), std::string::npos);
 }
 
+// What the loader made of the manifest: the settings and supported systems of this program's
+// default activation context, as Windows reads them at start (a manifest it cannot parse gives
+// none).
+std::wstring manifest_setting(const wchar_t* space, const wchar_t* name) {
+    wchar_t value[64] = {};
+    SIZE_T written = 0;
+    if (!QueryActCtxSettingsW(0, nullptr, space, name, value, 64, &written)) return {};
+    return value;
+}
+
+// The compatibility information: its element count and the raw block. The element's layout
+// differs between SDK versions (newer ones add the highest version tested), so the test looks
+// for the identifier's bytes instead of reading the elements.
+std::pair<DWORD, std::string> compatibility_block() {
+    SIZE_T bytes = 0;
+    QueryActCtxW(0, nullptr, nullptr, CompatibilityInformationInActivationContext, nullptr, 0,
+                 &bytes);
+    std::string block(bytes, '\0');
+    if (bytes < sizeof(DWORD) ||
+        !QueryActCtxW(0, nullptr, nullptr, CompatibilityInformationInActivationContext,
+                      block.data(), bytes, &bytes))
+        return {0, {}};
+    return {u32(block, 0), block};
+}
+
+TEST(Resources, ManifestDeclaresWindows10PerMonitorV2AndLongPaths) {
+    constexpr wchar_t settings2016[] = L"http://schemas.microsoft.com/SMI/2016/WindowsSettings";
+    constexpr wchar_t settings2005[] = L"http://schemas.microsoft.com/SMI/2005/WindowsSettings";
+    EXPECT_EQ(manifest_setting(settings2016, L"dpiAwareness"), L"PerMonitorV2, PerMonitor");
+    EXPECT_EQ(manifest_setting(settings2005, L"dpiAware"), L"true/pm");
+    EXPECT_EQ(manifest_setting(settings2016, L"longPathAware"), L"true");
+    // Windows 11 shares the identifier of Windows 10.
+    constexpr GUID windows10{
+        0x8e0f7a12, 0xbfb3, 0x4fe8, {0xb9, 0xa5, 0x48, 0xfd, 0x50, 0xa1, 0x5a, 0x9a}};
+    const auto [count, block] = compatibility_block();
+    EXPECT_EQ(count, 1u);
+    EXPECT_NE(block.find(std::string(reinterpret_cast<const char*>(&windows10), sizeof windows10)),
+              std::string::npos);
+}
+
 // The 32-pixel image of the icon file as RGBA rows top to bottom; empty when it is not stored
 // as a bitmap.
 std::vector<std::uint8_t> file_image_rgba(std::string_view ico, int size) {

@@ -1,6 +1,12 @@
 // The WebView2 window's pure rules: edges and corners, sizes at a DPI, our page's origin, the
-// web-message envelope of the bridge, the choice of the runtime and the overrides of its options.
+// web-message envelope of the bridge, the choice of the runtime and the overrides of its options,
+// and the webview's answers to its failures, to minimising and to the user's browser keys.
 #include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +18,7 @@
 #include "shell/webview2/page_origin.hpp"
 #include "shell/webview2/runtime_choice.hpp"
 #include "shell/webview2/runtime_overrides.hpp"
+#include "shell/webview2/view_rules.hpp"
 #include "shell/webview2/window_rules.hpp"
 
 namespace velmar::shell::webview2 {
@@ -93,12 +100,40 @@ TEST(WindowSizes, TheWindowOpensCentredOnTheWorkArea) {
     EXPECT_EQ(centred({-1280, 0, 0, 720}, {1180, 800}, 96), (Rect{-1230, 0, -50, 800}));
 }
 
-TEST(WindowSizes, TheWebviewLeavesTheResizeBandToTheWindow) {
-    EXPECT_EQ(webview_bounds({1180, 800}, 96, false), (Rect{5, 5, 1175, 795}));
-    EXPECT_EQ(webview_bounds({2360, 1600}, 192, false), (Rect{10, 10, 2350, 1590}));
-    EXPECT_EQ(webview_bounds({1920, 1040}, 96, true), (Rect{0, 0, 1920, 1040}));
-    // A minimised window's client area is empty: never a negative size.
-    EXPECT_EQ(webview_bounds({0, 0}, 96, false), (Rect{5, 5, 5, 5}));
+TEST(WindowSizes, TheWebviewHasTheWholeClientAreaAndTheEdgesLieOverIt) {
+    struct Case {
+        Size client;
+        unsigned dpi;
+        bool maximized;
+        Band band;
+    };
+    const Case cases[] = {
+        // The page gets 1180 x 800 at start; the window's edges take 5 logical pixels of it.
+        {{1180, 800}, 96, false, {{0, 0, 1180, 800}, {5, 5, 1175, 795}}},
+        {{2360, 1600}, 192, false, {{0, 0, 2360, 1600}, {10, 10, 2350, 1590}}},
+        {{1470, 1050}, 144, false, {{0, 0, 1470, 1050}, {8, 8, 1462, 1042}}},
+        {{1920, 1040}, 96, true, {}},
+        // A minimised window's client area is empty: no band at all.
+        {{0, 0}, 96, false, {}},
+        // Narrower than two bands: all of it is band.
+        {{8, 600}, 96, false, {{0, 0, 8, 600}, {5, 5, 5, 595}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(resize_band(c.client, c.dpi, c.maximized), c.band)
+            << c.client.width << "x" << c.client.height << " at " << c.dpi;
+    }
+}
+
+TEST(WindowSizes, TheWindowShowsThePagesBackgroundUntilThePagePaints) {
+    // The cream of the page's theme, which its body shows under everything.
+    std::ifstream theme(VELMAR_PAGE_THEME);
+    const std::string css{std::istreambuf_iterator<char>(theme), std::istreambuf_iterator<char>()};
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "--color-cream: #%02x%02x%02x;", page_background.red,
+                  page_background.green, page_background.blue);
+    EXPECT_NE(css.find(expected), std::string::npos) << expected;
+    EXPECT_EQ(opaque_hex(page_background), "FFFDF6F0");
+    EXPECT_EQ(opaque_hex({0, 10, 255}), "FF000AFF");
 }
 
 TEST(PageOrigin, OnlyOurOriginMapsToPageFiles) {
@@ -505,6 +540,56 @@ TEST(RuntimeOverrides, EachSettingReadsItsOwnSources) {
         EXPECT_EQ(resolve_overrides(s, false).least_stable_first, least)
             << platform::win32::to_utf8(preference) << "/" << platform::win32::to_utf8(kind);
     }
+}
+
+TEST(ViewRules, OnlyALostPageIsReloadedAndALostBrowserClosesTheWindow) {
+    struct Case {
+        int kind;
+        FailureResponse response;
+    };
+    const Case cases[] = {
+        {0, FailureResponse::close_window},  // browser process
+        {1, FailureResponse::reload_page},   // the page's render process
+        {2, FailureResponse::none},          // unresponsive: raised again while busy
+        {3, FailureResponse::none},          // a frame's render process
+        {4, FailureResponse::none},          // utility
+        {5, FailureResponse::none},          // sandbox helper
+        {6, FailureResponse::none},          // GPU
+        {7, FailureResponse::none},         {8, FailureResponse::none},
+        {9, FailureResponse::none},   // unknown
+        {42, FailureResponse::none},  // a kind of a later runtime
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(response_to(static_cast<FailedProcess>(c.kind)), c.response) << c.kind;
+    EXPECT_EQ(failure_reason_text(3), "crashed");
+    EXPECT_EQ(failure_reason_text(5), "ran out of memory");
+    EXPECT_EQ(failure_reason_text(99), "ended");
+}
+
+TEST(ViewRules, ThePageIsHiddenWhileTheWindowIsMinimised) {
+    struct Case {
+        unsigned size_kind;
+        std::optional<bool> visible;
+    };
+    const Case cases[] = {{SIZE_RESTORED, true},
+                          {SIZE_MINIMIZED, false},
+                          {SIZE_MAXIMIZED, true},
+                          {SIZE_MAXSHOW, std::nullopt},
+                          {SIZE_MAXHIDE, std::nullopt}};
+    for (const Case& c : cases)
+        EXPECT_EQ(page_visible_after(c.size_kind), c.visible) << c.size_kind;
+}
+
+TEST(ViewRules, AReleaseBuildIsAToolsWindowWithTheEditingMenuInTextFields) {
+    const ViewSettings release = view_settings(true);
+    EXPECT_FALSE(release.dev_tools);
+    EXPECT_FALSE(release.browser_keys);
+    EXPECT_FALSE(release.zoom);
+    EXPECT_TRUE(shows_context_menu(release, true));
+    EXPECT_FALSE(shows_context_menu(release, false));
+    const ViewSettings development = view_settings(false);
+    EXPECT_TRUE(development.dev_tools && development.browser_keys && development.zoom);
+    EXPECT_TRUE(shows_context_menu(development, false));
 }
 
 }  // namespace

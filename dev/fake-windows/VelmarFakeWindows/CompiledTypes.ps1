@@ -1,7 +1,8 @@
-# The module's C# (MachineFile.cs, the stand-in types CpuFeat.cs and DispApi.cs). Compiling costs a
-# second or more per process, so each file is compiled once into the user's cache
-# ($XDG_CACHE_HOME or ~/.cache, then velmar/fake-windows), named by a hash of its source and of
-# this PowerShell, and later processes load the compiled file.
+# C# compiled once into the user's cache ($XDG_CACHE_HOME or ~/.cache, then velmar/fake-windows)
+# and loaded from there by later processes: compiling costs a second or more per process. Each
+# file is named by a hash of its source and of this PowerShell. This holds the module's own C#
+# (MachineFile.cs, the stand-in types CpuFeat.cs and DispApi.cs) and the types the script compiles
+# itself with Add-Type -TypeDefinition when the machine has no stand-in for them.
 
 # The cached file for a source, or null when there is no home folder for a cache.
 function Get-CompiledTypePath {
@@ -13,7 +14,7 @@ function Get-CompiledTypePath {
         }
         $base = [System.IO.Path]::Combine($HOME, '.cache')
     }
-    $stamp = [System.IO.File]::ReadAllText($Source) + "`n" + $PSVersionTable.PSVersion + "`n" + [Environment]::Version
+    $stamp = $Source + "`n" + $PSVersionTable.PSVersion + "`n" + [Environment]::Version
     $hash = [System.Security.Cryptography.SHA256]::HashData([System.Text.Encoding]::UTF8.GetBytes($stamp))
     return [System.IO.Path]::Combine($base, 'velmar', 'fake-windows', $Name + '-' + [Convert]::ToHexString($hash, 0, 8).ToLowerInvariant() + '.dll')
 }
@@ -26,11 +27,33 @@ function Write-CompiledType {
     [void][System.IO.Directory]::CreateDirectory($folder)
     $partial = [System.IO.Path]::Combine($folder, [System.IO.Path]::GetFileNameWithoutExtension($Compiled) + '-' + [guid]::NewGuid().ToString('N') + '.dll')
     try {
-        Add-Type -Path $Source -OutputAssembly $partial -OutputType Library -ErrorAction Stop
+        Microsoft.PowerShell.Utility\Add-Type -TypeDefinition $Source -OutputAssembly $partial -OutputType Library -ErrorAction Stop
         [System.IO.File]::Move($partial, $Compiled, $true)
     } finally {
         [System.IO.File]::Delete($partial)
     }
+}
+
+# Loads the compiled source from the cache, compiling it there first when it is missing or
+# damaged; false when no cache can be had (no home folder, a full disk, an unwritable folder).
+function Import-CachedType {
+    param([string]$Name, [string]$Source)
+    $compiled = Get-CompiledTypePath $Name $Source
+    if ($null -eq $compiled) {
+        return $false
+    }
+    foreach ($attempt in @('as found', 'compiled anew')) {
+        try {
+            if ($attempt -eq 'compiled anew' -or -not [System.IO.File]::Exists($compiled)) {
+                Write-CompiledType $Source $compiled
+            }
+            [void][System.Reflection.Assembly]::LoadFrom($compiled)
+            return $true
+        } catch {
+            Write-Verbose "fake-windows: $Name from the cache ($attempt): $($_.Exception.Message)"
+        }
+    }
+    return $false
 }
 
 # Loads the type TypeName (default Name) from Name.cs beside this file.
@@ -39,28 +62,45 @@ function Import-CompiledType {
     if ($null -ne ($TypeName -as [type])) {
         return
     }
-    $source = [System.IO.Path]::Combine($PSScriptRoot, "$Name.cs")
-    $compiled = Get-CompiledTypePath $Name $source
-    if ($null -ne $compiled) {
-        try {
-            if (-not [System.IO.File]::Exists($compiled)) {
-                Write-CompiledType $source $compiled
-            }
-            [void][System.Reflection.Assembly]::LoadFrom($compiled)
-            return
-        } catch {
-            # A damaged file is compiled anew once; past that (a full disk, an unwritable
-            # folder) the type is compiled in memory below.
-            try {
-                Write-CompiledType $source $compiled
-                [void][System.Reflection.Assembly]::LoadFrom($compiled)
-                return
-            } catch {
-                Write-Verbose "fake-windows: no compiled $Name in the cache: $($_.Exception.Message)"
-            }
-        }
+    $path = [System.IO.Path]::Combine($PSScriptRoot, "$Name.cs")
+    if (-not (Import-CachedType $Name ([System.IO.File]::ReadAllText($path)))) {
+        Microsoft.PowerShell.Utility\Add-Type -Path $path
     }
-    if ($null -eq ($TypeName -as [type])) {
-        Add-Type -Path $source
+}
+
+# Add-Type as the script calls it, -TypeDefinition alone: compiled through the cache; any other
+# use goes to the cmdlet itself.
+function Add-CachedType {
+    [CmdletBinding()]
+    param(
+        [Parameter(Position = 0)]
+        [string]$TypeDefinition,
+        [string]$Name,
+        [string]$Namespace,
+        [string]$MemberDefinition,
+        [string[]]$UsingNamespace,
+        [string[]]$Path,
+        [string[]]$LiteralPath,
+        [string[]]$AssemblyName,
+        [string]$Language,
+        [string[]]$ReferencedAssemblies,
+        [string]$OutputAssembly,
+        [string]$OutputType,
+        [switch]$PassThru,
+        [switch]$IgnoreWarnings,
+        [string[]]$CompilerOptions
+    )
+    $own = @($PSBoundParameters.Keys | Where-Object { [System.Management.Automation.Cmdlet]::CommonParameters -notcontains $_ })
+    if ($own.Count -eq 1 -and $own[0] -eq 'TypeDefinition' -and (Import-CachedType 'Script' $TypeDefinition)) {
+        return
     }
+    Microsoft.PowerShell.Utility\Add-Type @PSBoundParameters
+}
+
+# The script's Add-Type, unless the machine records one of its own ("cmdlets").
+function Register-CachedAddType {
+    if ((Get-FakeMachine).Cmdlets.ContainsKey('Add-Type')) {
+        return
+    }
+    Set-Item -LiteralPath 'Function:\global:Add-Type' -Value ${function:Add-CachedType}
 }

@@ -74,6 +74,7 @@ if ($script:FreshMachine) {
 $script:ModuleState = $ExecutionContext.SessionState.Module
 Register-ProgramFunctions
 Register-RecordedCmdlets
+Register-CachedAddType
 
 Export-ModuleMember -Function @(
     'Get-CimInstance',

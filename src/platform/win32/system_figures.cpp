@@ -16,6 +16,7 @@
 #include "platform/system_figures.hpp"
 #include "platform/win32/figures_rules.hpp"
 #include "platform/win32/io.hpp"
+#include "platform/win32/system_library.hpp"
 #include "platform/win32/wide.hpp"
 
 namespace velmar::platform {
@@ -76,7 +77,10 @@ class WinFigures final : public SystemFigures {
         if (count_ == 0) return {};
         std::vector<ProcessorPowerInformation> power(count_);
         const auto bytes = static_cast<ULONG>(power.size() * sizeof(ProcessorPowerInformation));
-        if (CallNtPowerInformation(ProcessorInformation, nullptr, 0, power.data(), bytes) != 0)
+        // powrprof is no known DLL: from System32 at first use.
+        static const auto read_power = win32::system_call<decltype(&CallNtPowerInformation)>(
+            L"powrprof.dll", "CallNtPowerInformation");
+        if (!read_power || read_power(ProcessorInformation, nullptr, 0, power.data(), bytes) != 0)
             return {};
         std::vector<std::uint64_t> clocks;
         for (const auto& p : power) clocks.push_back(p.CurrentMhz);
@@ -117,8 +121,14 @@ class WinFigures final : public SystemFigures {
     }
 
     std::optional<std::vector<InterfaceCounters>> read_interfaces() override {
+        // iphlpapi is no known DLL: from System32 at first use.
+        static const auto get_table =
+            win32::system_call<decltype(&GetIfTable2)>(L"iphlpapi.dll", "GetIfTable2");
+        static const auto free_table =
+            win32::system_call<decltype(&FreeMibTable)>(L"iphlpapi.dll", "FreeMibTable");
         MIB_IF_TABLE2* table = nullptr;
-        if (GetIfTable2(&table) != NO_ERROR || table == nullptr) return std::nullopt;
+        if (!get_table || !free_table) return std::nullopt;
+        if (get_table(&table) != NO_ERROR || table == nullptr) return std::nullopt;
         std::vector<win32::InterfaceRow> rows;
         rows.reserve(table->NumEntries);
         for (ULONG i = 0; i < table->NumEntries; ++i) {
@@ -134,7 +144,7 @@ class WinFigures final : public SystemFigures {
             row.out_octets = r.OutOctets;
             rows.push_back(std::move(row));
         }
-        FreeMibTable(table);
+        free_table(table);
         return win32::select_interfaces(rows);
     }
 

@@ -1,6 +1,5 @@
 // The GTK 3 + WebKitGTK backend: one frameless window with one webview; the window host's
 // operations and the event loop live here, the webview's jobs in the files beside it.
-#include <cstdio>
 #include <memory>
 #include <thread>
 
@@ -170,11 +169,7 @@ Outcome<Done> GtkBackend::build(const AppContext& context, Bridge& bridge) {
     g_object_unref(content);
     g_object_unref(web_context);
     gtk::guard_view(view_);
-    gtk::recover_web_process(view_, [this](const std::string& what) {
-        std::fprintf(stderr, "Velmar · 环境检测 stopped: %s\n", what.c_str());
-        std::fflush(stderr);
-        exit(1);
-    });
+    gtk::recover_web_process(view_, [this](const std::string& what) { stop_after_failure(what); });
     g_signal_connect(view_, "button-press-event", G_CALLBACK(&GtkBackend::on_button), this);
     g_signal_connect(view_, "button-release-event", G_CALLBACK(&GtkBackend::on_button), this);
     // window.close() of the page, or a WebDriver close, closes the window.

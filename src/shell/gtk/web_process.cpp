@@ -1,17 +1,16 @@
 // A page whose web process died is loaded again, which starts a new scan as at start-up; a
-// process that keeps dying ends the program rather than leave a frozen window.
+// process that keeps dying ends the program rather than leave a frozen window (page_recovery.hpp).
 #include <string>
 
 #include "shell/gtk/parts.hpp"
+#include "shell/page_recovery.hpp"
 
 namespace velmar::shell::gtk {
 namespace {
 
-constexpr gint64 retry_window_us = 60 * G_USEC_PER_SEC;
-
 struct Recovery {
     std::function<void(const std::string&)> give_up;
-    gint64 last_end_us = -1;
+    PageRecovery rule;
 };
 
 const char* describe(WebKitWebProcessTerminationReason reason) {
@@ -27,10 +26,7 @@ const char* describe(WebKitWebProcessTerminationReason reason) {
 
 void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
     auto* recovery = static_cast<Recovery*>(data);
-    const gint64 now = g_get_monotonic_time();
-    const bool again = recovery->last_end_us >= 0 && now - recovery->last_end_us < retry_window_us;
-    recovery->last_end_us = now;
-    if (again) {
+    if (recovery->rule.after_end(PageRecovery::Clock::now()) == PageRecovery::Step::give_up) {
         recovery->give_up(std::string("the page's web process ") + describe(reason) +
                           " again within a minute");
         return;
@@ -41,7 +37,7 @@ void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason
 }  // namespace
 
 void recover_web_process(WebKitWebView* view, std::function<void(const std::string&)> give_up) {
-    auto* recovery = new Recovery{std::move(give_up)};
+    auto* recovery = new Recovery{std::move(give_up), {}};
     g_signal_connect_data(
         view, "web-process-terminated", G_CALLBACK(&on_terminated), recovery,
         [](gpointer data, GClosure*) { delete static_cast<Recovery*>(data); }, GConnectFlags(0));

@@ -150,6 +150,10 @@ Outcome<Done> WebView2Backend::build(const AppContext& context, Bridge& bridge) 
             DispatchMessageW(&msg);
         }
     };
+    // The runtime reads the page's cream from here before its first paint; the controller's own
+    // setting (webview.cpp) can still leave a white frame before it applies, as the SDK notes.
+    SetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR",
+                            wide(webview2::opaque_hex(webview2::page_background)).c_str());
     const std::wstring data_folder = runtime_->data_folder(folder.value());
     platform::hand_over_data_folder(to_utf8(data_folder));
     const auto environment = runtime_->create_environment(data_folder, pump_until);
@@ -160,8 +164,10 @@ Outcome<Done> WebView2Backend::build(const AppContext& context, Bridge& bridge) 
     window_.on_resized = [this] { webview_.fit(window_.webview_rect()); };
     window_.on_moved = [this] { webview_.window_moved(); };
     window_.on_focused = [this] { webview_.focus(); };
+    window_.on_page_visible = [this](bool visible) { webview_.set_visible(visible); };
     window_.on_destroyed = [this] { webview_.close(); };
     webview_.on_close_requested = [this] { exit(0); };
+    webview_.on_failed = [this](const std::string& what) { stop_after_failure(what); };
     webview_.start(environment.value().get(), window_, context, bridge,
                    [result](Outcome<Done> ready) {
                        if (!*result) *result = std::move(ready);
@@ -169,6 +175,7 @@ Outcome<Done> WebView2Backend::build(const AppContext& context, Bridge& bridge) 
     pump_until([&] { return result->has_value(); });
     if (!*result) return Outcome<Done>::fail("the window closed before the webview was ready");
     if (!result->value()) return result->value();
+    window_.raise_edges();
     if (config->visible) {
         window_.show(config->focus);
         if (config->focus) webview_.focus();

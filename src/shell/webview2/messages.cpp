@@ -29,22 +29,32 @@ std::string answer_message(std::uint64_t seq, const Reply& reply) {
 }
 
 std::string_view transport_script() {
-    return R"JS(((webview) => {
-  const pending = new Map();
+    // Everything a call uses is taken at injection, before any page script runs: page code that
+    // later replaces postMessage, Reflect.apply, Promise, Object.freeze or the Map methods never
+    // sees a message text, which holds the bridge's key. Each posted message has no prototype,
+    // so no toJSON the page adds to Object.prototype runs while the webview serializes it, and is
+    // frozen; the calls waiting for their answers sit in a table without a prototype too.
+    return R"JS(((webview, post, listen, apply, Promise, create, freeze) => {
+  const pending = create(null);
   let seq = 0;
-  webview.addEventListener("message", (e) => {
+  apply(listen, webview, ["message", (e) => {
     const m = e.data;
-    if (!m || typeof m.seq !== "number" || !pending.has(m.seq)) return;
-    const call = pending.get(m.seq);
-    pending.delete(m.seq);
+    if (!m || typeof m.seq !== "number" || !(m.seq in pending)) return;
+    const call = pending[m.seq];
+    delete pending[m.seq];
     if (m.ok === true) call.resolve(m.text); else call.reject(String(m.text));
-  });
-  return (text) => new Promise((resolve, reject) => {
+  }]);
+  return freeze((text) => new Promise((resolve, reject) => {
     seq += 1;
-    pending.set(seq, { resolve, reject });
-    webview.postMessage({ seq, text });
-  });
-})(window.chrome.webview))JS";
+    pending[seq] = freeze({ resolve, reject });
+    const message = create(null);
+    message.seq = seq;
+    message.text = text;
+    apply(post, webview, [freeze(message)]);
+  }));
+})(window.chrome.webview, window.chrome.webview.postMessage,
+   window.chrome.webview.addEventListener, Reflect.apply, Promise, Object.create,
+   Object.freeze))JS";
 }
 
 std::string top_frame_only(std::string_view script) {

@@ -23,8 +23,9 @@ std::optional<Envelope> read_envelope(std::string_view json);
 // The JSON text of the answer to the call `seq`.
 std::string answer_message(std::uint64_t seq, const Reply& reply);
 
-// The transport the bridge's page script sends with (a JavaScript function expression that takes
-// the message text and returns a promise of the answer's text, rejected with the error string).
+// The transport the bridge's page script sends with (a JavaScript expression whose value is a
+// frozen function that takes the message text and returns a promise of the answer's text,
+// rejected with the error string). Whatever it calls is taken when it is injected.
 std::string_view transport_script();
 
 // Runs `script` only in our page's top document: WebView2 adds document scripts to every frame.

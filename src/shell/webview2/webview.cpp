@@ -8,6 +8,7 @@
 #include "platform/win32/wide.hpp"
 #include "shell/webview2/messages.hpp"
 #include "shell/webview2/page_origin.hpp"
+#include "shell/webview2/window_rules.hpp"
 
 namespace velmar::shell::webview2 {
 namespace {
@@ -33,6 +34,7 @@ Com<ICoreWebView2NavigationStartingEventHandler> navigation_guard() {
 
 void Webview::start(ICoreWebView2Environment* environment, FramelessWindow& window,
                     const AppContext& context, Bridge& bridge, Ready ready) {
+    window_ = &window;
     environment_ = Com<ICoreWebView2Environment>::borrow(environment);
     auto created = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
         std::function<HRESULT(HRESULT, ICoreWebView2Controller*)>(
@@ -53,22 +55,16 @@ void Webview::start(ICoreWebView2Environment* environment, FramelessWindow& wind
 
 Outcome<Done> Webview::configure(FramelessWindow& window, const AppContext& context, Bridge& bridge,
                                  Ready ready) {
+    // Before anything is shown: the page's cream, not the browser's white, until it paints.
+    if (auto coloured = controller_.as<ICoreWebView2Controller2>(IID_ICoreWebView2Controller2)) {
+        coloured->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{
+            255, page_background.red, page_background.green, page_background.blue});
+    }
     controller_->put_Bounds(window.webview_rect());
     if (auto got = checked(controller_->get_CoreWebView2(view_.put()), "the webview is missing");
         !got)
         return got;
-
-    Com<ICoreWebView2Settings> settings;
-    if (SUCCEEDED(view_->get_Settings(settings.put()))) {
-        settings->put_IsScriptEnabled(TRUE);
-        settings->put_IsWebMessageEnabled(TRUE);
-        settings->put_AreHostObjectsAllowed(FALSE);
-        settings->put_IsStatusBarEnabled(FALSE);
-#ifdef NDEBUG
-        settings->put_AreDevToolsEnabled(FALSE);
-        settings->put_AreDefaultContextMenusEnabled(FALSE);
-#endif
-    }
+    apply_settings();
 
     EventRegistrationToken token{};
     view_->AddWebResourceRequestedFilter(wide(std::string(page_origin) + "/*").c_str(),
@@ -112,6 +108,27 @@ Outcome<Done> Webview::configure(FramelessWindow& window, const AppContext& cont
             }))
             .get(),
         &token);
+    view_->add_ProcessFailed(
+        make_handler<ICoreWebView2ProcessFailedEventHandler>(
+            std::function<HRESULT(ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs*)>(
+                [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+                    on_process_failed(args);
+                    return S_OK;
+                }))
+            .get(),
+        &token);
+    // Each new document (a reload too, but no change of the address's fragment) starts its
+    // calls' numbers afresh: an answer still on its way to the one before would settle the new
+    // document's call of the same number, so it is dropped.
+    view_->add_ContentLoading(
+        make_handler<ICoreWebView2ContentLoadingEventHandler>(
+            std::function<HRESULT(ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*)>(
+                [this](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
+                    ++*document_;
+                    return S_OK;
+                }))
+            .get(),
+        &token);
     // Only the top document's messages arrive here (frames have events of their own, which we
     // do not take); the bridge still checks the document's address.
     view_->add_WebMessageReceived(
@@ -125,9 +142,12 @@ Outcome<Done> Webview::configure(FramelessWindow& window, const AppContext& cont
                     if (!envelope) return S_OK;  // not one of our calls: nothing to answer
                     Com<ICoreWebView2> view = view_;
                     const std::uint64_t seq = envelope->seq;
+                    // Answers arrive on this thread, as the events do.
+                    const std::uint64_t asking = *document_;
                     bridge.handle(
                         envelope->text, MessageSource{to_utf8(source.get()), true},
-                        [view, seq](Reply reply) {
+                        [view, seq, asking, current = document_](Reply reply) {
+                            if (*current != asking) return;
                             view->PostWebMessageAsJson(wide(answer_message(seq, reply)).c_str());
                         });
                     return S_OK;
@@ -157,6 +177,79 @@ Outcome<Done> Webview::configure(FramelessWindow& window, const AppContext& cont
         "the page scripts cannot be added");
 }
 
+void Webview::apply_settings() {
+    Com<ICoreWebView2Settings> settings;
+    if (FAILED(view_->get_Settings(settings.put())) || !settings) return;
+    settings->put_IsScriptEnabled(TRUE);
+    settings->put_IsWebMessageEnabled(TRUE);
+    settings->put_AreHostObjectsAllowed(FALSE);
+    settings->put_IsStatusBarEnabled(FALSE);
+    settings->put_AreDevToolsEnabled(settings_.dev_tools);
+    settings->put_IsZoomControlEnabled(settings_.zoom);
+    if (auto keys = settings.as<ICoreWebView2Settings3>(IID_ICoreWebView2Settings3)) {
+        keys->put_AreBrowserAcceleratorKeysEnabled(settings_.browser_keys);
+    }
+    // The default menus stay on for text fields; a runtime that cannot tell us the menu's
+    // target shows none at all.
+    if (!settings_.any_menu && !filter_context_menu()) {
+        settings->put_AreDefaultContextMenusEnabled(FALSE);
+    }
+}
+
+// Back, Reload, Save as and Print mean nothing in a tool's window (Reload would start a scan);
+// text fields keep their editing menu, as in the Linux window.
+bool Webview::filter_context_menu() {
+    auto menus = view_.as<ICoreWebView2_11>(IID_ICoreWebView2_11);
+    if (!menus) return false;
+    EventRegistrationToken token{};
+    return SUCCEEDED(menus->add_ContextMenuRequested(
+        make_handler<ICoreWebView2ContextMenuRequestedEventHandler>(
+            std::function<HRESULT(ICoreWebView2*, ICoreWebView2ContextMenuRequestedEventArgs*)>(
+                [this](ICoreWebView2*, ICoreWebView2ContextMenuRequestedEventArgs* args) {
+                    Com<ICoreWebView2ContextMenuTarget> target;
+                    BOOL editable = FALSE;
+                    if (SUCCEEDED(args->get_ContextMenuTarget(target.put())) && target) {
+                        target->get_IsEditable(&editable);
+                    }
+                    if (!shows_context_menu(settings_, editable)) args->put_Handled(TRUE);
+                    return S_OK;
+                }))
+            .get(),
+        &token));
+}
+
+void Webview::on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
+    COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
+    if (FAILED(args->get_ProcessFailedKind(&kind))) return;
+    int reason = -1;
+    auto told =
+        Com<ICoreWebView2ProcessFailedEventArgs>::borrow(args)
+            .as<ICoreWebView2ProcessFailedEventArgs2>(IID_ICoreWebView2ProcessFailedEventArgs2);
+    COREWEBVIEW2_PROCESS_FAILED_REASON why{};
+    if (told && SUCCEEDED(told->get_Reason(&why))) reason = static_cast<int>(why);
+    switch (response_to(static_cast<FailedProcess>(kind))) {
+        case FailureResponse::none:
+            return;
+        case FailureResponse::close_window:
+            if (on_failed)
+                on_failed("the webview's browser process " + failure_reason_text(reason));
+            return;
+        case FailureResponse::reload_page:
+            if (recovery_.after_end(PageRecovery::Clock::now()) == PageRecovery::Step::give_up) {
+                if (on_failed) {
+                    on_failed("the page's render process " + failure_reason_text(reason) +
+                              " again within a minute");
+                }
+                return;
+            }
+            // A new scan starts with the page, as at start-up. Not inside the runtime's event.
+            window_->post([this] {
+                if (view_) view_->Reload();
+            });
+            return;
+    }
+}
+
 void Webview::serve(ICoreWebView2WebResourceRequestedEventArgs* args, const AppContext& context) {
     Com<ICoreWebView2WebResourceRequest> request;
     CoText uri;
@@ -178,6 +271,10 @@ void Webview::serve(ICoreWebView2WebResourceRequestedEventArgs* args, const AppC
 
 void Webview::fit(const RECT& bounds) {
     if (controller_) controller_->put_Bounds(bounds);
+}
+
+void Webview::set_visible(bool visible) {
+    if (controller_) controller_->put_IsVisible(visible ? TRUE : FALSE);
 }
 
 void Webview::window_moved() {

@@ -4,13 +4,16 @@
 #include <windowsx.h>
 
 #include "platform/system_error.hpp"
+#include "platform/win32/system_library.hpp"
 #include "platform/win32/wide.hpp"
 #include "platform/window_icon.hpp"
+#include "shell/webview2/view_rules.hpp"
 
 namespace velmar::shell::webview2 {
 namespace {
 
 constexpr wchar_t class_name[] = L"VelmarWindow";
+constexpr wchar_t edges_class_name[] = L"VelmarWindowEdges";
 constexpr UINT run_tasks_message = WM_APP + 1;
 
 // Calls of Windows 10 1607 and later, looked up so that an older system still starts.
@@ -62,6 +65,30 @@ LRESULT hit_code(Hit hit) {
     return HTCLIENT;
 }
 
+// The pointer over an edge shows which way it sizes the window.
+LPCWSTR cursor_for(LRESULT hit) {
+    switch (hit) {
+        case HTLEFT:
+        case HTRIGHT:
+            return IDC_SIZEWE;
+        case HTTOP:
+        case HTBOTTOM:
+            return IDC_SIZENS;
+        case HTTOPLEFT:
+        case HTBOTTOMRIGHT:
+            return IDC_SIZENWSE;
+        case HTTOPRIGHT:
+        case HTBOTTOMLEFT:
+            return IDC_SIZENESW;
+        default:
+            return IDC_ARROW;
+    }
+}
+
+bool register_class(const WNDCLASSEXW& wc) {
+    return RegisterClassExW(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
 void set_icons(HWND hwnd) {
     HINSTANCE self = GetModuleHandleW(nullptr);
     const int big = GetSystemMetrics(SM_CXICON), small = GetSystemMetrics(SM_CXSMICON);
@@ -99,10 +126,11 @@ Outcome<Done> FramelessWindow::create(const WindowConfig& config) {
     wc.lpfnWndProc = &FramelessWindow::procedure;
     wc.hInstance = self;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    // The band around the webview shows this; the page itself is always light.
-    wc.hbrBackground = CreateSolidBrush(RGB(0xfd, 0xf6, 0xf0));
+    // Shown until the webview is there; the page itself is always light.
+    wc.hbrBackground =
+        CreateSolidBrush(RGB(page_background.red, page_background.green, page_background.blue));
     wc.lpszClassName = class_name;
-    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+    if (!register_class(wc)) {
         return Outcome<Done>::fail("the window class cannot be registered: " +
                                    platform::last_system_error_text());
     }
@@ -133,10 +161,70 @@ Outcome<Done> FramelessWindow::create(const WindowConfig& config) {
     SetWindowPos(hwnd_, nullptr, sized.left, sized.top, sized.width(), sized.height(),
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     // A sliver of frame kept in the client area keeps the system's shadow on a frameless window.
+    // dwmapi is no known DLL: taken from System32, and without it the window has no shadow.
+    static const auto extend_frame =
+        platform::win32::system_call<decltype(&DwmExtendFrameIntoClientArea)>(
+            L"dwmapi.dll", "DwmExtendFrameIntoClientArea");
     const MARGINS shadow{0, 0, 0, 1};
-    DwmExtendFrameIntoClientArea(hwnd_, &shadow);
+    if (extend_frame) extend_frame(hwnd_, &shadow);
     set_icons(hwnd_);
+    if (config.resizable) {
+        if (auto edges = create_edges(); !edges) return edges;
+    }
     return Outcome<Done>::ok({});
+}
+
+// The webview's own window takes every pointer event over it, also along the border, so the
+// frameless window's hit test never sees them there. A child window of ours over the webview,
+// shaped to the border band, takes them instead: layered without a redirection surface, it is an
+// input-only window that draws nothing, and the page shows through it.
+Outcome<Done> FramelessWindow::create_edges() {
+    HINSTANCE self = GetModuleHandleW(nullptr);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &FramelessWindow::edge_procedure;
+    wc.hInstance = self;
+    wc.lpszClassName = edges_class_name;
+    if (!register_class(wc)) {
+        return Outcome<Done>::fail("the window's edges cannot be registered: " +
+                                   platform::last_system_error_text());
+    }
+    edges_ = CreateWindowExW(WS_EX_LAYERED | WS_EX_NOREDIRECTIONBITMAP, edges_class_name, L"",
+                             WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0, hwnd_, nullptr, self, this);
+    if (!edges_) {
+        return Outcome<Done>::fail("the window's edges cannot be created: " +
+                                   platform::last_system_error_text());
+    }
+    layout();
+    return Outcome<Done>::ok({});
+}
+
+void FramelessWindow::layout() {
+    if (edges_) {
+        RECT client{};
+        GetClientRect(hwnd_, &client);
+        const Band band = resize_band({client.right, client.bottom}, dpi(), maximized());
+        if (band.outer.width() <= 0) {
+            ShowWindow(edges_, SW_HIDE);
+        } else {
+            HRGN shape =
+                CreateRectRgn(band.outer.left, band.outer.top, band.outer.right, band.outer.bottom);
+            HRGN inside =
+                CreateRectRgn(band.inner.left, band.inner.top, band.inner.right, band.inner.bottom);
+            CombineRgn(shape, shape, inside, RGN_DIFF);
+            DeleteObject(inside);
+            SetWindowRgn(edges_, shape, FALSE);  // the system owns the region from here
+            SetWindowPos(edges_, HWND_TOP, 0, 0, band.outer.width(), band.outer.height(),
+                         SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        }
+    }
+    if (on_resized) on_resized();
+}
+
+void FramelessWindow::raise_edges() {
+    if (edges_) {
+        SetWindowPos(edges_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
 }
 
 void FramelessWindow::show(bool focus) {
@@ -152,8 +240,7 @@ unsigned FramelessWindow::dpi() const {
 RECT FramelessWindow::webview_rect() const {
     RECT client{};
     GetClientRect(hwnd_, &client);
-    const Rect r = webview_bounds({client.right, client.bottom}, dpi(), maximized());
-    return RECT{r.left, r.top, r.right, r.bottom};
+    return client;
 }
 
 void FramelessWindow::post(std::function<void()> task) {
@@ -186,6 +273,45 @@ LRESULT CALLBACK FramelessWindow::procedure(HWND hwnd, UINT message, WPARAM w, L
     auto* self = reinterpret_cast<FramelessWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!self) return DefWindowProcW(hwnd, message, w, l);
     return self->handle_message(message, w, l);
+}
+
+LRESULT CALLBACK FramelessWindow::edge_procedure(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_NCCREATE) {
+        SetWindowLongPtrW(
+            hwnd, GWLP_USERDATA,
+            reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<FramelessWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self || !self->hwnd_) return DefWindowProcW(hwnd, message, w, l);
+    return self->handle_edge_message(hwnd, message, w, l);
+}
+
+LRESULT FramelessWindow::handle_edge_message(HWND edges, UINT message, WPARAM w, LPARAM l) {
+    switch (message) {
+        case WM_NCHITTEST: {
+            RECT window{};
+            GetWindowRect(hwnd_, &window);
+            const Hit hit =
+                hit_test(to_rect(window), GET_X_LPARAM(l), GET_Y_LPARAM(l), dpi(), maximized());
+            return hit == Hit::client ? HTTRANSPARENT : hit_code(hit);
+        }
+        case WM_SETCURSOR:
+            SetCursor(LoadCursorW(nullptr, cursor_for(LOWORD(l))));
+            return TRUE;
+        case WM_NCLBUTTONDOWN:
+        case WM_NCLBUTTONDBLCLK:
+            // The window's own handling of its frame: a press sizes it, a double click on the
+            // top or bottom edge stretches it to the height of the screen.
+            return SendMessageW(hwnd_, message, w, l);
+        case WM_PAINT:
+            ValidateRect(edges, nullptr);
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        default:
+            break;
+    }
+    return DefWindowProcW(edges, message, w, l);
 }
 
 LRESULT FramelessWindow::handle_message(UINT message, WPARAM w, LPARAM l) {
@@ -231,12 +357,17 @@ LRESULT FramelessWindow::handle_message(UINT message, WPARAM w, LPARAM l) {
             SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
                          suggested->right - suggested->left, suggested->bottom - suggested->top,
                          SWP_NOZORDER | SWP_NOACTIVATE);
-            if (on_resized) on_resized();
+            layout();
             return 0;
         }
-        case WM_SIZE:
-            if (on_resized) on_resized();
+        case WM_SIZE: {
+            // The webview is a child window: it hears nothing of minimising unless told.
+            if (const auto visible = page_visible_after(static_cast<unsigned>(w))) {
+                if (on_page_visible) on_page_visible(*visible);
+            }
+            if (w != SIZE_MINIMIZED) layout();
             return 0;
+        }
         case WM_MOVE:
             if (on_moved) on_moved();
             return 0;
@@ -258,6 +389,7 @@ LRESULT FramelessWindow::handle_message(UINT message, WPARAM w, LPARAM l) {
             if (on_destroyed) on_destroyed();
             SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
             hwnd_ = nullptr;
+            edges_ = nullptr;  // destroyed with its parent
             PostQuitMessage(exit_code);
             return 0;
         }

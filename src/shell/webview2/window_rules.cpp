@@ -1,6 +1,7 @@
 #include "shell/webview2/window_rules.hpp"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace velmar::shell::webview2 {
 
@@ -43,11 +44,20 @@ Rect centred(const Rect& work_area, Size logical, unsigned dpi) {
     return {left, top, left + w, top + h};
 }
 
-Rect webview_bounds(Size client, unsigned dpi, bool maximized) {
-    if (maximized) return {0, 0, client.width, client.height};
-    const int inset = to_physical(edge_thickness, dpi);
-    return {inset, inset, std::max(inset, client.width - inset),
-            std::max(inset, client.height - inset)};
+Band resize_band(Size client, unsigned dpi, bool maximized) {
+    if (maximized || client.width <= 0 || client.height <= 0) return {};
+    const int edge = std::max(1, to_physical(edge_thickness, dpi));
+    const Rect outer{0, 0, client.width, client.height};
+    // A client area narrower than two bands is all band: the inner rectangle is empty then.
+    return {
+        outer,
+        {edge, edge, std::max(edge, client.width - edge), std::max(edge, client.height - edge)}};
+}
+
+std::string opaque_hex(Colour colour) {
+    char text[9];
+    std::snprintf(text, sizeof text, "FF%02X%02X%02X", colour.red, colour.green, colour.blue);
+    return text;
 }
 
 }  // namespace velmar::shell::webview2

@@ -1,7 +1,8 @@
 #pragma once
 // The frameless window's geometry, apart from the window system: which part of the window a
-// point is on, its minimum and initial sizes at a DPI, and where the webview lies in it.
+// point is on, its minimum and initial sizes at a DPI, and the band of its edges over the webview.
 // Sizes in these rules are logical pixels (96 per inch) unless a DPI turns them into physical ones.
+#include <string>
 
 namespace velmar::shell::webview2 {
 
@@ -38,8 +39,23 @@ Size min_track_size(Size min_logical, unsigned dpi);
 // is smaller, the top left corner stays inside it so the title bar can be reached.
 Rect centred(const Rect& work_area, Size logical, unsigned dpi);
 
-// Where the webview lies in a client area of `client` physical pixels: all of it when maximised,
-// otherwise inset by the resize band, which the window itself must receive the pointer in.
-Rect webview_bounds(Size client, unsigned dpi, bool maximized);
+// The band along the edges of a client area of `client` physical pixels where the window takes
+// the pointer to resize itself: `outer` without `inner`. The webview covers the whole client
+// area; the band lies over it. A maximised window has no band (both rectangles empty).
+struct Band {
+    Rect outer, inner;
+    bool operator==(const Band&) const = default;
+};
+Band resize_band(Size client, unsigned dpi, bool maximized);
+
+// The page's background (its cream), which the window and the webview show until the page has
+// painted: no white flash at start.
+struct Colour {
+    unsigned char red, green, blue;
+};
+inline constexpr Colour page_background{0xfd, 0xf6, 0xf0};
+
+// The colour as the runtime reads it from WEBVIEW2_DEFAULT_BACKGROUND_COLOR: opaque, hex AARRGGBB.
+std::string opaque_hex(Colour colour);
 
 }  // namespace velmar::shell::webview2

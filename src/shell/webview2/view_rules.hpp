@@ -1,0 +1,56 @@
+#pragma once
+// The webview's behaviour in window main, apart from the runtime: what a failed process of it
+// calls for, when the page is shown to the user, what a release build lets the browser do.
+#include <optional>
+#include <string>
+
+namespace velmar::shell::webview2 {
+
+// The runtime's kinds of process failure (the values of COREWEBVIEW2_PROCESS_FAILED_KIND).
+enum class FailedProcess : int {
+    browser = 0,
+    page_renderer = 1,
+    page_unresponsive = 2,
+    frame_renderer = 3,
+    utility = 4,
+    sandbox_helper = 5,
+    gpu = 6,
+    plugin = 7,
+    plugin_broker = 8,
+    unknown = 9,
+};
+
+enum class FailureResponse {
+    none,         // the runtime recovers by itself, or the page is still there
+    reload_page,  // the page is gone: load it again (page_recovery.hpp decides whether once more)
+    close_window  // the webview is closed for good: the window closes, the program ends
+};
+
+FailureResponse response_to(FailedProcess kind);
+
+// "crashed", "ran out of memory" and the like for the runtime's reason of a failure (the values
+// of COREWEBVIEW2_PROCESS_FAILED_REASON); "ended" for a reason it does not tell.
+std::string failure_reason_text(int reason);
+
+// Whether the page is shown after a WM_SIZE of the kind `size_kind` (its WPARAM): hidden while
+// the window is minimised, shown again when it is restored or maximised; nothing for the kinds
+// that other windows' changes cause.
+std::optional<bool> page_visible_after(unsigned size_kind);
+
+// What the user may do with the browser inside the window.
+struct ViewSettings {
+    bool dev_tools;     // the developer tools, by keys or the menu
+    bool browser_keys;  // F5, Ctrl+P, Ctrl+F, F12 and the other keys of a browser
+    bool zoom;          // Ctrl+wheel, Ctrl+plus and Ctrl+minus
+    bool any_menu;      // the default context menu everywhere, not only in text fields
+};
+
+// A release build is a tool's window: no browser keys (a reload would start a new scan), no
+// zoom, the editing menu in text fields only, as the Linux window has it. A development build
+// keeps the browser's tools.
+ViewSettings view_settings(bool release);
+
+// Whether the default context menu opens on a target that is editable or not.
+bool shows_context_menu(const ViewSettings& settings, bool editable);
+
+}  // namespace velmar::shell::webview2

@@ -1,0 +1,509 @@
+// A stand-in for the WebView2 runtime that does make a webview: an environment, a controller with
+// a child window where the page would be, the webview and its settings. It writes down what the
+// program asks of them, a line each, to the file named by VELMAR_TEST_WEBVIEW_LOG, and once the
+// start page is opened plays what VELMAR_TEST_WEBVIEW_PLAY names:
+//   page-crash        the page's render process crashes once
+//   page-crash-twice  it crashes, and again right after the program reloads the page
+//   browser-exit      the browser process ends
+//   gpu-exit          the GPU process ends
+//   answers           the page calls for a message box, a new document loads (as on a reload),
+//                     and the new page calls app_info; it notes when it sees the box, and once
+//                     the box is gone (the test closes it), the new page calls app_info again.
+//                     The box's answer is for no one.
+// Every run first asks for a context menu on a plain target and on a text field, then notes that
+// it has started.
+//
+// Built on the SDK's C interface: each object is a table of functions, where every entry the
+// program does not use answers E_NOTIMPL.
+#define CINTERFACE
+#define DECLSPEC_XFGVIRT(base, member)
+#include <windows.h>
+// After windows.h, which they build on.
+#include <objbase.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "WebView2.h"
+#include "stand_in_texts.hpp"
+
+namespace {
+
+void note(const std::string& line) {
+    std::ofstream log(std::filesystem::path(env(L"VELMAR_TEST_WEBVIEW_LOG")),
+                      std::ios::binary | std::ios::app);
+    log << line << "\n";
+}
+
+// Runs `task` later on this thread's message loop, as the runtime answers its callers.
+std::map<UINT_PTR, std::function<void()>> later_tasks;
+void CALLBACK run_later(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    auto found = later_tasks.find(id);
+    if (found == later_tasks.end()) return;
+    auto task = std::move(found->second);
+    later_tasks.erase(found);
+    task();
+}
+void later(UINT ms, std::function<void()> task) {
+    later_tasks[SetTimer(nullptr, 0, ms, &run_later)] = std::move(task);
+}
+
+HRESULT STDMETHODCALLTYPE not_implemented() {
+    return E_NOTIMPL;
+}
+
+// Every entry of `table` still empty answers E_NOTIMPL. The calling convention of x64 lets a
+// function that takes nothing stand for one that takes anything.
+template <class Table>
+void fill(Table& table) {
+    auto** slots = reinterpret_cast<void**>(&table);
+    for (std::size_t i = 0; i < sizeof(Table) / sizeof(void*); ++i) {
+        if (!slots[i]) slots[i] = reinterpret_cast<void*>(&not_implemented);
+    }
+}
+
+template <class T>
+ULONG STDMETHODCALLTYPE one(T*) {
+    return 1;  // every object lives as long as the process
+}
+
+bool is_one_of(REFIID iid, std::initializer_list<const IID*> ids) {
+    if (IsEqualIID(iid, IID_IUnknown)) return true;
+    for (const IID* id : ids) {
+        if (IsEqualIID(iid, *id)) return true;
+    }
+    return false;
+}
+
+template <class T>
+HRESULT answer(T* self, bool known, void** out) {
+    *out = known ? self : nullptr;
+    return known ? S_OK : E_NOINTERFACE;
+}
+
+std::string play() {
+    return utf8(env(L"VELMAR_TEST_WEBVIEW_PLAY").c_str());
+}
+
+// The program's handlers of the webview's events, as it registered them.
+ICoreWebView2ProcessFailedEventHandler* failed_handler = nullptr;
+ICoreWebView2ContextMenuRequestedEventHandler* menu_handler = nullptr;
+ICoreWebView2WebMessageReceivedEventHandler* message_handler = nullptr;
+ICoreWebView2ContentLoadingEventHandler* loading_handler = nullptr;
+std::string bridge_key;      // read from the bridge's page script
+HWND page_window = nullptr;  // where the page would be drawn
+int reloads = 0;
+
+ICoreWebView2_11Vtbl view_table{};
+ICoreWebView2_11 view{&view_table};
+ICoreWebView2Controller2Vtbl controller_table{};
+ICoreWebView2Controller2 controller{&controller_table};
+ICoreWebView2Settings3Vtbl settings_table{};
+ICoreWebView2Settings3 settings{&settings_table};
+ICoreWebView2EnvironmentVtbl environment_table{};
+ICoreWebView2Environment environment{&environment_table};
+
+// One failure of a process, as the runtime reports it.
+COREWEBVIEW2_PROCESS_FAILED_KIND failed_kind{};
+ICoreWebView2ProcessFailedEventArgs2Vtbl failure_table{};
+ICoreWebView2ProcessFailedEventArgs2 failure{&failure_table};
+
+void fail(COREWEBVIEW2_PROCESS_FAILED_KIND kind, const char* name) {
+    note(std::string("fail ") + name);
+    failed_kind = kind;
+    if (failed_handler) {
+        failed_handler->lpVtbl->Invoke(
+            failed_handler, reinterpret_cast<ICoreWebView2*>(&view),
+            reinterpret_cast<ICoreWebView2ProcessFailedEventArgs*>(&failure));
+    }
+}
+
+// One request for a context menu.
+BOOL menu_editable = FALSE, menu_handled = FALSE;
+ICoreWebView2ContextMenuTargetVtbl target_table{};
+ICoreWebView2ContextMenuTarget target{&target_table};
+ICoreWebView2ContextMenuRequestedEventArgsVtbl menu_table{};
+ICoreWebView2ContextMenuRequestedEventArgs menu{&menu_table};
+
+void ask_for_menu(BOOL editable) {
+    menu_editable = editable;
+    menu_handled = FALSE;
+    if (!menu_handler) return note("menu editable " + std::to_string(editable) + " unheard");
+    menu_handler->lpVtbl->Invoke(menu_handler, reinterpret_cast<ICoreWebView2*>(&view), &menu);
+    note("menu editable " + std::to_string(editable) + " handled " + std::to_string(menu_handled));
+}
+
+wchar_t* co_text(const std::wstring& text) {
+    auto* out = static_cast<wchar_t*>(CoTaskMemAlloc((text.size() + 1) * sizeof(wchar_t)));
+    if (out) std::memcpy(out, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    return out;
+}
+
+std::wstring wide(const std::string& text) {
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+    std::wstring out(n > 0 ? n - 1 : 0, L'\0');
+    if (n > 1) MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, out.data(), n);
+    return out;
+}
+
+// One web message of the page, as the runtime hands it over.
+std::string message_json;
+ICoreWebView2WebMessageReceivedEventArgsVtbl message_table{};
+ICoreWebView2WebMessageReceivedEventArgs message{&message_table};
+
+// The page calls `command` with `args` as its call number `seq`.
+void page_calls(int seq, const std::string& command, const std::string& args) {
+    const std::string text = "{\"key\":\"" + bridge_key + "\",\"id\":" + std::to_string(seq) +
+                             ",\"cmd\":\"" + command + "\",\"args\":" + args + "}";
+    std::string quoted;
+    for (char c : text) quoted += c == '"' ? std::string("\\\"") : std::string(1, c);
+    message_json = "{\"seq\":" + std::to_string(seq) + ",\"text\":\"" + quoted + "\"}";
+    note("call " + std::to_string(seq) + " " + command);
+    if (message_handler) {
+        message_handler->lpVtbl->Invoke(message_handler, reinterpret_cast<ICoreWebView2*>(&view),
+                                        &message);
+    }
+}
+
+void new_document() {
+    note("new document");
+    if (loading_handler) {
+        loading_handler->lpVtbl->Invoke(loading_handler, reinterpret_cast<ICoreWebView2*>(&view),
+                                        nullptr);
+    }
+}
+
+// Waits for the program's message box to come and go; then the box's answer has been given (its
+// window is destroyed just before the call that showed it returns).
+void after_the_box(HWND box) {
+    if (box && !IsWindow(box)) {
+        note("box gone");
+        page_calls(2, "app_info", "{}");
+        return;
+    }
+    if (!box) {
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND hwnd, LPARAM found) {
+                wchar_t name[16] = {};
+                GetClassNameW(hwnd, name, 16);
+                if (std::wstring(name) != L"#32770") return TRUE;
+                *reinterpret_cast<HWND*>(found) = hwnd;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&box));
+        if (box) note("box seen");
+    }
+    later(50, [box] { after_the_box(box); });
+}
+
+void set_up_message() {
+    message_table.QueryInterface = [](ICoreWebView2WebMessageReceivedEventArgs* self, REFIID iid,
+                                      void** out) {
+        return answer(self, is_one_of(iid, {&IID_ICoreWebView2WebMessageReceivedEventArgs}), out);
+    };
+    message_table.AddRef = &one<ICoreWebView2WebMessageReceivedEventArgs>;
+    message_table.Release = &one<ICoreWebView2WebMessageReceivedEventArgs>;
+    message_table.get_Source = [](ICoreWebView2WebMessageReceivedEventArgs*, LPWSTR* source) {
+        *source = co_text(L"velmar://localhost/index.html");
+        return S_OK;
+    };
+    message_table.get_WebMessageAsJson = [](ICoreWebView2WebMessageReceivedEventArgs*,
+                                            LPWSTR* json) {
+        *json = co_text(wide(message_json));
+        return S_OK;
+    };
+    fill(message_table);
+}
+
+void play_after_start() {
+    ask_for_menu(FALSE);
+    ask_for_menu(TRUE);
+    note("started");
+    const std::string what = play();
+    if (what == "page-crash" || what == "page-crash-twice") {
+        later(50, [] { fail(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED, "page"); });
+    } else if (what == "browser-exit") {
+        later(50, [] { fail(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED, "browser"); });
+    } else if (what == "gpu-exit") {
+        later(50, [] { fail(COREWEBVIEW2_PROCESS_FAILED_KIND_GPU_PROCESS_EXITED, "gpu"); });
+    } else if (what == "answers") {
+        page_calls(1, "plugin:dialog|message", "{\"message\":\"first\"}");
+        new_document();
+        page_calls(1, "app_info", "{}");
+        after_the_box(nullptr);
+    }
+}
+
+void set_up_failure() {
+    failure_table.QueryInterface = [](ICoreWebView2ProcessFailedEventArgs2* self, REFIID iid,
+                                      void** out) {
+        return answer(self,
+                      is_one_of(iid, {&IID_ICoreWebView2ProcessFailedEventArgs,
+                                      &IID_ICoreWebView2ProcessFailedEventArgs2}),
+                      out);
+    };
+    failure_table.AddRef = &one<ICoreWebView2ProcessFailedEventArgs2>;
+    failure_table.Release = &one<ICoreWebView2ProcessFailedEventArgs2>;
+    failure_table.get_ProcessFailedKind = [](ICoreWebView2ProcessFailedEventArgs2*,
+                                             COREWEBVIEW2_PROCESS_FAILED_KIND* kind) {
+        *kind = failed_kind;
+        return S_OK;
+    };
+    failure_table.get_Reason = [](ICoreWebView2ProcessFailedEventArgs2*,
+                                  COREWEBVIEW2_PROCESS_FAILED_REASON* reason) {
+        *reason = failed_kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED
+                      ? COREWEBVIEW2_PROCESS_FAILED_REASON_UNEXPECTED
+                      : COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED;
+        return S_OK;
+    };
+    fill(failure_table);
+}
+
+void set_up_menu() {
+    target_table.QueryInterface = [](ICoreWebView2ContextMenuTarget* self, REFIID iid, void** out) {
+        return answer(self, is_one_of(iid, {&IID_ICoreWebView2ContextMenuTarget}), out);
+    };
+    target_table.AddRef = &one<ICoreWebView2ContextMenuTarget>;
+    target_table.Release = &one<ICoreWebView2ContextMenuTarget>;
+    target_table.get_IsEditable = [](ICoreWebView2ContextMenuTarget*, BOOL* value) {
+        *value = menu_editable;
+        return S_OK;
+    };
+    fill(target_table);
+    menu_table.QueryInterface = [](ICoreWebView2ContextMenuRequestedEventArgs* self, REFIID iid,
+                                   void** out) {
+        return answer(self, is_one_of(iid, {&IID_ICoreWebView2ContextMenuRequestedEventArgs}), out);
+    };
+    menu_table.AddRef = &one<ICoreWebView2ContextMenuRequestedEventArgs>;
+    menu_table.Release = &one<ICoreWebView2ContextMenuRequestedEventArgs>;
+    menu_table.get_ContextMenuTarget = [](ICoreWebView2ContextMenuRequestedEventArgs*,
+                                          ICoreWebView2ContextMenuTarget** out) {
+        *out = &target;
+        return S_OK;
+    };
+    menu_table.put_Handled = [](ICoreWebView2ContextMenuRequestedEventArgs*, BOOL value) {
+        menu_handled = value;
+        return S_OK;
+    };
+    fill(menu_table);
+}
+
+void set_up_settings() {
+    settings_table.QueryInterface = [](ICoreWebView2Settings3* self, REFIID iid, void** out) {
+        return answer(self,
+                      is_one_of(iid, {&IID_ICoreWebView2Settings, &IID_ICoreWebView2Settings2,
+                                      &IID_ICoreWebView2Settings3}),
+                      out);
+    };
+    settings_table.AddRef = &one<ICoreWebView2Settings3>;
+    settings_table.Release = &one<ICoreWebView2Settings3>;
+    settings_table.put_AreDevToolsEnabled = [](ICoreWebView2Settings3*, BOOL on) {
+        note("setting dev-tools " + std::to_string(on));
+        return S_OK;
+    };
+    settings_table.put_IsZoomControlEnabled = [](ICoreWebView2Settings3*, BOOL on) {
+        note("setting zoom " + std::to_string(on));
+        return S_OK;
+    };
+    settings_table.put_AreDefaultContextMenusEnabled = [](ICoreWebView2Settings3*, BOOL on) {
+        note("setting context-menus " + std::to_string(on));
+        return S_OK;
+    };
+    settings_table.put_AreBrowserAcceleratorKeysEnabled = [](ICoreWebView2Settings3*, BOOL on) {
+        note("setting browser-keys " + std::to_string(on));
+        return S_OK;
+    };
+    auto ok = [](ICoreWebView2Settings3*, BOOL) { return S_OK; };
+    settings_table.put_IsScriptEnabled = ok;
+    settings_table.put_IsWebMessageEnabled = ok;
+    settings_table.put_AreHostObjectsAllowed = ok;
+    settings_table.put_IsStatusBarEnabled = ok;
+    fill(settings_table);
+}
+
+void set_up_view() {
+    view_table.QueryInterface = [](ICoreWebView2_11* self, REFIID iid, void** out) {
+        return answer(
+            self,
+            is_one_of(iid, {&IID_ICoreWebView2, &IID_ICoreWebView2_2, &IID_ICoreWebView2_3,
+                            &IID_ICoreWebView2_4, &IID_ICoreWebView2_5, &IID_ICoreWebView2_6,
+                            &IID_ICoreWebView2_7, &IID_ICoreWebView2_8, &IID_ICoreWebView2_9,
+                            &IID_ICoreWebView2_10, &IID_ICoreWebView2_11}),
+            out);
+    };
+    view_table.AddRef = &one<ICoreWebView2_11>;
+    view_table.Release = &one<ICoreWebView2_11>;
+    view_table.get_Settings = [](ICoreWebView2_11*, ICoreWebView2Settings** out) {
+        *out = reinterpret_cast<ICoreWebView2Settings*>(&settings);
+        return S_OK;
+    };
+    view_table.add_ProcessFailed = [](ICoreWebView2_11*,
+                                      ICoreWebView2ProcessFailedEventHandler* handler,
+                                      EventRegistrationToken* token) {
+        handler->lpVtbl->AddRef(handler);
+        failed_handler = handler;
+        token->value = 1;
+        return S_OK;
+    };
+    view_table.add_ContextMenuRequested = [](ICoreWebView2_11*,
+                                             ICoreWebView2ContextMenuRequestedEventHandler* handler,
+                                             EventRegistrationToken* token) {
+        handler->lpVtbl->AddRef(handler);
+        menu_handler = handler;
+        token->value = 2;
+        return S_OK;
+    };
+    view_table.add_WebMessageReceived = [](ICoreWebView2_11*,
+                                           ICoreWebView2WebMessageReceivedEventHandler* handler,
+                                           EventRegistrationToken* token) {
+        handler->lpVtbl->AddRef(handler);
+        message_handler = handler;
+        token->value = 3;
+        return S_OK;
+    };
+    view_table.add_ContentLoading = [](ICoreWebView2_11*,
+                                       ICoreWebView2ContentLoadingEventHandler* handler,
+                                       EventRegistrationToken* token) {
+        handler->lpVtbl->AddRef(handler);
+        loading_handler = handler;
+        token->value = 4;
+        return S_OK;
+    };
+    view_table.PostWebMessageAsJson = [](ICoreWebView2_11*, LPCWSTR json) {
+        note("answer " + utf8(json));
+        return S_OK;
+    };
+    view_table.AddScriptToExecuteOnDocumentCreated =
+        [](ICoreWebView2_11*, LPCWSTR script,
+           ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) {
+            note("script");
+            // The key sits in the script as a JSON text inside a string: {\"key\":\"…\".
+            const std::string text = utf8(script);
+            const std::string marker = "{\\\"key\\\":\\\"";
+            const auto at = text.find(marker);
+            if (at != std::string::npos) bridge_key = text.substr(at + marker.size(), 32);
+            handler->lpVtbl->AddRef(handler);
+            later(10, [handler] {
+                handler->lpVtbl->Invoke(handler, S_OK, L"1");
+                handler->lpVtbl->Release(handler);
+            });
+            return S_OK;
+        };
+    view_table.Navigate = [](ICoreWebView2_11*, LPCWSTR uri) {
+        note("navigate " + utf8(uri));
+        later(10, &play_after_start);
+        return S_OK;
+    };
+    view_table.Reload = [](ICoreWebView2_11*) {
+        note("reload");
+        if (++reloads == 1 && play() == "page-crash-twice") {
+            later(50, [] { fail(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED, "page"); });
+        }
+        return S_OK;
+    };
+    fill(view_table);
+}
+
+void set_up_controller() {
+    controller_table.QueryInterface = [](ICoreWebView2Controller2* self, REFIID iid, void** out) {
+        return answer(self,
+                      is_one_of(iid, {&IID_ICoreWebView2Controller, &IID_ICoreWebView2Controller2}),
+                      out);
+    };
+    controller_table.AddRef = &one<ICoreWebView2Controller2>;
+    controller_table.Release = &one<ICoreWebView2Controller2>;
+    controller_table.put_DefaultBackgroundColor = [](ICoreWebView2Controller2*,
+                                                     COREWEBVIEW2_COLOR c) {
+        char line[64];
+        std::snprintf(line, sizeof line, "background %u %u %u %u", c.A, c.R, c.G, c.B);
+        note(line);
+        return S_OK;
+    };
+    controller_table.put_Bounds = [](ICoreWebView2Controller2*, RECT r) {
+        note("bounds " + std::to_string(r.left) + " " + std::to_string(r.top) + " " +
+             std::to_string(r.right) + " " + std::to_string(r.bottom));
+        if (page_window) {
+            MoveWindow(page_window, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+        }
+        return S_OK;
+    };
+    controller_table.put_IsVisible = [](ICoreWebView2Controller2*, BOOL visible) {
+        note("visible " + std::to_string(visible));
+        return S_OK;
+    };
+    controller_table.get_CoreWebView2 = [](ICoreWebView2Controller2*, ICoreWebView2** out) {
+        *out = reinterpret_cast<ICoreWebView2*>(&view);
+        return S_OK;
+    };
+    controller_table.Close = [](ICoreWebView2Controller2*) {
+        note("close");
+        if (page_window) DestroyWindow(page_window);
+        page_window = nullptr;
+        return S_OK;
+    };
+    auto ok = [](ICoreWebView2Controller2*) { return S_OK; };
+    controller_table.NotifyParentWindowPositionChanged = ok;
+    controller_table.MoveFocus = [](ICoreWebView2Controller2*, COREWEBVIEW2_MOVE_FOCUS_REASON) {
+        return S_OK;
+    };
+    fill(controller_table);
+}
+
+void set_up_environment() {
+    environment_table.QueryInterface = [](ICoreWebView2Environment* self, REFIID iid, void** out) {
+        return answer(self, is_one_of(iid, {&IID_ICoreWebView2Environment}), out);
+    };
+    environment_table.AddRef = &one<ICoreWebView2Environment>;
+    environment_table.Release = &one<ICoreWebView2Environment>;
+    environment_table.CreateCoreWebView2Controller =
+        [](ICoreWebView2Environment*, HWND parent,
+           ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
+            // The runtime's own window in the program's: it takes the pointer over the page.
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = DefWindowProcW;
+            wc.hInstance = GetModuleHandleW(nullptr);
+            wc.lpszClassName = L"StandInWebview";
+            RegisterClassW(&wc);
+            page_window = CreateWindowExW(0, L"StandInWebview", L"", WS_CHILD | WS_VISIBLE, 0, 0, 0,
+                                          0, parent, nullptr, wc.hInstance, nullptr);
+            note("controller");
+            handler->lpVtbl->AddRef(handler);
+            later(10, [handler] {
+                handler->lpVtbl->Invoke(handler, S_OK,
+                                        reinterpret_cast<ICoreWebView2Controller*>(&controller));
+                handler->lpVtbl->Release(handler);
+            });
+            return S_OK;
+        };
+    fill(environment_table);
+}
+
+}  // namespace
+
+extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
+    CreateWebViewEnvironmentWithOptionsInternal(
+        bool, int, PCWSTR, IUnknown*,
+        ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+    set_up_failure();
+    set_up_menu();
+    set_up_message();
+    set_up_settings();
+    set_up_view();
+    set_up_controller();
+    set_up_environment();
+    note("environment background-variable " +
+         utf8(env(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR").c_str()));
+    handler->lpVtbl->AddRef(handler);
+    later(10, [handler] {
+        handler->lpVtbl->Invoke(handler, S_OK, &environment);
+        handler->lpVtbl->Release(handler);
+    });
+    return S_OK;
+}

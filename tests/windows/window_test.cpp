@@ -1,0 +1,239 @@
+// Window main with a webview, on a stand-in runtime that makes one (stand_in_webview.cpp) and
+// writes down what the program asks of it: the page's place and background, the browser's
+// settings and menus, the page hidden while minimised, the edges over the webview, and what the
+// window does when a process of the webview fails. Needs an X server for wine's windows.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "program_run.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+class WindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        DeleteFileW(log_.c_str());
+        SetEnvironmentVariableW(L"VELMAR_TEST_WEBVIEW_LOG", log_.c_str());
+    }
+    void TearDown() override {
+        SetEnvironmentVariableW(L"VELMAR_TEST_WEBVIEW_LOG", nullptr);
+        SetEnvironmentVariableW(L"VELMAR_TEST_WEBVIEW_PLAY", nullptr);
+    }
+    std::vector<std::string> log() const { return lines_of(read_file(log_)); }
+    std::ptrdiff_t count(const std::string& line) const {
+        const auto lines = log();
+        return std::count(lines.begin(), lines.end(), line);
+    }
+    // The position of the first `line` in the log, or -1.
+    std::ptrdiff_t position(const std::string& line) const {
+        const auto lines = log();
+        const auto found = std::find(lines.begin(), lines.end(), line);
+        return found == lines.end() ? -1 : found - lines.begin();
+    }
+    // Waits until `line` is in the log, 10 s at most.
+    bool logged(const std::string& line) const {
+        for (auto deadline = std::chrono::steady_clock::now() + 10s;
+             std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(20ms)) {
+            if (position(line) >= 0) return true;
+        }
+        return false;
+    }
+    // The program's window once the page is on its way (the stand-in's menus are asked then).
+    static HWND shown(ProgramRun& run) {
+        for (auto deadline = std::chrono::steady_clock::now() + 20s;
+             std::chrono::steady_clock::now() < deadline && !run.ended();
+             std::this_thread::sleep_for(20ms)) {
+            if (HWND window = run.window(L"VelmarWindow")) return window;
+        }
+        return nullptr;
+    }
+
+    const StandInRuntime runtime_{L"velmar-webview-", VELMAR_STAND_IN_WEBVIEW};
+    const std::wstring log_ = runtime_.location() + L"\\calls.log";
+};
+
+std::string class_of(HWND hwnd) {
+    wchar_t name[64] = {};
+    GetClassNameW(hwnd, name, 64);
+    return velmar::platform::win32::to_utf8(name);
+}
+
+// The window under a screen point and what it answers there.
+std::pair<std::string, LRESULT> hit_at(int x, int y) {
+    HWND under = WindowFromPoint(POINT{x, y});
+    if (!under) return {"", HTNOWHERE};
+    DWORD_PTR hit = HTNOWHERE;
+    SendMessageTimeoutW(under, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, 2000, &hit);
+    return {class_of(under), static_cast<LRESULT>(hit)};
+}
+
+TEST_F(WindowTest, ThePageFillsTheWindowAndTheEdgesLieOverIt) {
+    ProgramRun run;
+    HWND window = shown(run);
+    ASSERT_NE(window, nullptr) << run.error_output();
+    ASSERT_TRUE(logged("started"));
+
+    // The page's cream before anything paints, and all of the client area for the page.
+    EXPECT_EQ(position("environment background-variable FFFDF6F0"), 0);
+    const auto background = position("background 255 253 246 240");
+    EXPECT_GE(background, 0);
+    EXPECT_LT(background, position("navigate velmar://localhost/index.html"));
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 1180);
+    EXPECT_EQ(client.bottom, 800);
+    EXPECT_GE(position("bounds 0 0 1180 800"), 0);
+
+    // A release build: a tool's window, with the editing menu in text fields only.
+    EXPECT_GE(position("setting dev-tools 0"), 0);
+    EXPECT_GE(position("setting zoom 0"), 0);
+    EXPECT_GE(position("setting browser-keys 0"), 0);
+    EXPECT_EQ(position("setting context-menus 0"), -1);
+    EXPECT_GE(position("menu editable 0 handled 1"), 0);
+    EXPECT_GE(position("menu editable 1 handled 0"), 0);
+
+    // The edges answer over the webview; the page answers everywhere else.
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    const int mid_x = (outer.left + outer.right) / 2, mid_y = (outer.top + outer.bottom) / 2;
+    struct Case {
+        int x, y;
+        std::pair<std::string, LRESULT> hit;
+    };
+    const Case cases[] = {
+        {outer.left + 2, mid_y, {"VelmarWindowEdges", HTLEFT}},
+        {outer.right - 1, mid_y, {"VelmarWindowEdges", HTRIGHT}},
+        {mid_x, outer.top, {"VelmarWindowEdges", HTTOP}},
+        {mid_x, outer.bottom - 3, {"VelmarWindowEdges", HTBOTTOM}},
+        {outer.left, outer.top + 8, {"VelmarWindowEdges", HTTOPLEFT}},
+        {outer.right - 1, outer.bottom - 1, {"VelmarWindowEdges", HTBOTTOMRIGHT}},
+        {outer.left + 5, mid_y, {"StandInWebview", HTCLIENT}},
+        {mid_x, mid_y, {"StandInWebview", HTCLIENT}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(hit_at(c.x, c.y), c.hit) << c.x - outer.left << "," << c.y - outer.top;
+    }
+
+    // Minimised, the page is hidden; restored, it is shown again at its size.
+    ShowWindowAsync(window, SW_MINIMIZE);
+    EXPECT_TRUE(logged("visible 0"));
+    ShowWindowAsync(window, SW_RESTORE);
+    ASSERT_TRUE(logged("visible 1"));
+    std::this_thread::sleep_for(300ms);
+    const auto lines = log();
+    EXPECT_NE(std::find(lines.begin() + position("visible 1"), lines.end(), "bounds 0 0 1180 800"),
+              lines.end());
+
+    // Maximised, there are no edges to drag: the page answers at the client area's edge. (A
+    // maximised window reaches past the monitor by its frame.)
+    ShowWindowAsync(window, SW_MAXIMIZE);
+    std::string at_edge;
+    bool zoomed = false;
+    for (auto deadline = std::chrono::steady_clock::now() + 10s;
+         std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
+        zoomed = IsZoomed(window);
+        GetClientRect(window, &client);
+        POINT left_edge{1, client.bottom / 2};
+        ClientToScreen(window, &left_edge);
+        at_edge = hit_at(left_edge.x, left_edge.y).first;
+        if (zoomed && at_edge == "StandInWebview") break;
+    }
+    EXPECT_TRUE(zoomed);
+    EXPECT_EQ(at_edge, "StandInWebview");
+
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(run.wait(20s));
+    EXPECT_EQ(run.exit_code(), 0u) << run.error_output();
+    EXPECT_GE(position("close"), 0);
+}
+
+TEST_F(WindowTest, APageWhoseRendererEndsIsLoadedAgainOnceAMinute) {
+    struct Case {
+        const wchar_t* play;
+        int reloads;
+        bool program_ends;  // by itself, with the text on standard error
+        const char* text;
+    };
+    const Case cases[] = {
+        {L"page-crash", 1, false, ""},
+        {L"page-crash-twice", 1, true,
+         "Velmar · 环境检测 stopped: the page's render process crashed again within a minute\r\n"},
+        {L"browser-exit", 0, true,
+         "Velmar · 环境检测 stopped: the webview's browser process ended unexpectedly\r\n"},
+        // The runtime starts its GPU process again by itself.
+        {L"gpu-exit", 0, false, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string name = velmar::platform::win32::to_utf8(c.play);
+        DeleteFileW(log_.c_str());
+        SetEnvironmentVariableW(L"VELMAR_TEST_WEBVIEW_PLAY", c.play);
+        ProgramRun run;
+        HWND window = shown(run);
+        ASSERT_NE(window, nullptr) << name << ": " << run.error_output();
+        if (c.program_ends) {
+            ASSERT_TRUE(run.wait(20s)) << name;
+            EXPECT_EQ(run.exit_code(), 1u) << name;
+            EXPECT_EQ(run.error_output(), c.text) << name;
+        } else {
+            ASSERT_TRUE(logged(c.play == std::wstring(L"gpu-exit") ? "fail gpu" : "fail page"));
+            if (c.reloads > 0) {
+                EXPECT_TRUE(logged("reload")) << name;
+            }
+            std::this_thread::sleep_for(300ms);
+            EXPECT_FALSE(run.ended()) << name;
+            PostMessageW(window, WM_CLOSE, 0, 0);
+            ASSERT_TRUE(run.wait(20s)) << name;
+            EXPECT_EQ(run.exit_code(), 0u) << name << ": " << run.error_output();
+        }
+        EXPECT_EQ(count("reload"), c.reloads) << name;
+        // The window closes with the webview in it: the controller is closed first.
+        EXPECT_EQ(count("close"), 1) << name;
+    }
+}
+
+TEST_F(WindowTest, AnAnswerReachesOnlyTheDocumentThatAsked) {
+    SetEnvironmentVariableW(L"VELMAR_TEST_WEBVIEW_PLAY", L"answers");
+    ProgramRun run;
+    HWND window = shown(run);
+    ASSERT_NE(window, nullptr) << run.error_output();
+    // The first document's message box: it answers when it is closed, after the second document
+    // has called with the same number.
+    HWND box = nullptr;
+    for (auto deadline = std::chrono::steady_clock::now() + 10s;
+         !box && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(20ms)) {
+        box = run.window(L"#32770");
+    }
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(logged("call 1 app_info"));
+    ASSERT_TRUE(logged("box seen"));
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(logged("call 2 app_info")) << read_file(log_);
+
+    std::vector<std::string> answers;
+    for (const std::string& line : log()) {
+        if (line.rfind("answer ", 0) == 0) answers.push_back(line.substr(0, 30));
+    }
+    EXPECT_EQ(answers, (std::vector<std::string>{R"(answer {"seq":1,"ok":true,"tex)",
+                                                 R"(answer {"seq":2,"ok":true,"tex)"}))
+        << read_file(log_);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(run.wait(20s));
+}
+
+}  // namespace
