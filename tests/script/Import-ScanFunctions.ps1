@@ -4,9 +4,9 @@
 # Dot-source it from a Pester file:  BeforeAll { . "$PSScriptRoot/Import-ScanFunctions.ps1" }
 #
 # Taken from the script's syntax tree: every top-level statement before the background
-# activation start (header state, text pack, helper definitions) runs as written; of the rest,
-# function definitions and the statements of "... helpers" regions (the tables of a section's
-# own helpers) are kept. -Path names another copy of the script.
+# activation start (header state, text pack, every definition and helper table) runs as
+# written; of the rest, only function definitions are kept. -Path names another copy of the
+# script.
 param(
     [string]$Path = (& "$PSScriptRoot/Get-CollectorScript.ps1")
 )
@@ -27,30 +27,17 @@ if ($scanMarker.Success) {
     $scanStopLine = ($scanSource.Substring(0, $scanMarker.Index) -split "`n").Count
 }
 
-# Lines that lie in a region named "... helpers" after the run's start.
-$scanLines = $scanSource -split "`n"
-$scanHelperLine = New-Object bool[] ($scanLines.Count + 2)
-$scanInHelpers = $false
-for ($i = 0; $i -lt $scanLines.Count; $i++) {
-    if ($scanLines[$i] -match '^#region ') {
-        $scanInHelpers = $scanLines[$i] -match ' helpers$'
-    } elseif ($scanLines[$i] -match '^#endregion') {
-        $scanInHelpers = $false
-    }
-    $scanHelperLine[$i + 1] = $scanInHelpers
-}
-
 $scanParts = New-Object System.Collections.Generic.List[string]
 foreach ($statement in $scanAst.EndBlock.Statements) {
     $isFunction = $statement -is [System.Management.Automation.Language.FunctionDefinitionAst]
     $line = $statement.Extent.StartLineNumber
-    if ($isFunction -or $line -lt $scanStopLine -or $scanHelperLine[$line]) {
+    if ($isFunction -or $line -lt $scanStopLine) {
         $scanParts.Add($statement.Extent.Text)
     }
 }
 . ([scriptblock]::Create($scanParts -join "`n"))
 
-Remove-Variable -Name scanScriptPath, scanTokens, scanErrors, scanAst, scanSource, scanStopLine, scanMarker, scanLines, scanHelperLine, scanInHelpers, i, scanParts, statement, isFunction, line -ErrorAction Ignore
+Remove-Variable -Name scanScriptPath, scanTokens, scanErrors, scanAst, scanSource, scanStopLine, scanMarker, scanParts, statement, isFunction, line -ErrorAction Ignore
 
 # Functions called one by one, not a run: the run's deadline lies a day away, unless a test sets
 # $script:RunStartMs (and $script:TotalSw) itself.

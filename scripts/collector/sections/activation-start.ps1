@@ -36,6 +36,7 @@ try {
 '@
 #endregion
 
+# -- run --
 #region background activation query
 $script:ActivationPs = $null
 $script:ActivationHandle = $null

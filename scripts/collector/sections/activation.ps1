@@ -104,6 +104,7 @@ function Get-ActivationChannel {
 }
 #endregion
 
+# -- run --
 #region activation result
 $activation = $null
 if ($null -ne $script:ActivationHandle -and $null -ne $script:ActivationPs) {

@@ -147,6 +147,7 @@ function Get-RegistryCpuVendor {
 }
 #endregion
 
+# -- run --
 #region section cpu
 # record: CpuInfo
 $cpu = [ordered]@{

@@ -157,6 +157,7 @@ function New-DiskRecord {
 }
 #endregion
 
+# -- run --
 #region section disk
 $disks = [System.Collections.Generic.List[object]]::new()
 $msftDisks = @()

@@ -37,6 +37,7 @@ function Test-GenericMonitorName {
 }
 #endregion
 
+# -- run --
 #region section display
 $displays = [System.Collections.Generic.List[object]]::new()
 $sectionTimer = Start-Timer

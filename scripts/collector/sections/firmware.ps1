@@ -122,6 +122,7 @@ function Get-TpmFacts {
 }
 #endregion
 
+# -- run --
 #region firmware facts
 $script:FirmwareMode = Get-FirmwareMode
 $script:SecureBoot = Get-SecureBootValue

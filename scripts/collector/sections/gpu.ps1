@@ -88,6 +88,7 @@ function Get-DisplayDriverValues {
 }
 #endregion
 
+# -- run --
 #region section gpu
 $gpus = [System.Collections.Generic.List[object]]::new()
 $sectionTimer = Start-Timer

@@ -51,6 +51,7 @@ function Get-DualChannelHint {
 }
 #endregion
 
+# -- run --
 #region section memory
 # record: MemoryInfo
 $memory = [ordered]@{

@@ -181,6 +181,7 @@ function Invoke-InternetProbes {
 }
 #endregion
 
+# -- run --
 #region section network
 # record: NetworkInfo
 $network = [ordered]@{

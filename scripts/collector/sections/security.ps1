@@ -35,6 +35,7 @@ function Get-UacText {
 }
 #endregion
 
+# -- run --
 #region section security
 # record: SecurityInfo
 $security = [ordered]@{

@@ -145,6 +145,7 @@ function Get-BitLockerWord {
 }
 #endregion
 
+# -- run --
 #region section system
 # record: SystemInfo
 $system = [ordered]@{
