@@ -216,6 +216,10 @@ function Set-WslFacts {
                 $Wsl.version = $found.Groups[1].Value
             }
         }
+        if ($null -eq $versionRun) {
+            # Not started while elevated (outside the system's folders): the file's version.
+            $Wsl.version = Get-StandInVersion $wslPath
+        }
         $listRun = Invoke-ToolCommand -FilePath $wslPath -Arguments @('-l', '-q') -MergeError -Encoding $utf16
         if ($null -ne $listRun -and $listRun.ExitCode -eq 0 -and -not [string]::IsNullOrWhiteSpace([string]$listRun.Output)) {
             $names = New-Object 'System.Collections.Generic.List[string]'

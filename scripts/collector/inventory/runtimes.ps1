@@ -99,15 +99,31 @@ function Get-DotnetRuntimes {
         $run = Invoke-ToolCommand -FilePath $DotnetPath -Arguments @('--list-runtimes')
         if ($null -ne $run) {
             $list = Get-DotnetRuntimeLines $run.Output
+        } elseif (-not (Test-ProbeAllowed $DotnetPath)) {
+            # Not started while elevated (a per-user install): its own folders name its runtimes,
+            # as its --list-runtimes would.
+            $text = [string]$DotnetPath
+            $cut = $text.LastIndexOf('\')
+            if ($cut -gt 0) {
+                $list = Get-SharedRuntimes ($text.Substring(0, $cut) + '\shared')
+            }
         }
     }
     if ($list.Count -gt 0) {
         return , $list
     }
     Add-Warn (Get-Text 'warnings.dotnetFallback')
-    $shared = 'C:\Program Files\dotnet\shared'
-    if ((Test-TimeLeft) -and (Test-Path -LiteralPath $shared -PathType Container)) {
-        foreach ($framework in @(Get-ChildItem -LiteralPath $shared -ErrorAction SilentlyContinue)) {
+    return , (Get-SharedRuntimes 'C:\Program Files\dotnet\shared')
+}
+
+# The runtimes under a dotnet folder's "shared": one per version folder of each framework.
+function Get-SharedRuntimes {
+    param(
+        [string]$Shared
+    )
+    $list = [System.Collections.Generic.List[object]]::new()
+    if ((Test-TimeLeft) -and (Test-Path -LiteralPath $Shared -PathType Container)) {
+        foreach ($framework in @(Get-ChildItem -LiteralPath $Shared -ErrorAction SilentlyContinue)) {
             if ($null -eq $framework -or -not $framework.PSIsContainer) {
                 continue
             }
