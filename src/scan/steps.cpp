@@ -1,7 +1,11 @@
 #include "scan/steps.hpp"
 
+#include <string>
+#include <vector>
+
 #include "platform/clock.hpp"
 #include "platform/codepage.hpp"
+#include "platform/elevated_environment.hpp"
 #include "platform/elevation.hpp"
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
@@ -21,6 +25,28 @@ namespace {
 constexpr std::string_view kNotUtf8 = "stream did not contain valid UTF-8";
 constexpr std::string_view kProgramNotFound = "program not found";
 constexpr std::string_view kBarePowershell = "powershell";
+
+// What an elevated PowerShell keeps of our environment: the variables Windows itself defines,
+// which PowerShell, the collector and the tools it asks for their versions read. Anything else
+// the signed-in user may have set, and much of it makes an allowed program run the user's code
+// (a profiler loaded into PowerShell, an agent into java, a module into node, ...). TEMP and TMP
+// are set apart.
+const std::vector<std::string> kElevatedVariables = {
+    // The Windows folder and drive, the command interpreter for batch files; the program search
+    // (elevated, the collector starts nothing outside the system's own folders).
+    "SystemRoot", "windir", "SystemDrive", "ComSpec", "PATH", "PATHEXT",
+    // Who runs where: the report's host and user names, the user's folders PowerShell keeps its
+    // own files in, the logon session.
+    "COMPUTERNAME", "USERNAME", "USERDOMAIN", "USERPROFILE", "HOMEDRIVE", "HOMEPATH", "APPDATA",
+    "LOCALAPPDATA", "SESSIONNAME", "LOGONSERVER",
+    // The machine's shared folders.
+    "ProgramData", "ALLUSERSPROFILE", "PUBLIC", "ProgramFiles", "ProgramFiles(x86)", "ProgramW6432",
+    "CommonProgramFiles", "CommonProgramFiles(x86)", "CommonProgramW6432", "DriverData",
+    // The processor, the system and its firmware, as the report reads them.
+    "PROCESSOR_ARCHITECTURE", "PROCESSOR_IDENTIFIER", "PROCESSOR_LEVEL", "PROCESSOR_REVISION",
+    "NUMBER_OF_PROCESSORS", "OS", "firmware_type",
+    // Where Java lies: the collector refuses it when it is a folder the user can write.
+    "JAVA_HOME"};
 
 }  // namespace
 
@@ -127,7 +153,8 @@ std::string build_bootstrap_command(std::string_view script_path, std::string_vi
 }
 
 Outcome<platform::ChildProcess> spawn_collector_process(const std::string& program,
-                                                        const std::string& encoded_command) {
+                                                        const std::string& encoded_command,
+                                                        const std::string& run_folder) {
     using Result = Outcome<platform::ChildProcess>;
     const std::string prefix = "无法启动 PowerShell（" + program + "）：";
     std::string path = program;
@@ -140,11 +167,20 @@ Outcome<platform::ChildProcess> spawn_collector_process(const std::string& progr
     }
     // PowerShell loads a command it does not know yet from the first module on its module path
     // that has it, and would look in the user's own folders first: only the system's count.
-    auto child = platform::spawn_process(
-        platform::SpawnRequest{.program = path,
-                               .args = {"-NoProfile", "-NonInteractive", "-ExecutionPolicy",
-                                        "Bypass", "-EncodedCommand", encoded_command},
-                               .environment = {{"PSModulePath", platform::system_module_path()}}});
+    platform::SpawnRequest request{
+        .program = path,
+        .args = {"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-EncodedCommand",
+                 encoded_command},
+        .environment = {{"PSModulePath", platform::system_module_path()}}};
+    if (platform::is_admin() && platform::narrows_elevated_environment()) {
+        // Elevated, PowerShell and every program it starts get only the system's variables, and
+        // a temporary folder nobody else may write: Add-Type compiles there and loads what it
+        // compiled, which the user could swap in a folder of the user's.
+        request.inherit_only = kElevatedVariables;
+        request.environment.emplace_back("TEMP", run_folder);
+        request.environment.emplace_back("TMP", run_folder);
+    }
+    auto child = platform::spawn_process(request);
     if (!child) return Result::fail(prefix + child.error());
     return child;
 }

@@ -57,9 +57,11 @@ std::string bootstrap_text(std::string_view script_path, std::string_view result
 std::string build_bootstrap_command(std::string_view script_path, std::string_view result_path);
 
 // Starts PowerShell with the runner's fixed arguments and the system's module folders as its
-// module path.
+// module path. Elevated on Windows, it inherits only the system's own variables of ours, and
+// `run_folder` (the run's private folder) is its temporary folder.
 Outcome<platform::ChildProcess> spawn_collector_process(const std::string& program,
-                                                        const std::string& encoded_command);
+                                                        const std::string& encoded_command,
+                                                        const std::string& run_folder);
 
 std::string decode_process_output(std::string_view bytes);
 std::string describe_exit_failure(std::uint32_t exit_code, std::string_view out,
