@@ -1,5 +1,9 @@
 #pragma once
-// Whether an elevated run keeps its environment from its children.
+// What an elevated run takes from its environment, and what from the system.
+
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace velmar::platform {
 
@@ -9,5 +13,11 @@ namespace velmar::platform {
 // everything (its tests run as root, and its fake PowerShell launcher needs HOME, XDG_* and
 // VELMAR_FAKE_*).
 bool narrows_elevated_environment();
+
+// Where such a run takes the system's folders from, never from the user's variables: Windows
+// PowerShell under the system directory, and SystemRoot, windir and ComSpec as the system
+// itself names them (Windows expands paths of its own with these). POSIX: empty, unused.
+std::string system_powershell_program();
+std::vector<std::pair<std::string, std::string>> system_folder_variables();
 
 }  // namespace velmar::platform

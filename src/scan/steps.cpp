@@ -101,7 +101,17 @@ Outcome<platform::HeldFile> write_script_file(const std::string& path, std::stri
     return written;
 }
 
+bool guarded_run() {
+    return platform::is_admin() && platform::narrows_elevated_environment();
+}
+
 std::string resolve_powershell_path() {
+    return resolve_powershell_path(guarded_run());
+}
+
+std::string resolve_powershell_path(bool guarded) {
+    // Never the bare name then: our search of PATH would take the user's entries too.
+    if (guarded) return platform::system_powershell_program();
     const auto root = platform::get_env("SystemRoot");
     // An empty value would turn the joined path into one relative to the current folder.
     if (!root || root->empty()) return std::string(kBarePowershell);
@@ -172,13 +182,16 @@ Outcome<platform::ChildProcess> spawn_collector_process(const std::string& progr
         .args = {"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-EncodedCommand",
                  encoded_command},
         .environment = {{"PSModulePath", platform::system_module_path()}}};
-    if (platform::is_admin() && platform::narrows_elevated_environment()) {
+    if (guarded_run()) {
         // Elevated, PowerShell and every program it starts get only the system's variables, and
         // a temporary folder nobody else may write: Add-Type compiles there and loads what it
         // compiled, which the user could swap in a folder of the user's.
         request.inherit_only = kElevatedVariables;
         request.environment.emplace_back("TEMP", run_folder);
         request.environment.emplace_back("TMP", run_folder);
+        // The user may set these too, and Windows builds paths of its own from them.
+        for (auto& variable : platform::system_folder_variables())
+            request.environment.push_back(std::move(variable));
     }
     auto child = platform::spawn_process(request);
     if (!child) return Result::fail(prefix + child.error());

@@ -45,8 +45,14 @@ TempPaths make_temp_paths(const std::string& folder, std::uint32_t pid, std::int
 // PowerShell must run exactly what we wrote.
 Outcome<platform::HeldFile> write_script_file(const std::string& path, std::string_view script);
 
-// The PowerShell under %SystemRoot% when it is there, else the bare name "powershell" (also
-// when SystemRoot is set but empty).
+// Whether this run is elevated where that narrows what it trusts of its environment (Windows).
+bool guarded_run();
+
+// Guarded: Windows PowerShell under the system directory, whatever SystemRoot and PATH say
+// (the user sets them). Otherwise the PowerShell under %SystemRoot% when it is there, else the
+// bare name "powershell" (also when SystemRoot is set but empty). Without an argument, for this
+// run.
+std::string resolve_powershell_path(bool guarded);
 std::string resolve_powershell_path();
 
 // Doubles each quote mark that ends a PowerShell single-quoted literal.

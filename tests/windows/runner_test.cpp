@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../support/scratch_folder.hpp"
+#include "platform/elevated_environment.hpp"
 #include "platform/elevation.hpp"
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
@@ -84,7 +85,14 @@ class WindowsRunnerTest : public ::testing::Test {
         fs::copy_file(program, v1 / "powershell.exe");
         fs::create_directories(root_.path() / "bin");
         fs::copy_file(program, root_.path() / "bin" / "powershell.exe");
-        copies_ = {v1 / "powershell.exe", root_.path() / "bin" / "powershell.exe"};
+        // Wine starts every process elevated, and an elevated run starts the system's own
+        // PowerShell alone: the stand-in takes its place while the test runs.
+        system_copy_ = testing::fs_path(platform::system_powershell_program());
+        fs::create_directories(system_copy_.parent_path());
+        saved_ = fs::path(system_copy_.wstring() + L".velmar-saved");
+        if (fs::exists(system_copy_) && !fs::exists(saved_)) fs::rename(system_copy_, saved_);
+        fs::copy_file(program, system_copy_, fs::copy_options::overwrite_existing);
+        copies_ = {v1 / "powershell.exe", root_.path() / "bin" / "powershell.exe", system_copy_};
         fs::create_directories(root_.path() / "temp");
         env("SystemRoot", root_.file("Windows"));
         stand_in("STAND_IN_MODE", "ok");
@@ -100,6 +108,13 @@ class WindowsRunnerTest : public ::testing::Test {
                  "C:\\Program Files\\WindowsPowerShell\\Modules");
         config_.time_limit = std::chrono::seconds(15);  // roomy: the machine may be busy
         config_.temp_folder = temp();
+    }
+
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove(system_copy_, ignored);
+        fs::remove(fs::path(system_copy_.wstring() + L".settings"), ignored);
+        if (fs::exists(saved_, ignored)) fs::rename(saved_, system_copy_, ignored);
     }
 
     void env(const char* name, std::optional<std::string> value) {
@@ -147,6 +162,8 @@ class WindowsRunnerTest : public ::testing::Test {
     ScratchFolder root_{"runner"};
     std::vector<std::unique_ptr<ScopedEnv>> envs_;
     std::vector<fs::path> copies_;
+    fs::path system_copy_;
+    fs::path saved_;
     std::map<std::string, std::string> settings_;
     RunnerConfig config_;
 };
@@ -251,40 +268,60 @@ TEST_F(WindowsRunnerTest, ProcessLeftHoldingThePipesDoesNotHoldTheAnswer) {
     EXPECT_TRUE(leftovers(temp()).empty());
 }
 
+// A run that is not elevated: under wine every process is, so the choice is asked directly.
 TEST_F(WindowsRunnerTest, ProgramUnderSystemRootElseOurOwnPathSearch) {
-    const std::string not_found = "无法启动 PowerShell（powershell）：program not found";
     fs::create_directories(root_.path() / "Folder" / "System32" / "WindowsPowerShell" / "v1.0" /
                            "powershell.exe");
-    const std::string with_bin = root_.file("bin") + ";C:\\windows\\system32";
-    struct Row {
-        std::optional<std::string> system_root;
-        std::string path;
-        std::string error;  // empty: the stand-in runs
+    const std::string under_root = root_.file("Windows") +
+                                   "\\System32\\WindowsPowerShell\\v1.0\\powershell.exe";
+    const std::pair<std::optional<std::string>, std::string> chosen[] = {
+        {root_.file("Windows"), under_root},
+        {std::nullopt, "powershell"},
+        {"", "powershell"},
+        {root_.file("Nowhere"), "powershell"},  // SystemRoot without PowerShell
+        {root_.file("Folder"), "powershell"},   // powershell.exe is a folder
     };
-    const Row rows[] = {
-        {std::nullopt, with_bin, ""},           // bare name, found on PATH
-        {root_.file("Nowhere"), with_bin, ""},  // SystemRoot without PowerShell
-        {root_.file("Folder"), with_bin, ""},   // powershell.exe is a folder
-        {std::nullopt, "C:\\windows\\system32", not_found},
-        {std::nullopt, "bin;.", not_found},  // relative entries never count
+    for (const auto& [system_root, program] : chosen) {
+        ScopedEnv root("SystemRoot", system_root);
+        EXPECT_EQ(resolve_powershell_path(false), program) << system_root.value_or("(unset)");
+    }
+
+    // The bare name goes through our own search of PATH.
+    const std::string not_found = "无法启动 PowerShell（powershell）：program not found";
+    const std::string with_bin = root_.file("bin") + ";C:\\windows\\system32";
+    const std::pair<std::string, std::string> searched[] = {
+        {with_bin, ""},  // found on PATH
+        {"C:\\windows\\system32", not_found},
+        {"bin;.", not_found},  // relative entries never count
     };
     // From here the relative entry "bin" would name the folder that holds a stand-in.
     const fs::path old_cwd = fs::current_path();
     fs::current_path(root_.path());
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.system_root.value_or("(unset)") + " PATH=" + row.path);
-        ScopedEnv root("SystemRoot", row.system_root);
-        ScopedEnv path("PATH", row.path);
-        auto outcome = run_collector(config_);
-        if (row.error.empty()) {
-            EXPECT_TRUE(outcome.has_value()) << outcome.error();
+    const std::string encoded = build_bootstrap_command("script.ps1", "result.json");
+    for (const auto& [path, error] : searched) {
+        ScopedEnv on_path("PATH", path);
+        auto child = spawn_collector_process("powershell", encoded, temp());
+        if (error.empty()) {
+            EXPECT_TRUE(child.has_value()) << path << ": " << child.error();
         } else {
-            ASSERT_FALSE(outcome.has_value());
-            EXPECT_EQ(outcome.error(), row.error);
+            ASSERT_FALSE(child.has_value()) << path;
+            EXPECT_EQ(child.error(), error);
         }
-        EXPECT_TRUE(leftovers(temp()).empty());
     }
     fs::current_path(old_cwd);
+}
+
+TEST_F(WindowsRunnerTest, AnElevatedRunStartsTheSystemsPowerShellWhateverSystemRootAndPathSay) {
+    ASSERT_TRUE(guarded_run());  // wine starts every process with the full token
+    EXPECT_EQ(resolve_powershell_path(), platform::system_powershell_program());
+    // The user's copies fail if they are started.
+    for (const fs::path& planted : {copies_[0], copies_[1]})
+        std::ofstream(fs::path(planted.wstring() + L".settings"), std::ios::binary)
+            << "STAND_IN_MODE=silent-fail\n";
+    env("PATH", root_.file("bin") + ";C:\\windows\\system32");
+    auto outcome = run_collector(config_);
+    ASSERT_TRUE(outcome.has_value()) << outcome.error();
+    EXPECT_TRUE(leftovers(temp()).empty());
 }
 
 TEST_F(WindowsRunnerTest, OverlappingRunsEachGetTheirOwnReport) {

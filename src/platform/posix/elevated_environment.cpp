@@ -6,4 +6,12 @@ bool narrows_elevated_environment() {
     return false;
 }
 
+std::string system_powershell_program() {
+    return {};
+}
+
+std::vector<std::pair<std::string, std::string>> system_folder_variables() {
+    return {};
+}
+
 }  // namespace velmar::platform
