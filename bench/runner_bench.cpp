@@ -60,7 +60,7 @@ void BM_StandInDirect(benchmark::State& state) {
     const std::string program = velmar::scan::resolve_powershell_path();
     const std::string encoded = velmar::scan::build_bootstrap_command(script, result);
     for (auto _ : state) {
-        auto child = velmar::scan::spawn_collector_process(program, encoded);
+        auto child = velmar::scan::spawn_collector_process(program, encoded, folder);
         if (!child) {
             state.SkipWithError(child.error().c_str());
             break;

@@ -4,10 +4,14 @@
 // file:line:column: check: message. Exit code 1 when any check fails.
 //
 //   node dev/checks/run.js [--script FILE] [--texts FILE] [--field-table PROGRAM] [--only a,b]
+//
+// Without --script the collector's sources are joined as the build joins them, and each problem
+// names the source file and line (the joined line in brackets).
 const fs = require('fs');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const { parse } = require('./lib/powershell');
+const { join, locate } = require('../join-collector');
 
 const CHECKS = ['hygiene', 'syntax', 'lint', 'texts', 'records', 'csharp'].map((n) => require(`./lib/${n}`));
 
@@ -37,10 +41,10 @@ async function contextOf({ bytes, packBytes, fieldTable = null, scriptPath = 'sc
 
 async function context({ script, texts, fieldTable }) {
   return contextOf({
-    bytes: fs.readFileSync(script),
+    bytes: script ? fs.readFileSync(script) : join().bytes,
     packBytes: texts ? fs.readFileSync(texts) : null,
     fieldTable,
-    scriptPath: script,
+    scriptPath: script || 'scripts/collector',
     textsPath: texts,
   });
 }
@@ -54,14 +58,17 @@ async function runChecks(ctx, only) {
   return results;
 }
 
-function format(file, check, p) {
-  const where = p.line ? `${p.file || file}:${p.line}:${p.column}` : p.file || file;
+// map: the join's line map when the script was joined from its sources, else null.
+function format(file, check, p, map = null) {
+  let where = p.line ? `${p.file || file}:${p.line}:${p.column}` : p.file || file;
+  const source = map && p.line && !p.file ? locate(map, p.line) : null;
+  if (source) where = `${source.file}:${source.line}:${p.column} (joined line ${p.line})`;
   return `${where}: ${check}: ${p.message}`;
 }
 
 async function main() {
   const root = path.resolve(__dirname, '..', '..');
-  const opts = { script: path.join(root, 'scripts', 'scan.ps1'), texts: path.join(root, 'scripts', 'texts.json'), fieldTable: null, only: null };
+  const opts = { script: null, texts: path.join(root, 'scripts', 'texts.json'), fieldTable: null, only: null };
   const argv = process.argv.slice(2);
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
@@ -77,12 +84,13 @@ async function main() {
   }
   const ctx = await context(opts);
   const results = await runChecks(ctx, opts.only);
-  const file = path.relative(process.cwd(), opts.script) || opts.script;
+  const map = opts.script ? null : join().map;
+  const file = opts.script ? path.relative(process.cwd(), opts.script) || opts.script : 'scripts/collector (joined)';
   let failed = 0;
   for (const r of results) {
     if (r.problems.length) {
       failed++;
-      for (const p of r.problems) process.stdout.write(`${format(file, r.name, p)}\n`);
+      for (const p of r.problems) process.stdout.write(`${format(file, r.name, p, map)}\n`);
       process.stdout.write(`FAIL ${r.name} (${r.problems.length})\n`);
     } else process.stdout.write(`ok ${r.name}\n`);
   }
@@ -97,4 +105,4 @@ if (require.main === module) {
   });
 }
 
-module.exports = { context, contextOf, runChecks, readFieldTable, CHECKS };
+module.exports = { context, contextOf, runChecks, readFieldTable, format, CHECKS };

@@ -50,6 +50,10 @@ struct SpawnRequest {
     std::vector<std::string> args;  // without the program name
     // Variables set for the child over the inherited environment (name, value).
     std::vector<std::pair<std::string, std::string>> environment = {};
+    // When given, the child inherits only these variables of this process's environment (names
+    // compared as the system does: without regard to case on Windows, exactly on POSIX);
+    // `environment` is still set over them. Nothing: it inherits every variable.
+    std::optional<std::vector<std::string>> inherit_only = std::nullopt;
 };
 
 // A started child. It runs in a group of its own (a process group on POSIX, a job object on
@@ -99,10 +103,10 @@ class ChildProcess {
 std::uint32_t current_process_id();
 
 // Starts `program` hidden (no console window), standard input from the null device, standard
-// output and error each to a new pipe, environment (with the request's variables set over it)
-// and current folder inherited. Nothing but the three standard streams is inherited; the
-// parent's copies of the child's pipe ends are closed before this returns. Error: the system's
-// error text.
+// output and error each to a new pipe, environment (or the variables the request lets through,
+// with the request's variables set over it) and current folder inherited. Nothing but the three
+// standard streams is inherited; the parent's copies of the child's pipe ends are closed before
+// this returns. Error: the system's error text.
 Outcome<ChildProcess> spawn_process(const SpawnRequest& request);
 
 }  // namespace velmar::platform

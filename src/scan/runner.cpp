@@ -30,11 +30,12 @@ void end_child(platform::ChildProcess& child) {
 }
 
 // Steps from the start of PowerShell to the parsed result; the caller removes the files.
-Outcome<report::ScanResult> run_powershell(const RunnerConfig& config, const TempPaths& paths) {
+Outcome<report::ScanResult> run_powershell(const RunnerConfig& config, const TempPaths& paths,
+                                           const std::string& run_folder) {
     using Result = Outcome<report::ScanResult>;
     const std::string program = resolve_powershell_path();
     const std::string encoded = build_bootstrap_command(paths.script, paths.result);
-    auto spawned = spawn_collector_process(program, encoded);
+    auto spawned = spawn_collector_process(program, encoded, run_folder);
     if (!spawned) return Result::fail(spawned.error());
     platform::ChildProcess child = std::move(spawned).value();
 
@@ -95,7 +96,7 @@ Outcome<report::ScanResult> run_collector(const RunnerConfig& config) {
         if (!written) return Outcome<report::ScanResult>::fail(written.error());
         created = true;
         // Held until PowerShell and everything it started have ended; let go before removal.
-        return run_powershell(config, paths);
+        return run_powershell(config, paths, run_folder.path());
     }();
 
     // Both files and their folder go on every path that made them; a failed removal is left to

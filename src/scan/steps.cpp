@@ -1,7 +1,11 @@
 #include "scan/steps.hpp"
 
+#include <string>
+#include <vector>
+
 #include "platform/clock.hpp"
 #include "platform/codepage.hpp"
+#include "platform/elevated_environment.hpp"
 #include "platform/elevation.hpp"
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
@@ -21,6 +25,28 @@ namespace {
 constexpr std::string_view kNotUtf8 = "stream did not contain valid UTF-8";
 constexpr std::string_view kProgramNotFound = "program not found";
 constexpr std::string_view kBarePowershell = "powershell";
+
+// What an elevated PowerShell keeps of our environment: the variables Windows itself defines,
+// which PowerShell, the collector and the tools it asks for their versions read. Anything else
+// the signed-in user may have set, and much of it makes an allowed program run the user's code
+// (a profiler loaded into PowerShell, an agent into java, a module into node, ...). TEMP and TMP
+// are set apart.
+const std::vector<std::string> kElevatedVariables = {
+    // The Windows folder and drive, the command interpreter for batch files; the program search
+    // (elevated, the collector starts nothing outside the system's own folders).
+    "SystemRoot", "windir", "SystemDrive", "ComSpec", "PATH", "PATHEXT",
+    // Who runs where: the report's host and user names, the user's folders PowerShell keeps its
+    // own files in, the logon session.
+    "COMPUTERNAME", "USERNAME", "USERDOMAIN", "USERPROFILE", "HOMEDRIVE", "HOMEPATH", "APPDATA",
+    "LOCALAPPDATA", "SESSIONNAME", "LOGONSERVER",
+    // The machine's shared folders.
+    "ProgramData", "ALLUSERSPROFILE", "PUBLIC", "ProgramFiles", "ProgramFiles(x86)", "ProgramW6432",
+    "CommonProgramFiles", "CommonProgramFiles(x86)", "CommonProgramW6432", "DriverData",
+    // The processor, the system and its firmware, as the report reads them.
+    "PROCESSOR_ARCHITECTURE", "PROCESSOR_IDENTIFIER", "PROCESSOR_LEVEL", "PROCESSOR_REVISION",
+    "NUMBER_OF_PROCESSORS", "OS", "firmware_type",
+    // Where Java lies: the collector refuses it when it is a folder the user can write.
+    "JAVA_HOME"};
 
 }  // namespace
 
@@ -75,7 +101,17 @@ Outcome<platform::HeldFile> write_script_file(const std::string& path, std::stri
     return written;
 }
 
+bool guarded_run() {
+    return platform::is_admin() && platform::narrows_elevated_environment();
+}
+
 std::string resolve_powershell_path() {
+    return resolve_powershell_path(guarded_run());
+}
+
+std::string resolve_powershell_path(bool guarded) {
+    // Never the bare name then: our search of PATH would take the user's entries too.
+    if (guarded) return platform::system_powershell_program();
     const auto root = platform::get_env("SystemRoot");
     // An empty value would turn the joined path into one relative to the current folder.
     if (!root || root->empty()) return std::string(kBarePowershell);
@@ -127,7 +163,8 @@ std::string build_bootstrap_command(std::string_view script_path, std::string_vi
 }
 
 Outcome<platform::ChildProcess> spawn_collector_process(const std::string& program,
-                                                        const std::string& encoded_command) {
+                                                        const std::string& encoded_command,
+                                                        const std::string& run_folder) {
     using Result = Outcome<platform::ChildProcess>;
     const std::string prefix = "无法启动 PowerShell（" + program + "）：";
     std::string path = program;
@@ -140,11 +177,23 @@ Outcome<platform::ChildProcess> spawn_collector_process(const std::string& progr
     }
     // PowerShell loads a command it does not know yet from the first module on its module path
     // that has it, and would look in the user's own folders first: only the system's count.
-    auto child = platform::spawn_process(
-        platform::SpawnRequest{.program = path,
-                               .args = {"-NoProfile", "-NonInteractive", "-ExecutionPolicy",
-                                        "Bypass", "-EncodedCommand", encoded_command},
-                               .environment = {{"PSModulePath", platform::system_module_path()}}});
+    platform::SpawnRequest request{
+        .program = path,
+        .args = {"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-EncodedCommand",
+                 encoded_command},
+        .environment = {{"PSModulePath", platform::system_module_path()}}};
+    if (guarded_run()) {
+        // Elevated, PowerShell and every program it starts get only the system's variables, and
+        // a temporary folder nobody else may write: Add-Type compiles there and loads what it
+        // compiled, which the user could swap in a folder of the user's.
+        request.inherit_only = kElevatedVariables;
+        request.environment.emplace_back("TEMP", run_folder);
+        request.environment.emplace_back("TMP", run_folder);
+        // The user may set these too, and Windows builds paths of its own from them.
+        for (auto& variable : platform::system_folder_variables())
+            request.environment.push_back(std::move(variable));
+    }
+    auto child = platform::spawn_process(request);
     if (!child) return Result::fail(prefix + child.error());
     return child;
 }

@@ -45,8 +45,14 @@ TempPaths make_temp_paths(const std::string& folder, std::uint32_t pid, std::int
 // PowerShell must run exactly what we wrote.
 Outcome<platform::HeldFile> write_script_file(const std::string& path, std::string_view script);
 
-// The PowerShell under %SystemRoot% when it is there, else the bare name "powershell" (also
-// when SystemRoot is set but empty).
+// Whether this run is elevated where that narrows what it trusts of its environment (Windows).
+bool guarded_run();
+
+// Guarded: Windows PowerShell under the system directory, whatever SystemRoot and PATH say
+// (the user sets them). Otherwise the PowerShell under %SystemRoot% when it is there, else the
+// bare name "powershell" (also when SystemRoot is set but empty). Without an argument, for this
+// run.
+std::string resolve_powershell_path(bool guarded);
 std::string resolve_powershell_path();
 
 // Doubles each quote mark that ends a PowerShell single-quoted literal.
@@ -57,9 +63,11 @@ std::string bootstrap_text(std::string_view script_path, std::string_view result
 std::string build_bootstrap_command(std::string_view script_path, std::string_view result_path);
 
 // Starts PowerShell with the runner's fixed arguments and the system's module folders as its
-// module path.
+// module path. Elevated on Windows, it inherits only the system's own variables of ours, and
+// `run_folder` (the run's private folder) is its temporary folder.
 Outcome<platform::ChildProcess> spawn_collector_process(const std::string& program,
-                                                        const std::string& encoded_command);
+                                                        const std::string& encoded_command,
+                                                        const std::string& run_folder);
 
 std::string decode_process_output(std::string_view bytes);
 std::string describe_exit_failure(std::uint32_t exit_code, std::string_view out,

@@ -244,7 +244,7 @@ export function standInPowerShell() {
     env: {
       PATH: `${dir}:/usr/bin:/bin`,
       STAND_IN_MODE: "ok",
-      STAND_IN_SCRIPT: join(root, "scripts/scan.ps1"),
+      STAND_IN_SCRIPT: process.env.VELMAR_COLLECTOR,
       STAND_IN_FIXTURE: join(root, "tests/scan/fixtures/report.json"),
     },
   };

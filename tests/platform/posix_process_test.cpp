@@ -6,8 +6,12 @@
 
 #include <chrono>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "../support/scratch_folder.hpp"
 #include "platform/process.hpp"
 
 namespace velmar::platform {
@@ -117,6 +121,34 @@ TEST(Process, DestroyingTheChildEndsWhatIsLeftOfItsGroup) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_FALSE(running(grandchild));
+}
+
+TEST(Process, InheritOnlyLetsThroughTheListedVariablesAndTheSetOnesWin) {
+    testing::ScopedEnv kept("VELMAR_KEPT", "kept");
+    testing::ScopedEnv dropped("VELMAR_DROPPED", "dropped");
+    testing::ScopedEnv set("VELMAR_SET", "inherited");
+    struct Row {
+        std::optional<std::vector<std::string>> inherit_only;
+        std::string seen;  // VELMAR_KEPT|VELMAR_DROPPED|VELMAR_SET
+    };
+    const Row rows[] = {
+        {std::nullopt, "kept|dropped|set"},
+        {std::vector<std::string>{"VELMAR_KEPT", "VELMAR_SET"}, "kept|-|set"},
+        {std::vector<std::string>{}, "-|-|set"},
+        {std::vector<std::string>{"velmar_kept", "VELMAR_DROPPE"}, "-|-|set"},  // exact names
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.seen);
+        auto child = spawn_process(
+            {.program = "/bin/sh",
+             .args = {"-c", "printf %s \"${VELMAR_KEPT--}|${VELMAR_DROPPED--}|${VELMAR_SET--}\""},
+             .environment = {{"VELMAR_SET", "set"}},
+             .inherit_only = row.inherit_only});
+        ASSERT_TRUE(child.has_value()) << child.error();
+        PipeReader out = child.value().take_stdout();
+        EXPECT_EQ(drain(out), row.seen);
+        EXPECT_EQ(wait_exit(child.value()), 0u);
+    }
 }
 
 TEST(Process, StartFailureGivesTheSystemText) {

@@ -5,7 +5,7 @@ BeforeAll {
     . "$PSScriptRoot/Import-ScanFunctions.ps1"
     . "$PSScriptRoot/SectionList.ps1"
 
-    $script:ScanSource = [System.IO.File]::ReadAllText((Join-Path $PSScriptRoot '../../scripts/scan.ps1'))
+    $script:ScanSource = [System.IO.File]::ReadAllText((& "$PSScriptRoot/Get-CollectorScript.ps1"))
 
     function Get-SectionBlock {
         param([string]$Name)

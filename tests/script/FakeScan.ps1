@@ -110,7 +110,7 @@ function Invoke-FakeScript {
     param(
         [Parameter(Mandatory = $true)]
         [string]$Machine,
-        [string]$Script = (Join-Path $script:RepoRoot 'scripts/scan.ps1'),
+        [string]$Script = (& "$PSScriptRoot/Get-CollectorScript.ps1"),
         [string]$OutFile = (Join-Path (Get-FakeTempFolder) ('result-' + [guid]::NewGuid().ToString('N') + '.json'))
     )
     $bootstrap = "`$ErrorActionPreference='Continue'; try { [Console]::OutputEncoding=[System.Text.Encoding]::UTF8 } catch { }; `$code=0; try { & " +

@@ -10,7 +10,7 @@ BeforeAll {
     # A copy of the script with one edit, for the frame's failure paths.
     function New-ScriptVariant {
         param([string]$Pattern, [string]$Replacement)
-        $source = [System.IO.File]::ReadAllText("$PSScriptRoot/../../scripts/scan.ps1")
+        $source = [System.IO.File]::ReadAllText((& "$PSScriptRoot/Get-CollectorScript.ps1"))
         $changed = [regex]::Replace($source, $Pattern, $Replacement, 'Singleline')
         if ($changed -eq $source) {
             throw "the pattern $Pattern is not in the script"

@@ -1,12 +1,14 @@
-# Defines every function of scripts/scan.ps1 in the caller's scope, with the script state its
-# helpers read (preferences, warning list, text pack), without running the scan itself.
+# Defines every function of the collector script (joined from scripts/collector) in the caller's
+# scope, with the script state its helpers read (preferences, warning list, text pack, helper
+# tables), without running the scan itself.
 # Dot-source it from a Pester file:  BeforeAll { . "$PSScriptRoot/Import-ScanFunctions.ps1" }
 #
 # Taken from the script's syntax tree: every top-level statement before the background
-# activation start (header state, text pack, helper definitions) runs as written; of the rest,
-# only function definitions are kept. -Path names another copy of the script.
+# activation start (header state, text pack, every definition and helper table) runs as
+# written; of the rest, only function definitions are kept. -Path names another copy of the
+# script.
 param(
-    [string]$Path = (Join-Path $PSScriptRoot '../../scripts/scan.ps1')
+    [string]$Path = (& "$PSScriptRoot/Get-CollectorScript.ps1")
 )
 
 $scanScriptPath = (Resolve-Path -LiteralPath $Path).ProviderPath
@@ -28,13 +30,14 @@ if ($scanMarker.Success) {
 $scanParts = New-Object System.Collections.Generic.List[string]
 foreach ($statement in $scanAst.EndBlock.Statements) {
     $isFunction = $statement -is [System.Management.Automation.Language.FunctionDefinitionAst]
-    if ($isFunction -or $statement.Extent.StartLineNumber -lt $scanStopLine) {
+    $line = $statement.Extent.StartLineNumber
+    if ($isFunction -or $line -lt $scanStopLine) {
         $scanParts.Add($statement.Extent.Text)
     }
 }
 . ([scriptblock]::Create($scanParts -join "`n"))
 
-Remove-Variable -Name scanScriptPath, scanTokens, scanErrors, scanAst, scanSource, scanStopLine, scanMarker, scanParts, statement, isFunction -ErrorAction Ignore
+Remove-Variable -Name scanScriptPath, scanTokens, scanErrors, scanAst, scanSource, scanStopLine, scanMarker, scanParts, statement, isFunction, line -ErrorAction Ignore
 
 # Functions called one by one, not a run: the run's deadline lies a day away, unless a test sets
 # $script:RunStartMs (and $script:TotalSw) itself.

@@ -274,6 +274,33 @@ Describe 'safe probing while elevated' {
         $python.version | Should -Be $ShownVersion
         $script:Started.Count | Should -Be 0
     }
+
+    It 'elevated, a per-user dotnet is not started; its own folders name its runtimes' {
+        $dotnet = 'C:\Users\dev\AppData\Local\Microsoft\dotnet\dotnet.exe'
+        $script:Warnings.Clear()
+        $script:IsAdmin = $true
+        Mock Get-SharedRuntimes { $list = [System.Collections.Generic.List[object]]::new(); if ($Shared -eq 'C:\Users\dev\AppData\Local\Microsoft\dotnet\shared') { $list.Add((New-DotnetRuntime 'Microsoft.NETCore.App' '9.0.0')) }; , $list }
+        $runtimes = Get-DotnetRuntimes $dotnet
+        @($runtimes | ForEach-Object { $_.name + ' ' + $_.version }) | Should -Be @('Microsoft.NETCore.App 9.0.0')
+        $script:Started.Count | Should -Be 0
+        $script:Warnings.Count | Should -Be 0
+        # A dotnet that is started and answers nothing still falls back to the machine's folder.
+        $script:IsAdmin = $false
+        $runtimes = Get-DotnetRuntimes $dotnet
+        Should -Invoke Get-SharedRuntimes -Times 1 -Exactly -ParameterFilter { $Shared -eq 'C:\Program Files\dotnet\shared' }
+        $script:Warnings.Count | Should -Be 1
+    }
+
+    It 'elevated, a wsl.exe outside the system''s folders is not started; its file version stands in' {
+        $script:IsAdmin = $true
+        Mock Get-CommandSource { if ($Name -eq 'wsl.exe') { 'C:\Users\dev\AppData\Local\Microsoft\WindowsApps\wsl.exe' } }
+        Mock Get-FileVersionText { '2.3.26.0' }
+        $wsl = [ordered]@{ installed = $null; version = $null; distros = @() }
+        Set-WslFacts $wsl @()
+        $wsl.version | Should -Be '2.3.26.0'
+        $wsl.installed | Should -BeTrue
+        $script:Started.Count | Should -Be 0
+    }
 }
 
 Describe 'tools on the PATH' {

@@ -2,9 +2,12 @@
 #include <windows.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "../support/scratch_folder.hpp"
 #include "platform/process.hpp"
 
 namespace velmar::platform {
@@ -65,8 +68,8 @@ struct Run {
     std::string err;
 };
 
-Run run(std::vector<std::string> args) {
-    auto child = spawn_process({child_program(), std::move(args)});
+Run run_request(const SpawnRequest& request) {
+    auto child = spawn_process(request);
     EXPECT_TRUE(child.has_value()) << child.error();
     if (!child) return {};
     auto out = child.value().take_stdout();
@@ -79,6 +82,10 @@ Run run(std::vector<std::string> args) {
     r.err = err_bytes;
     r.code = wait_exit(child.value());
     return r;
+}
+
+Run run(std::vector<std::string> args) {
+    return run_request({child_program(), std::move(args)});
 }
 
 TEST(Process, ExitCodesComeBackUnsignedAsWindowsKeepsThem) {
@@ -106,6 +113,32 @@ TEST(Process, PipesCarryBothStreamsAndStandardInputIsEmpty) {
     EXPECT_EQ(r.out, "hello 你好");
     EXPECT_EQ(r.err, "err:hello 你好");
     EXPECT_EQ(run({"stdin"}).out, "0");
+}
+
+TEST(Process, InheritOnlyLetsThroughTheListedVariablesAndTheSetOnesWin) {
+    testing::ScopedEnv kept("VELMAR_KEPT", "kept");
+    testing::ScopedEnv dropped("VELMAR_DROPPED", "dropped");
+    testing::ScopedEnv set("VELMAR_SET", "inherited");
+    struct Row {
+        std::optional<std::vector<std::string>> inherit_only;
+        std::string seen;  // VELMAR_KEPT|VELMAR_DROPPED|VELMAR_SET
+    };
+    const Row rows[] = {
+        {std::nullopt, "kept|dropped|set"},
+        {std::vector<std::string>{"VELMAR_KEPT", "VELMAR_SET"}, "kept|-|set"},
+        {std::vector<std::string>{}, "-|-|set"},
+        // Names as Windows compares them: without regard to case, but whole.
+        {std::vector<std::string>{"velmar_kept", "VELMAR_DROPPE"}, "kept|-|set"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.seen);
+        const auto r = run_request({.program = child_program(),
+                                    .args = {"env", "VELMAR_KEPT", "VELMAR_DROPPED", "VELMAR_SET"},
+                                    .environment = {{"VELMAR_SET", "set"}},
+                                    .inherit_only = row.inherit_only});
+        EXPECT_EQ(r.out, row.seen);
+        EXPECT_EQ(r.code, 0u);
+    }
 }
 
 TEST(Process, AMissingProgramIsASystemError) {

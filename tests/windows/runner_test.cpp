@@ -3,16 +3,22 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <regex>
 #include <thread>
 #include <vector>
 
 #include "../support/scratch_folder.hpp"
+#include "platform/elevated_environment.hpp"
+#include "platform/elevation.hpp"
+#include "platform/environment.hpp"
 #include "platform/files.hpp"
+#include "platform/powershell_modules.hpp"
 #include "platform/process.hpp"
 #include "platform/system_error.hpp"
 #include "scan/runner.hpp"
@@ -36,6 +42,11 @@ std::string quote_regex(std::string_view text) {
         out += c;
     }
     return out;
+}
+
+std::string upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
 }
 
 std::vector<std::string> leftovers(const std::string& folder) {
@@ -68,31 +79,55 @@ fs::path own_folder() {
 class WindowsRunnerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        const fs::path stand_in = own_folder() / STAND_IN;
+        const fs::path program = own_folder() / STAND_IN;
         const fs::path v1 = root_.path() / "Windows" / "System32" / "WindowsPowerShell" / "v1.0";
         fs::create_directories(v1);
-        fs::copy_file(stand_in, v1 / "powershell.exe");
+        fs::copy_file(program, v1 / "powershell.exe");
         fs::create_directories(root_.path() / "bin");
-        fs::copy_file(stand_in, root_.path() / "bin" / "powershell.exe");
+        fs::copy_file(program, root_.path() / "bin" / "powershell.exe");
+        // Wine starts every process elevated, and an elevated run starts the system's own
+        // PowerShell alone: the stand-in takes its place while the test runs.
+        system_copy_ = testing::fs_path(platform::system_powershell_program());
+        fs::create_directories(system_copy_.parent_path());
+        saved_ = fs::path(system_copy_.wstring() + L".velmar-saved");
+        if (fs::exists(system_copy_) && !fs::exists(saved_)) fs::rename(system_copy_, saved_);
+        fs::copy_file(program, system_copy_, fs::copy_options::overwrite_existing);
+        copies_ = {v1 / "powershell.exe", root_.path() / "bin" / "powershell.exe", system_copy_};
         fs::create_directories(root_.path() / "temp");
         env("SystemRoot", root_.file("Windows"));
-        env("STAND_IN_MODE", "ok");
-        env("STAND_IN_SCRIPT", SCRIPT_SOURCE);
-        env("STAND_IN_FIXTURE", kFixtures + "/report.json");
-        env("STAND_IN_PIDS", root_.file("pids"));
+        stand_in("STAND_IN_MODE", "ok");
+        stand_in("STAND_IN_SCRIPT", SCRIPT_SOURCE);
+        stand_in("STAND_IN_FIXTURE", kFixtures + "/report.json");
+        stand_in("STAND_IN_PIDS", root_.file("pids"));
         // Neither the user's module path nor a Program Files of the user's says where
         // PowerShell looks for its modules.
         env("PSModulePath", root_.file("user-modules"));
         env("ProgramFiles", root_.file("Program Files"));
-        env("STAND_IN_MODULE_PATH",
-            "C:\\windows\\system32\\WindowsPowerShell\\v1.0\\Modules;"
-            "C:\\Program Files\\WindowsPowerShell\\Modules");
+        stand_in("STAND_IN_MODULE_PATH",
+                 "C:\\windows\\system32\\WindowsPowerShell\\v1.0\\Modules;"
+                 "C:\\Program Files\\WindowsPowerShell\\Modules");
         config_.time_limit = std::chrono::seconds(15);  // roomy: the machine may be busy
         config_.temp_folder = temp();
     }
 
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove(system_copy_, ignored);
+        fs::remove(fs::path(system_copy_.wstring() + L".settings"), ignored);
+        if (fs::exists(saved_, ignored)) fs::rename(saved_, system_copy_, ignored);
+    }
+
     void env(const char* name, std::optional<std::string> value) {
         envs_.push_back(std::make_unique<ScopedEnv>(name, std::move(value)));
+    }
+    // Tells both copies of the stand-in what to do, in the file next to each: an elevated run
+    // hands PowerShell none of our own variables.
+    void stand_in(const std::string& name, const std::string& value) {
+        settings_[name] = value;
+        std::string text;
+        for (const auto& [n, v] : settings_) text += n + "=" + v + "\n";
+        for (const fs::path& copy : copies_)
+            std::ofstream(fs::path(copy.wstring() + L".settings"), std::ios::binary) << text;
     }
     std::string temp() const { return root_.file("temp"); }
     std::pair<DWORD, DWORD> pids() const {
@@ -100,6 +135,22 @@ class WindowsRunnerTest : public ::testing::Test {
         DWORD a = 0, b = 0;
         in >> a >> b;
         return {a, b};
+    }
+    // What the stand-in was handed in mode "environment": the run folder, and each variable
+    // under its name in capitals.
+    struct Seen {
+        std::string folder;
+        std::map<std::string, std::string> variables;
+    };
+    Seen seen() const {
+        std::ifstream in(root_.path() / "seen", std::ios::binary);
+        Seen s;
+        std::getline(in, s.folder);
+        for (std::string line; std::getline(in, line);) {
+            const auto equals = line.find('=', 1);  // the per-drive entries begin with "="
+            s.variables[upper(line.substr(0, equals))] = line.substr(equals + 1);
+        }
+        return s;
     }
     // The result path a run in `folder` uses, as a pattern: in a run folder of its own.
     static std::string result_pattern(const std::string& folder) {
@@ -110,6 +161,10 @@ class WindowsRunnerTest : public ::testing::Test {
 
     ScratchFolder root_{"runner"};
     std::vector<std::unique_ptr<ScopedEnv>> envs_;
+    std::vector<fs::path> copies_;
+    fs::path system_copy_;
+    fs::path saved_;
+    std::map<std::string, std::string> settings_;
     RunnerConfig config_;
 };
 
@@ -163,8 +218,8 @@ TEST_F(WindowsRunnerTest, EachModeGivesItsReportOrMessageAndLeavesNoFile) {
             folder = platform::join_path(temp(), row.folder);
             fs::create_directory(testing::fs_path(folder));
         }
-        ScopedEnv mode("STAND_IN_MODE", row.mode);
-        ScopedEnv fixture("STAND_IN_FIXTURE", kFixtures + "/" + row.fixture);
+        stand_in("STAND_IN_MODE", row.mode);
+        stand_in("STAND_IN_FIXTURE", kFixtures + "/" + row.fixture);
         RunnerConfig config = config_;
         config.temp_folder = folder;
         auto outcome = run_collector(config);
@@ -186,7 +241,7 @@ TEST_F(WindowsRunnerTest, EachModeGivesItsReportOrMessageAndLeavesNoFile) {
 }
 
 TEST_F(WindowsRunnerTest, HangIsEndedAtTheLimitWithEverythingItStarted) {
-    ScopedEnv mode("STAND_IN_MODE", "hang");
+    stand_in("STAND_IN_MODE", "hang");
     config_.time_limit = std::chrono::milliseconds(3000);
     const auto start = Clock::now();
     auto outcome = run_collector(config_);
@@ -203,7 +258,7 @@ TEST_F(WindowsRunnerTest, HangIsEndedAtTheLimitWithEverythingItStarted) {
 }
 
 TEST_F(WindowsRunnerTest, ProcessLeftHoldingThePipesDoesNotHoldTheAnswer) {
-    ScopedEnv mode("STAND_IN_MODE", "grandchild");
+    stand_in("STAND_IN_MODE", "grandchild");
     const auto start = Clock::now();
     auto outcome = run_collector(config_);
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));  // it would sleep 300 s
@@ -213,44 +268,64 @@ TEST_F(WindowsRunnerTest, ProcessLeftHoldingThePipesDoesNotHoldTheAnswer) {
     EXPECT_TRUE(leftovers(temp()).empty());
 }
 
+// A run that is not elevated: under wine every process is, so the choice is asked directly.
 TEST_F(WindowsRunnerTest, ProgramUnderSystemRootElseOurOwnPathSearch) {
-    const std::string not_found = "无法启动 PowerShell（powershell）：program not found";
     fs::create_directories(root_.path() / "Folder" / "System32" / "WindowsPowerShell" / "v1.0" /
                            "powershell.exe");
-    const std::string with_bin = root_.file("bin") + ";C:\\windows\\system32";
-    struct Row {
-        std::optional<std::string> system_root;
-        std::string path;
-        std::string error;  // empty: the stand-in runs
+    const std::string under_root = root_.file("Windows") +
+                                   "\\System32\\WindowsPowerShell\\v1.0\\powershell.exe";
+    const std::pair<std::optional<std::string>, std::string> chosen[] = {
+        {root_.file("Windows"), under_root},
+        {std::nullopt, "powershell"},
+        {"", "powershell"},
+        {root_.file("Nowhere"), "powershell"},  // SystemRoot without PowerShell
+        {root_.file("Folder"), "powershell"},   // powershell.exe is a folder
     };
-    const Row rows[] = {
-        {std::nullopt, with_bin, ""},           // bare name, found on PATH
-        {root_.file("Nowhere"), with_bin, ""},  // SystemRoot without PowerShell
-        {root_.file("Folder"), with_bin, ""},   // powershell.exe is a folder
-        {std::nullopt, "C:\\windows\\system32", not_found},
-        {std::nullopt, "bin;.", not_found},  // relative entries never count
+    for (const auto& [system_root, program] : chosen) {
+        ScopedEnv root("SystemRoot", system_root);
+        EXPECT_EQ(resolve_powershell_path(false), program) << system_root.value_or("(unset)");
+    }
+
+    // The bare name goes through our own search of PATH.
+    const std::string not_found = "无法启动 PowerShell（powershell）：program not found";
+    const std::string with_bin = root_.file("bin") + ";C:\\windows\\system32";
+    const std::pair<std::string, std::string> searched[] = {
+        {with_bin, ""},  // found on PATH
+        {"C:\\windows\\system32", not_found},
+        {"bin;.", not_found},  // relative entries never count
     };
     // From here the relative entry "bin" would name the folder that holds a stand-in.
     const fs::path old_cwd = fs::current_path();
     fs::current_path(root_.path());
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.system_root.value_or("(unset)") + " PATH=" + row.path);
-        ScopedEnv root("SystemRoot", row.system_root);
-        ScopedEnv path("PATH", row.path);
-        auto outcome = run_collector(config_);
-        if (row.error.empty()) {
-            EXPECT_TRUE(outcome.has_value()) << outcome.error();
+    const std::string encoded = build_bootstrap_command("script.ps1", "result.json");
+    for (const auto& [path, error] : searched) {
+        ScopedEnv on_path("PATH", path);
+        auto child = spawn_collector_process("powershell", encoded, temp());
+        if (error.empty()) {
+            EXPECT_TRUE(child.has_value()) << path << ": " << child.error();
         } else {
-            ASSERT_FALSE(outcome.has_value());
-            EXPECT_EQ(outcome.error(), row.error);
+            ASSERT_FALSE(child.has_value()) << path;
+            EXPECT_EQ(child.error(), error);
         }
-        EXPECT_TRUE(leftovers(temp()).empty());
     }
     fs::current_path(old_cwd);
 }
 
+TEST_F(WindowsRunnerTest, AnElevatedRunStartsTheSystemsPowerShellWhateverSystemRootAndPathSay) {
+    ASSERT_TRUE(guarded_run());  // wine starts every process with the full token
+    EXPECT_EQ(resolve_powershell_path(), platform::system_powershell_program());
+    // The user's copies fail if they are started.
+    for (const fs::path& planted : {copies_[0], copies_[1]})
+        std::ofstream(fs::path(planted.wstring() + L".settings"), std::ios::binary)
+            << "STAND_IN_MODE=silent-fail\n";
+    env("PATH", root_.file("bin") + ";C:\\windows\\system32");
+    auto outcome = run_collector(config_);
+    ASSERT_TRUE(outcome.has_value()) << outcome.error();
+    EXPECT_TRUE(leftovers(temp()).empty());
+}
+
 TEST_F(WindowsRunnerTest, OverlappingRunsEachGetTheirOwnReport) {
-    ScopedEnv mode("STAND_IN_MODE", "tagged");
+    stand_in("STAND_IN_MODE", "tagged");
     Outcome<report::ScanResult> a = Outcome<report::ScanResult>::fail("not run");
     Outcome<report::ScanResult> b = a;
     std::thread first([&] { a = run_collector(config_); });
@@ -260,6 +335,53 @@ TEST_F(WindowsRunnerTest, OverlappingRunsEachGetTheirOwnReport) {
     ASSERT_TRUE(a.has_value()) << a.error();
     ASSERT_TRUE(b.has_value()) << b.error();
     EXPECT_NE(a.value().meta.collectorVersion, b.value().meta.collectorVersion);
+    EXPECT_TRUE(leftovers(temp()).empty());
+}
+
+// Wine sets the system's own variables (SystemRoot, ProgramFiles, PATH, ...) again from its
+// registry for a child whose environment lacks wine's, so the rows use variables it leaves alone.
+TEST_F(WindowsRunnerTest, AnElevatedRunHandsOnOnlyTheSystemsVariablesAndItsOwnTemporaryFolder) {
+    ASSERT_TRUE(platform::is_admin());  // wine starts every process with the full token
+    struct Row {
+        const char* name;
+        std::string value;
+        bool kept;
+    };
+    const Row rows[] = {
+        // What any program of the signed-in user can set, each of which makes a program the
+        // collector starts run the user's code.
+        {"COR_ENABLE_PROFILING", "1", false},
+        {"COR_PROFILER", "{0B1E0A2C-0000-4000-8000-000000000001}", false},
+        {"COR_PROFILER_PATH", root_.file("profiler.dll"), false},
+        {"JAVA_TOOL_OPTIONS", "-javaagent:" + root_.file("agent.jar"), false},
+        {"NODE_OPTIONS", "--require " + root_.file("hook.js"), false},
+        // Variables Windows defines that the collector reads.
+        {"JAVA_HOME", root_.file("jdk-21"), true},
+        {"firmware_type", "UEFI", true},
+    };
+    for (const Row& row : rows) env(row.name, row.value);
+    env("TEMP", root_.file("user-temp"));
+    env("TMP", root_.file("user-temp"));
+    stand_in("STAND_IN_MODE", "environment");
+    stand_in("STAND_IN_SEEN", root_.file("seen"));
+    auto outcome = run_collector(config_);
+    ASSERT_TRUE(outcome.has_value()) << outcome.error();
+
+    Seen s = seen();
+    for (const Row& row : rows) {
+        const auto found = s.variables.find(upper(row.name));
+        const auto value =
+            found == s.variables.end() ? std::nullopt : std::optional<std::string>(found->second);
+        EXPECT_EQ(value, row.kept ? std::optional<std::string>(row.value) : std::nullopt)
+            << row.name;
+    }
+    EXPECT_TRUE(std::regex_match(
+        s.folder, std::regex(quote_regex(platform::join_path(temp(), "")) +
+                             quote_regex(std::string(kFilePrefix)) + "[0-9a-f]{32}")))
+        << s.folder;
+    EXPECT_EQ(s.variables["TEMP"], s.folder);
+    EXPECT_EQ(s.variables["TMP"], s.folder);
+    EXPECT_EQ(s.variables["PSMODULEPATH"], platform::system_module_path());
     EXPECT_TRUE(leftovers(temp()).empty());
 }
 

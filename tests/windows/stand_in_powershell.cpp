@@ -1,20 +1,26 @@
 // Stand-in for Windows PowerShell in the runner's tests under Windows. It checks what the runner
 // hands over exactly as PowerShell would receive it (decoding -EncodedCommand with its own Base64
 // and UTF-16LE reading, independent of the runner's encoder), then behaves as STAND_IN_MODE asks.
+// Its settings come from the file next to it (its own name and ".settings", a line NAME=value
+// each, UTF-8): an elevated runner hands PowerShell none of the test's own variables.
 //   STAND_IN_MODE     what to do (see run_mode)
 //   STAND_IN_SCRIPT   the script source the runner embeds (the file must be the UTF-8 mark + it)
 //   STAND_IN_FIXTURE  the report to write in the modes that write one
 //   STAND_IN_PIDS     file that receives "own-pid grandchild-pid" in the modes that leave one
 //   STAND_IN_MODULE_PATH  the module path PowerShell must be started with
+//   STAND_IN_SEEN     file that receives the run folder and the environment in mode "environment"
 // A broken contract exits with 97 and a line on standard error saying what was wrong.
 #include <windows.h>
 // After windows.h, which they build on.
 #include <aclapi.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cwchar>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "accounts.hpp"
@@ -51,6 +57,15 @@ std::wstring env(const wchar_t* name) {
     return n == 0 || n >= 32768 ? std::wstring() : std::wstring(buffer, n);
 }
 
+std::wstring wide(std::string_view text) {
+    if (text.empty()) return {};
+    const int n =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+    return out;
+}
+
 std::optional<std::string> read_file(const std::wstring& path) {
     // Read sharing only, as PowerShell opens a script.
     HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
@@ -72,8 +87,25 @@ void write_file(const std::wstring& path, std::string_view bytes) {
     CloseHandle(h);
 }
 
+// The value of one setting, empty when the file has none.
+std::wstring setting(std::wstring_view name) {
+    wchar_t self[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const auto text = read_file(std::wstring(self, n) + L".settings");
+    if (!text) return {};
+    std::string_view rest = *text;
+    while (!rest.empty()) {
+        const std::string_view line = rest.substr(0, rest.find('\n'));
+        rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+        const std::size_t equals = line.find('=');
+        if (equals != std::string_view::npos && wide(line.substr(0, equals)) == name)
+            return wide(line.substr(equals + 1));
+    }
+    return {};
+}
+
 std::string fixture() {
-    auto text = read_file(env(L"STAND_IN_FIXTURE"));
+    auto text = read_file(setting(L"STAND_IN_FIXTURE"));
     if (!text) fail("fixture missing");
     return *text;
 }
@@ -159,7 +191,7 @@ DWORD start_grandchild() {
 }
 
 void note_pids(DWORD grandchild) {
-    write_file(env(L"STAND_IN_PIDS"),
+    write_file(setting(L"STAND_IN_PIDS"),
                std::to_string(GetCurrentProcessId()) + " " + std::to_string(grandchild) + "\n");
 }
 
@@ -199,6 +231,17 @@ int run_mode(const std::wstring& mode, const std::wstring& script, const std::ws
         Sleep(300);
         const std::wstring name = result.substr(result.find_last_of(L"\\/") + 1);
         write_file(result, "{\"meta\": {\"collectorVersion\": \"" + utf8(name) + "\"}}\n");
+        return 0;
+    }
+    if (mode == L"environment") {
+        // What PowerShell, and so every program it starts, is handed: the run folder first.
+        std::string seen = utf8(script.substr(0, script.find_last_of(L"\\/"))) + "\n";
+        wchar_t* block = GetEnvironmentStringsW();
+        for (const wchar_t* entry = block; *entry != L'\0'; entry += wcslen(entry) + 1)
+            seen += utf8(entry) + "\n";
+        FreeEnvironmentStringsW(block);
+        write_file(setting(L"STAND_IN_SEEN"), seen);
+        write_file(result, fixture());
         return 0;
     }
     if (mode == L"tamper") {
@@ -260,7 +303,7 @@ int main() {
 
     const auto written = read_file(script);
     if (!written) fail("script file missing or not readable: " + utf8(script));
-    const auto source = read_file(env(L"STAND_IN_SCRIPT"));
+    const auto source = read_file(setting(L"STAND_IN_SCRIPT"));
     if (!source || *written != "\xef\xbb\xbf" + *source)
         fail("script file is not the UTF-8 mark and the embedded script");
     if (!script.ends_with(L".ps1") || result != script.substr(0, script.size() - 4) + L".json")
@@ -270,9 +313,9 @@ int main() {
     if (!folder.substr(folder.find_last_of(L"\\/") + 1).starts_with(L"velmar-envcheck-"))
         fail("script folder is not a run folder: " + utf8(folder));
     if (!closed_to_others(folder)) fail("script folder is open to others: " + utf8(folder));
-    if (env(L"PSModulePath") != env(L"STAND_IN_MODULE_PATH"))
+    if (env(L"PSModulePath") != setting(L"STAND_IN_MODULE_PATH"))
         fail("module path is " + utf8(env(L"PSModulePath")));
 
-    const std::wstring mode = env(L"STAND_IN_MODE");
+    const std::wstring mode = setting(L"STAND_IN_MODE");
     return run_mode(mode.empty() ? L"ok" : mode, script, result);
 }

@@ -4,6 +4,7 @@
 //   stdin             writes how many bytes standard input gave before its end
 //   out TEXT          writes TEXT to standard output and "err:" TEXT to standard error
 //   sleep MS          sleeps, then ends with 0
+//   env NAME ...      writes the value of each variable NAME ("-" when unset), joined by "|"
 //   grandchild MS     starts "sleep MS" of itself with our standard handles, writes its process
 //                     id to standard output and ends at once with 0
 //   --data-folder D   (the elevated restart's hand-over) writes D into D\handed-over.txt
@@ -54,6 +55,16 @@ int main() {
     if (mode == L"out" && argc == 3) {
         write_to(STD_OUTPUT_HANDLE, utf8(argv[2]));
         write_to(STD_ERROR_HANDLE, "err:" + utf8(argv[2]));
+        return 0;
+    }
+    if (mode == L"env") {
+        std::string seen;
+        for (int i = 2; i < argc; ++i) {
+            wchar_t value[32768];
+            const DWORD n = GetEnvironmentVariableW(argv[i], value, 32768);
+            seen += (i > 2 ? "|" : "") + (n == 0 || n >= 32768 ? std::string("-") : utf8(value));
+        }
+        write_to(STD_OUTPUT_HANDLE, seen);
         return 0;
     }
     if (mode == L"sleep" && argc == 3) {

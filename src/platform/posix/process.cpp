@@ -245,16 +245,21 @@ std::uint32_t current_process_id() {
 
 namespace {
 
-// This process's environment with `set` put over it, as NAME=value entries.
+// This process's environment (only the variables `inherit_only` names, when given) with `set`
+// put over it, as NAME=value entries.
 std::vector<std::string> child_environment(
-    const std::vector<std::pair<std::string, std::string>>& set) {
+    const std::vector<std::pair<std::string, std::string>>& set,
+    const std::optional<std::vector<std::string>>& inherit_only) {
     std::vector<std::string> entries;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string_view text = *entry;
         const std::string_view name = text.substr(0, text.find('='));
         const bool replaced = std::any_of(
             set.begin(), set.end(), [&](const auto& variable) { return variable.first == name; });
-        if (!replaced) entries.emplace_back(text);
+        const bool inherited =
+            !inherit_only ||
+            std::find(inherit_only->begin(), inherit_only->end(), name) != inherit_only->end();
+        if (!replaced && inherited) entries.emplace_back(text);
     }
     for (const auto& [name, value] : set) entries.push_back(name + "=" + value);
     return entries;
@@ -301,7 +306,8 @@ Outcome<ChildProcess> spawn_process(const SpawnRequest& request) {
     argv.push_back(const_cast<char*>(request.program.c_str()));
     for (const auto& arg : request.args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    const std::vector<std::string> env_entries = child_environment(request.environment);
+    const std::vector<std::string> env_entries =
+        child_environment(request.environment, request.inherit_only);
     std::vector<char*> envp;
     for (const auto& entry : env_entries) envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);

@@ -262,10 +262,16 @@ int compare_names(std::wstring_view a, std::wstring_view b) {
                                 static_cast<int>(b.size()), TRUE);
 }
 
-// This process's environment with `set` put over it, as the block CreateProcessW takes: sorted
-// by name without regard to case, as Windows keeps it. Nothing when a text is not UTF-8.
+bool same_name(std::wstring_view a, std::wstring_view b) {
+    return compare_names(a, b) == CSTR_EQUAL;
+}
+
+// This process's environment (only the variables `inherit_only` names, when given) with `set`
+// put over it, as the block CreateProcessW takes: sorted by name without regard to case, as
+// Windows keeps it. Nothing when a text is not UTF-8.
 std::optional<std::wstring> child_environment(
-    const std::vector<std::pair<std::string, std::string>>& set) {
+    const std::vector<std::pair<std::string, std::string>>& set,
+    const std::optional<std::vector<std::string>>& inherit_only) {
     std::vector<std::wstring> entries;
     for (const auto& [name, value] : set) {
         const auto wide = win32::to_wide(name + "=" + value);
@@ -273,14 +279,27 @@ std::optional<std::wstring> child_environment(
         entries.push_back(*wide);
     }
     const std::size_t own = entries.size();
+    std::vector<std::wstring> kept;
+    if (inherit_only) {
+        for (const auto& name : *inherit_only) {
+            const auto wide = win32::to_wide(name);
+            if (!wide) return std::nullopt;
+            kept.push_back(*wide);
+        }
+    }
+    const auto inherited = [&](std::wstring_view name) {
+        if (!inherit_only) return true;
+        return std::any_of(kept.begin(), kept.end(),
+                           [&](const std::wstring& k) { return same_name(name, k); });
+    };
     wchar_t* block = GetEnvironmentStringsW();
     if (block != nullptr) {
         for (const wchar_t* entry = block; *entry != L'\0'; entry += wcslen(entry) + 1) {
             const std::wstring_view name = entry_name(entry);
             bool replaced = false;
             for (std::size_t i = 0; i < own && !replaced; ++i)
-                replaced = compare_names(name, entry_name(entries[i])) == CSTR_EQUAL;
-            if (!replaced) entries.emplace_back(entry);
+                replaced = same_name(name, entry_name(entries[i]));
+            if (!replaced && inherited(name)) entries.emplace_back(entry);
         }
         FreeEnvironmentStringsW(block);
     }
@@ -292,6 +311,8 @@ std::optional<std::wstring> child_environment(
         out += entry;
         out += L'\0';
     }
+    // An empty block still ends with two terminators.
+    if (entries.empty()) out += L'\0';
     out += L'\0';
     return out;
 }
@@ -351,8 +372,8 @@ Outcome<ChildProcess> spawn_process(const SpawnRequest& request) {
     startup.lpAttributeList = attrs;
 
     std::optional<std::wstring> environment;
-    if (!request.environment.empty()) {
-        environment = child_environment(request.environment);
+    if (!request.environment.empty() || request.inherit_only) {
+        environment = child_environment(request.environment, request.inherit_only);
         if (!environment) return fail_with(ERROR_NO_UNICODE_TRANSLATION);
     }
 

@@ -1,0 +1,23 @@
+#pragma once
+// What an elevated run takes from its environment, and what from the system.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velmar::platform {
+
+// Whether an elevated run starts its children with only the system's own variables of its
+// environment. Windows: yes, since an elevated process carries the signed-in user's variables,
+// which any program of that user can set. POSIX, the development shell: no, its children inherit
+// everything (its tests run as root, and its fake PowerShell launcher needs HOME, XDG_* and
+// VELMAR_FAKE_*).
+bool narrows_elevated_environment();
+
+// Where such a run takes the system's folders from, never from the user's variables: Windows
+// PowerShell under the system directory, and SystemRoot, windir and ComSpec as the system
+// itself names them (Windows expands paths of its own with these). POSIX: empty, unused.
+std::string system_powershell_program();
+std::vector<std::pair<std::string, std::string>> system_folder_variables();
+
+}  // namespace velmar::platform
