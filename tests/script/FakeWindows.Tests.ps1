@@ -293,28 +293,6 @@ Describe 'the compiled helper types' {
     }
 }
 
-Describe 'machine files' {
-    It 'are read in the shapes ConvertFrom-Json gives' {
-        function Get-Shape($Node) {
-            if ($null -eq $Node) { return 'null' }
-            if ($Node -is [System.Management.Automation.PSCustomObject]) {
-                return '{' + (@($Node.PSObject.Properties | ForEach-Object { $_.Name + ':' + (Get-Shape $_.Value) }) -join ',') + '}'
-            }
-            if ($Node -is [array]) { return $Node.GetType().Name + '[' + (@($Node | ForEach-Object { Get-Shape $_ }) -join ',') + ']' }
-            return $Node.GetType().Name + '=' + $Node
-        }
-        $texts = @(
-            [System.IO.File]::ReadAllText((Join-Path $script:RepoRoot 'tests/machines/sample.json'))
-            '{"b": 1, "a": [1, 1.0, -0, 1e2, 12345678901234, 0.1, -5e-3], "n": null, "t": [true, false], "s": "2024-06-01T08:30:00", "o": {}, "l": [[1], [2, [3]], []], "u": "\u4e2d\n"}'
-        )
-        foreach ($text in $texts) {
-            $read = $null
-            [VelmarFakeWindows.MachineFile]::TryParseJson($text, [ref]$read) | Should -BeTrue
-            Get-Shape $read | Should -BeExactly (Get-Shape (ConvertFrom-Json -InputObject $text -DateKind String))
-        }
-    }
-}
-
 Describe 'machine files that cannot be read' {
     It 'names the file and the place for <Name>' -TestCases @(
         @{ Name = 'broken JSON'; Text = "{`n  `"cim`": { `"x`": [ }`n}"; Expected = '*is not valid JSON*line 2, position*' }

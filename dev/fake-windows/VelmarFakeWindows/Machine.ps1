@@ -49,14 +49,11 @@ function Read-Machine {
         throw "fake-windows: machine file $Path does not exist"
     }
     $text = [System.IO.File]::ReadAllText($Path)
-    $root = $null
-    if (-not [VelmarFakeWindows.MachineFile]::TryParseJson($text, [ref]$root)) {
-        try {
-            $root = ConvertFrom-Json -InputObject $text -DateKind String -ErrorAction Stop
-        } catch {
-            $reason = $_.Exception.Message -replace '^Conversion from JSON failed with error: ', ''
-            throw "fake-windows: machine file ${Path} is not valid JSON: $reason"
-        }
+    try {
+        $root = ConvertFrom-Json -InputObject $text -DateKind String -ErrorAction Stop
+    } catch {
+        $reason = $_.Exception.Message -replace '^Conversion from JSON failed with error: ', ''
+        throw "fake-windows: machine file ${Path} is not valid JSON: $reason"
     }
     Invoke-CompiledRead { [VelmarFakeWindows.MachineFile]::Read($root, $Path) }
 }

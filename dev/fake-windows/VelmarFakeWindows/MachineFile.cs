@@ -1,7 +1,7 @@
-// A machine file read whole (its JSON, every key, the large tables cim, registry, files and
-// programs), the path and date rules the fakes share and the program stand-in's output form,
-// compiled: the same work in script costs a second or more of PowerShell's first-run compiling
-// in every process. The answers have the shapes the fakes read (note-property objects, tables).
+// A machine file read whole (every key of its parsed JSON, the large tables cim, registry,
+// files and programs), the path and date rules the fakes share and the program stand-in's
+// output form, compiled: the same work in script costs a second or more of PowerShell's
+// first-run compiling in every process. The answers have the shapes the fakes read (note-property objects, tables).
 using System;
 using System.Collections;
 using System.Collections.Generic;
@@ -9,7 +9,6 @@ using System.Collections.Specialized;
 using System.Globalization;
 using System.Management.Automation;
 using System.Text;
-using System.Text.Json;
 using System.Text.RegularExpressions;
 
 namespace VelmarFakeWindows
@@ -556,84 +555,6 @@ namespace VelmarFakeWindows
                 programs[CommandLineKey(member.Name)] = answer;
             }
             return programs;
-        }
-
-        // ---- the file's text -------------------------------------------------------------
-
-        // The file's top-level object in the shapes ConvertFrom-Json -DateKind String gives
-        // (note-property objects in file order, object[] lists, Int64 for whole numbers, double
-        // for the others, texts as written): its first call costs a scan a fifth of a second.
-        // False for anything else, unusual or wrong, which the cmdlet then reads or reports
-        // itself.
-        public static bool TryParseJson(string text, out object root)
-        {
-            root = null;
-            try
-            {
-                using (JsonDocument document = JsonDocument.Parse(text))
-                {
-                    if (document.RootElement.ValueKind != JsonValueKind.Object)
-                    {
-                        return false;
-                    }
-                    root = JsonNode(document.RootElement);
-                    return true;
-                }
-            }
-            catch (Exception)
-            {
-                root = null;
-                return false;
-            }
-        }
-
-        static object JsonNode(JsonElement element)
-        {
-            switch (element.ValueKind)
-            {
-                case JsonValueKind.Object:
-                    PSObject result = new PSObject();
-                    HashSet<string> names = new HashSet<string>(StringComparer.OrdinalIgnoreCase);
-                    foreach (JsonProperty member in element.EnumerateObject())
-                    {
-                        // Names the cmdlet refuses (empty, or twice in any letter case) are its to report.
-                        if (member.Name.Length == 0 || !names.Add(member.Name))
-                        {
-                            throw new FormatException("left to ConvertFrom-Json");
-                        }
-                        result.Properties.Add(new PSNoteProperty(member.Name, JsonNode(member.Value)));
-                    }
-                    return result;
-                case JsonValueKind.Array:
-                    List<object> items = new List<object>();
-                    foreach (JsonElement item in element.EnumerateArray())
-                    {
-                        items.Add(JsonNode(item));
-                    }
-                    return items.ToArray();
-                case JsonValueKind.String:
-                    return element.GetString();
-                case JsonValueKind.Number:
-                    string raw = element.GetRawText();
-                    long whole;
-                    if (raw.IndexOfAny(new[] { '.', 'e', 'E' }) < 0 && element.TryGetInt64(out whole))
-                    {
-                        return whole;
-                    }
-                    double number = element.GetDouble();
-                    if (raw.IndexOfAny(new[] { '.', 'e', 'E' }) < 0 || !double.IsFinite(number))
-                    {
-                        // Beyond Int64 (BigInteger there) or beyond double: the cmdlet's own forms.
-                        throw new FormatException("left to ConvertFrom-Json");
-                    }
-                    return number;
-                case JsonValueKind.True:
-                    return true;
-                case JsonValueKind.False:
-                    return false;
-                default:
-                    return null;
-            }
         }
 
         // ---- the whole file ---------------------------------------------------------------
