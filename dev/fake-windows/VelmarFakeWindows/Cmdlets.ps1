@@ -161,6 +161,6 @@ function Register-RecordedCmdlets {
             continue
         }
         $body = $script:ModuleState.NewBoundScriptBlock([scriptblock]::Create("[CmdletBinding()] param([Parameter(ValueFromRemainingArguments = `$true)] `$Rest) Invoke-RecordedCmdlet '$name' `$PSCmdlet"))
-        Set-Item -LiteralPath "Function:\global:$name" -Value $body
+        Set-GlobalFunction $name $body
     }
 }

@@ -22,22 +22,27 @@ function Get-CompiledTypePath {
 # Test processes start side by side: each compiles into a file of its own and renames it into
 # place, so a reader never sees half a file.
 function Write-CompiledType {
-    param([string]$Source, [string]$Compiled)
+    param([string]$Source, [string]$Compiled, [string[]]$Files)
     $folder = [System.IO.Path]::GetDirectoryName($Compiled)
     [void][System.IO.Directory]::CreateDirectory($folder)
     $partial = [System.IO.Path]::Combine($folder, [System.IO.Path]::GetFileNameWithoutExtension($Compiled) + '-' + [guid]::NewGuid().ToString('N') + '.dll')
     try {
-        Microsoft.PowerShell.Utility\Add-Type -TypeDefinition $Source -OutputAssembly $partial -OutputType Library -ErrorAction Stop
+        if ($Files) {
+            Microsoft.PowerShell.Utility\Add-Type -Path $Files -OutputAssembly $partial -OutputType Library -ErrorAction Stop
+        } else {
+            Microsoft.PowerShell.Utility\Add-Type -TypeDefinition $Source -OutputAssembly $partial -OutputType Library -ErrorAction Stop
+        }
         [System.IO.File]::Move($partial, $Compiled, $true)
     } finally {
         [System.IO.File]::Delete($partial)
     }
 }
 
-# Loads the compiled source from the cache, compiling it there first when it is missing or
-# damaged; false when no cache can be had (no home folder, a full disk, an unwritable folder).
+# Loads the compiled source (the text of Files, when given) from the cache, compiling it there
+# first when it is missing or damaged; false when no cache can be had (no home folder, a full
+# disk, an unwritable folder).
 function Import-CachedType {
-    param([string]$Name, [string]$Source)
+    param([string]$Name, [string]$Source, [string[]]$Files)
     $compiled = Get-CompiledTypePath $Name $Source
     if ($null -eq $compiled) {
         return $false
@@ -45,7 +50,7 @@ function Import-CachedType {
     foreach ($attempt in @('as found', 'compiled anew')) {
         try {
             if ($attempt -eq 'compiled anew' -or -not [System.IO.File]::Exists($compiled)) {
-                Write-CompiledType $Source $compiled
+                Write-CompiledType $Source $compiled $Files
             }
             [void][System.Reflection.Assembly]::LoadFrom($compiled)
             return $true
@@ -56,15 +61,17 @@ function Import-CachedType {
     return $false
 }
 
-# Loads the type TypeName (default Name) from Name.cs beside this file.
+# Loads the type TypeName (default Name) from Name.cs beside this file, compiled together with
+# the other files named in With.
 function Import-CompiledType {
-    param([string]$Name, [string]$TypeName = $Name)
+    param([string]$Name, [string]$TypeName = $Name, [string[]]$With = @())
     if ($null -ne ($TypeName -as [type])) {
         return
     }
-    $path = [System.IO.Path]::Combine($PSScriptRoot, "$Name.cs")
-    if (-not (Import-CachedType $Name ([System.IO.File]::ReadAllText($path)))) {
-        Microsoft.PowerShell.Utility\Add-Type -Path $path
+    $files = foreach ($part in @($Name) + $With) { [System.IO.Path]::Combine($PSScriptRoot, "$part.cs") }
+    $source = foreach ($file in $files) { [System.IO.File]::ReadAllText($file) }
+    if (-not (Import-CachedType $Name ($source -join "`n") $files)) {
+        Microsoft.PowerShell.Utility\Add-Type -Path $files
     }
 }
 
@@ -102,5 +109,5 @@ function Register-CachedAddType {
     if ((Get-FakeMachine).Cmdlets.ContainsKey('Add-Type')) {
         return
     }
-    Set-Item -LiteralPath 'Function:\global:Add-Type' -Value ${function:Add-CachedType}
+    Set-GlobalFunction 'Add-Type' ${function:Add-CachedType}
 }

@@ -1,7 +1,7 @@
-// The large tables of a machine file (cim, registry, files, programs), the path and date rules
-// they share with the fakes and the program stand-in's output form, compiled: the same work in script costs a second or more of
-// PowerShell's first-run compiling in every process. Machine.ps1 calls these and keeps the small
-// keys; the answers have the shapes the fakes read (note-property objects, tables).
+// A machine file read whole (every key of its parsed JSON, the large tables cim, registry,
+// files and programs), the path and date rules the fakes share and the program stand-in's
+// output form, compiled: the same work in script costs a second or more of PowerShell's
+// first-run compiling in every process. The answers have the shapes the fakes read (note-property objects, tables).
 using System;
 using System.Collections;
 using System.Collections.Generic;
@@ -555,6 +555,195 @@ namespace VelmarFakeWindows
                 programs[CommandLineKey(member.Name)] = answer;
             }
             return programs;
+        }
+
+        // ---- the whole file ---------------------------------------------------------------
+
+        static readonly string[] KnownKeys = { "about", "admin", "now", "env", "folders", "osVersion", "powershellVersion", "cim", "registry",
+            "programs", "commands", "cmdlets", "files", "net", "cpuFeatures", "displays" };
+        static readonly string[] SystemFolderNames = { "System", "SystemX86" };
+        static readonly string[] Probes = { "echo", "tcp", "dns" };
+
+        static bool Knows(string[] names, string name)
+        {
+            return Array.FindIndex(names, known => string.Equals(known, name, StringComparison.CurrentCultureIgnoreCase)) >= 0;
+        }
+
+        // A key's value; null when absent.
+        static object Value(PSObject root, string key)
+        {
+            PSPropertyInfo member = root.Properties[key];
+            return member == null ? null : member.Value;
+        }
+
+        // The machine from the file's parsed top level (ConvertFrom-Json -DateKind String): the
+        // small keys checked here, the large tables by their readers, in the order a fault is
+        // reported.
+        public static PSObject Read(object node, string file)
+        {
+            if (!IsObject(node))
+            {
+                throw Fail(file, "the top level", "expected a JSON object");
+            }
+            PSObject root = PSObject.AsPSObject(node);
+            foreach (PSPropertyInfo member in Members(root))
+            {
+                if (!Knows(KnownKeys, member.Name))
+                {
+                    throw Fail(file, member.Name, "unknown key; the keys are " + string.Join(", ", KnownKeys));
+                }
+            }
+
+            // As PowerShell's own [ordered]@{} and @{}: letter case ignored.
+            OrderedDictionary env = new OrderedDictionary(StringComparer.OrdinalIgnoreCase);
+            object envNode = Value(root, "env");
+            if (envNode != null)
+            {
+                foreach (PSPropertyInfo member in ObjectMembers(envNode, file, "env"))
+                {
+                    env[member.Name] = Text(member.Value);
+                }
+            }
+            Hashtable folders = new Hashtable(StringComparer.OrdinalIgnoreCase);
+            object foldersNode = Value(root, "folders");
+            if (foldersNode != null)
+            {
+                foreach (PSPropertyInfo member in ObjectMembers(foldersNode, file, "folders"))
+                {
+                    if (!Knows(SystemFolderNames, member.Name))
+                    {
+                        throw Fail(file, "folders." + member.Name, "unknown folder; the folders are " + string.Join(", ", SystemFolderNames));
+                    }
+                    folders[member.Name] = Text(member.Value);
+                }
+            }
+            OrderedDictionary commands = new OrderedDictionary(StringComparer.OrdinalIgnoreCase);
+            object commandsNode = Value(root, "commands");
+            if (commandsNode != null)
+            {
+                foreach (PSPropertyInfo member in ObjectMembers(commandsNode, file, "commands"))
+                {
+                    commands[member.Name.ToLowerInvariant()] = Text(member.Value);
+                }
+            }
+            Hashtable cmdlets = new Hashtable(StringComparer.OrdinalIgnoreCase);
+            object cmdletsNode = Value(root, "cmdlets");
+            if (cmdletsNode != null)
+            {
+                foreach (PSPropertyInfo member in ObjectMembers(cmdletsNode, file, "cmdlets"))
+                {
+                    if (IsObject(member.Value))
+                    {
+                        PSPropertyInfo delay = PSObject.AsPSObject(member.Value).Properties["delayMs"];
+                        object ms = delay == null ? null : Bare(delay.Value);
+                        if (delay != null && (!(ms is long) || (long)ms < 0 || (long)ms > int.MaxValue))
+                        {
+                            throw Fail(file, "cmdlets.'" + member.Name + "'.delayMs", "expected a whole number of milliseconds");
+                        }
+                    }
+                    cmdlets[member.Name] = member.Value;
+                }
+            }
+            int[] cpuFeatures = null;
+            if (root.Properties["cpuFeatures"] != null)
+            {
+                // As @($node | Where-Object { $null -ne $_ }): a list spread out, nulls dropped.
+                List<object> present = new List<object>();
+                foreach (object item in AsList(Value(root, "cpuFeatures")))
+                {
+                    if (item != null)
+                    {
+                        present.Add(item);
+                    }
+                }
+                cpuFeatures = Cast<int[]>(present.ToArray());
+            }
+            object net = Value(root, "net");
+            if (net != null)
+            {
+                foreach (PSPropertyInfo member in ObjectMembers(net, file, "net"))
+                {
+                    if (!Knows(Probes, member.Name))
+                    {
+                        throw Fail(file, "net." + member.Name, "unknown probe; the probes are echo, tcp, dns");
+                    }
+                }
+            }
+            object now = null;
+            object nowNode = Value(root, "now");
+            if (nowNode != null)
+            {
+                DateTime parsed;
+                if (!DateTime.TryParseExact(Text(nowNode), "yyyy-MM-ddTHH:mm:ss", CultureInfo.InvariantCulture, DateTimeStyles.None, out parsed))
+                {
+                    throw Fail(file, "now", "a local time written yyyy-MM-ddTHH:mm:ss is expected");
+                }
+                now = parsed;
+            }
+
+            return NewObject(
+                "File", file,
+                "About", Text(Value(root, "about")),
+                "Admin", LanguagePrimitives.IsTrue(Value(root, "admin")),
+                "Now", now,
+                "Env", env,
+                "Folders", folders,
+                "OsVersion", Value(root, "osVersion"),
+                "PowerShellVersion", Value(root, "powershellVersion"),
+                "Cim", ReadCim(Value(root, "cim"), file),
+                "Registry", ReadRegistry(Value(root, "registry"), file),
+                "Programs", ReadPrograms(Value(root, "programs"), file),
+                "Commands", commands,
+                "Cmdlets", cmdlets,
+                "Files", ReadFiles(Value(root, "files"), commands, file),
+                "Net", net,
+                "CpuFeatures", cpuFeatures,
+                "HasDisplays", root.Properties["displays"] != null,
+                "Displays", Value(root, "displays"));
+        }
+
+        // Environment names are case-sensitive here: each is set as written, in capitals, and in
+        // the spelling Windows uses for the well-known ones.
+        static readonly string[] WindowsEnvNames = { "SystemRoot", "SystemDrive", "windir", "ComSpec", "ProgramFiles", "ProgramFiles(x86)",
+            "ProgramData", "ProgramW6432", "CommonProgramFiles", "LOCALAPPDATA", "APPDATA", "USERPROFILE", "PUBLIC",
+            "TEMP", "TMP", "COMPUTERNAME", "USERNAME", "USERDOMAIN", "PROCESSOR_ARCHITECTURE", "PROCESSOR_IDENTIFIER",
+            "NUMBER_OF_PROCESSORS", "OS", "PATHEXT", "firmware_type", "JAVA_HOME" };
+
+        public static void SetEnvironment(IDictionary env)
+        {
+            foreach (DictionaryEntry variable in env)
+            {
+                string name = (string)variable.Key;
+                string value = (string)variable.Value;
+                Environment.SetEnvironmentVariable(name, value);
+                Environment.SetEnvironmentVariable(name.ToUpperInvariant(), value);
+                foreach (string spelling in WindowsEnvNames)
+                {
+                    if (string.Equals(spelling, name, StringComparison.OrdinalIgnoreCase))
+                    {
+                        Environment.SetEnvironmentVariable(spelling, value);
+                    }
+                }
+            }
+        }
+
+        // The program names the script may call directly (`netsh.exe ...`): the first word of
+        // each recorded command line that is a bare file name of a program, in lower case.
+        static readonly Regex ProgramName = new Regex(@"^[\w.-]+\.(exe|com|cmd|bat)$", RegexOptions.IgnoreCase);
+
+        public static string[] ProgramNames(Hashtable programs)
+        {
+            List<string> names = new List<string>();
+            foreach (PSObject answer in programs.Values)
+            {
+                string first = Blanks.Split(((string)Property(answer, "CommandLine")).Trim())[0];
+                string name = first.ToLowerInvariant();
+                if (ProgramName.IsMatch(first) && !names.Contains(name))
+                {
+                    names.Add(name);
+                }
+            }
+            return names.ToArray();
         }
 
         // ---- one machine per process --------------------------------------------------------

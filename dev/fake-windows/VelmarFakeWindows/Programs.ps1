@@ -90,18 +90,18 @@ function Split-OutputLines {
     return $lines
 }
 
+# Set-Item would load the management cmdlets into every runspace that loads this module (the
+# Defender query's too, while the script waits for it); the provider itself needs nothing.
+function Set-GlobalFunction {
+    param([string]$Name, [scriptblock]$Body)
+    [void]$ExecutionContext.InvokeProvider.Item.Set([string[]]@("Function:\global:$Name"), $Body, $false, $true)
+}
+
 # One global function per program name the machine records (`netsh.exe`, `wsl.exe`, ...).
+# Defined by one block run here, so bound to this module; the names are plain file names.
 function Register-ProgramFunctions {
-    $machine = Get-FakeMachine
-    $names = @{}
-    foreach ($answer in $machine.Programs.Values) {
-        $first = ($answer.CommandLine.Trim() -split '\s+')[0]
-        if ($first -match '^[\w.-]+\.(exe|com|cmd|bat)$') {
-            $names[$first.ToLowerInvariant()] = $true
-        }
+    $definitions = foreach ($name in [VelmarFakeWindows.MachineFile]::ProgramNames((Get-FakeMachine).Programs)) {
+        "function global:$name { Invoke-ProgramByName -Name '$name' -Arguments `$args }"
     }
-    foreach ($name in $names.Keys) {
-        $body = $script:ModuleState.NewBoundScriptBlock([scriptblock]::Create("Invoke-ProgramByName -Name '$name' -Arguments `$args"))
-        Set-Item -LiteralPath "Function:\global:$name" -Value $body
-    }
+    . ([scriptblock]::Create(($definitions -join "`n")))
 }

@@ -10,7 +10,7 @@ foreach ($part in @('CompiledTypes', 'Machine', 'Cim', 'Paths', 'Programs', 'Cmd
 if ([string]::IsNullOrWhiteSpace($env:VELMAR_FAKE_MACHINE)) {
     throw 'fake-windows: VELMAR_FAKE_MACHINE names no machine file'
 }
-Import-CompiledType 'MachineFile' 'VelmarFakeWindows.MachineFile'
+Import-CompiledType 'MachineFile' 'VelmarFakeWindows.MachineFile' -With 'Paths'
 # Every runspace of this process loads the module: the first reads the file, the others take
 # its machine while the file's text is the same.
 $script:MachineText = $null
@@ -32,19 +32,8 @@ function Get-FakeMachine {
 # machine; another runspace loading the same machine leaves it alone, as the script may be
 # reading it at that moment.
 if ($script:FreshMachine) {
-    # Environment names are case-sensitive here: each is set as written, in capitals, and in the
-    # spelling Windows uses for the well-known ones.
-    $script:WindowsEnvNames = @('SystemRoot', 'SystemDrive', 'windir', 'ComSpec', 'ProgramFiles', 'ProgramFiles(x86)',
-        'ProgramData', 'ProgramW6432', 'CommonProgramFiles', 'LOCALAPPDATA', 'APPDATA', 'USERPROFILE', 'PUBLIC',
-        'TEMP', 'TMP', 'COMPUTERNAME', 'USERNAME', 'USERDOMAIN', 'PROCESSOR_ARCHITECTURE', 'PROCESSOR_IDENTIFIER',
-        'NUMBER_OF_PROCESSORS', 'OS', 'PATHEXT', 'firmware_type', 'JAVA_HOME')
-    foreach ($name in $script:FakeMachine.Env.Keys) {
-        $value = $script:FakeMachine.Env[$name]
-        $spellings = @($name, $name.ToUpperInvariant()) + @($script:WindowsEnvNames | Where-Object { $_ -ieq $name })
-        foreach ($spelling in ($spellings | Select-Object -Unique)) {
-            [Environment]::SetEnvironmentVariable($spelling, $value)
-        }
-    }
+    # Each name as written, in capitals and in Windows' own spelling of the well-known ones.
+    [VelmarFakeWindows.MachineFile]::SetEnvironment($script:FakeMachine.Env)
 
     # The compiled helper types: present with the machine's answers, or (key absent) left for the
     # script to compile, when its platform calls then fail as on a machine without them.
