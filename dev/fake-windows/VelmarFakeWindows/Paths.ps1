@@ -100,7 +100,9 @@ function Test-Path {
         [AllowEmptyString()]
         [AllowNull()]
         [string[]]$LiteralPath,
-        [Microsoft.PowerShell.Commands.TestPathType]$PathType = 'Any',
+        # The cmdlet's own enumeration would need its assembly loaded, which the module avoids.
+        [ValidateSet('Any', 'Container', 'Leaf')]
+        [string]$PathType = 'Any',
         [switch]$IsValid,
         [string]$Filter,
         [string[]]$Include,
