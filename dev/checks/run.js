@@ -39,9 +39,10 @@ async function contextOf({ bytes, packBytes, fieldTable = null, scriptPath = 'sc
   };
 }
 
-async function context({ script, texts, fieldTable }) {
+// joined: the join of the collector's sources, used when no script is named.
+async function context({ script, texts, fieldTable }, joined = null) {
   return contextOf({
-    bytes: script ? fs.readFileSync(script) : join().bytes,
+    bytes: script ? fs.readFileSync(script) : (joined || join()).bytes,
     packBytes: texts ? fs.readFileSync(texts) : null,
     fieldTable,
     scriptPath: script || 'scripts/collector',
@@ -82,9 +83,10 @@ async function main() {
     else if (a === '--only') opts.only = value().split(',');
     else throw new Error(`unknown argument: ${a}`);
   }
-  const ctx = await context(opts);
+  const joined = opts.script ? null : join();
+  const ctx = await context(opts, joined);
   const results = await runChecks(ctx, opts.only);
-  const map = opts.script ? null : join().map;
+  const map = joined ? joined.map : null;
   const file = opts.script ? path.relative(process.cwd(), opts.script) || opts.script : 'scripts/collector (joined)';
   let failed = 0;
   for (const r of results) {

@@ -43,11 +43,7 @@ function Get-ItemProperty {
                 Invoke-RealCmdlet 'Get-ItemProperty' $PSBoundParameters $one $literal
                 continue
             }
-            try {
-                $answers = [VelmarFakeWindows.PathItems]::GetItemProperty((Get-FakeMachine), $one, $literal, $Name)
-            } catch [System.Management.Automation.MethodInvocationException] {
-                throw $_.Exception.InnerException.Message
-            }
+            $answers = Invoke-CompiledRead { [VelmarFakeWindows.PathItems]::GetItemProperty((Get-FakeMachine), $one, $literal, $Name) }
             foreach ($answer in $answers) {
                 if ($answer -is [System.Management.Automation.ErrorRecord]) {
                     $PSCmdlet.WriteError($answer)
@@ -123,11 +119,7 @@ function Test-Path {
                 $true
                 continue
             }
-            try {
-                [VelmarFakeWindows.PathItems]::TestPath((Get-FakeMachine), $one, $literal, [string]$PathType)
-            } catch [System.Management.Automation.MethodInvocationException] {
-                throw $_.Exception.InnerException.Message
-            }
+            Invoke-CompiledRead { [VelmarFakeWindows.PathItems]::TestPath((Get-FakeMachine), $one, $literal, [string]$PathType) }
         }
     }
 }
@@ -155,11 +147,7 @@ function Get-Item {
                 Invoke-RealCmdlet 'Get-Item' $PSBoundParameters $one $literal
                 continue
             }
-            try {
-                [VelmarFakeWindows.PathItems]::GetItem($PSCmdlet, (Get-FakeMachine), $one, $literal)
-            } catch [System.Management.Automation.MethodInvocationException] {
-                throw $_.Exception.InnerException.Message
-            }
+            Invoke-CompiledRead { [VelmarFakeWindows.PathItems]::GetItem($PSCmdlet, (Get-FakeMachine), $one, $literal) }
         }
     }
 }
@@ -201,11 +189,9 @@ function Get-ChildItem {
                 Invoke-RealCmdlet 'Get-ChildItem' $PSBoundParameters $one $literal
                 continue
             }
-            try {
+            Invoke-CompiledRead {
                 [VelmarFakeWindows.PathItems]::GetChildItem($PSCmdlet, (Get-FakeMachine), $one, $literal, [bool]$Recurse, [bool]$Directory, [bool]$File,
                     $Filter, $Include, $Exclude, [bool]$Name)
-            } catch [System.Management.Automation.MethodInvocationException] {
-                throw $_.Exception.InnerException.Message
             }
         }
     }

@@ -90,13 +90,6 @@ function Split-OutputLines {
     return $lines
 }
 
-# Set-Item would load the management cmdlets into every runspace that loads this module (the
-# Defender query's too, while the script waits for it); the provider itself needs nothing.
-function Set-GlobalFunction {
-    param([string]$Name, [scriptblock]$Body)
-    [void]$ExecutionContext.InvokeProvider.Item.Set([string[]]@("Function:\global:$Name"), $Body, $false, $true)
-}
-
 # One global function per program name the machine records (`netsh.exe`, `wsl.exe`, ...).
 # Defined by one block run here, so bound to this module; the names are plain file names.
 function Register-ProgramFunctions {

@@ -59,6 +59,13 @@ if ($script:FreshMachine) {
     }
 }
 
+# Set-Item would load the management cmdlets into every runspace that loads this module (the
+# Defender query's too, while the script waits for it); the provider itself needs nothing.
+function Set-GlobalFunction {
+    param([string]$Name, [scriptblock]$Body)
+    [void]$ExecutionContext.InvokeProvider.Item.Set([string[]]@("Function:\global:$Name"), $Body, $false, $true)
+}
+
 # Functions made at run time are bound to this module so that they reach its helpers.
 $script:ModuleState = $ExecutionContext.SessionState.Module
 Register-ProgramFunctions
