@@ -3,7 +3,8 @@
 // start of the same PowerShell (dev/pwsh -NoProfile -Command exit) and a start of the fake's
 // launcher that loads the fake and runs an empty bootstrap, run alternately. Prints the median
 // and range of each, scan ÷ bare, and where the scan's time goes: PowerShell's start, loading
-// the fake, and the script with the runner. A benchmark: it judges nothing, but a run that
+// the fake (with the launcher's own start), and the script with the runner; the shares are
+// differences of medians, so they are approximate. A benchmark: it judges nothing, but a run that
 // fails ends it with exit code 1.
 //
 //   node bench/fake_windows_scan.mjs [--rounds N] [--warm-up N] [--tool velmar_scan_once] [--machine FILE]
