@@ -10,7 +10,7 @@ namespace velmar::scan {
 inline constexpr std::size_t kOutputLimit = 1024 * 1024;
 
 struct CapturedOutput {
-    std::string bytes;  // at most the limit, never ending inside a UTF-8 sequence it cut
+    std::string bytes;  // at most the limit, never ending inside a character it cut
     bool cut = false;   // the stream went on past the limit (the rest was read and dropped)
 };
 

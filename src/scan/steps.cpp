@@ -231,7 +231,7 @@ std::string missing_result_message(std::string_view result_path, std::string_vie
 std::string parse_error_message(std::string_view result_text, std::string_view reader_error) {
     return "返回的 JSON 无法解析：" +
            util::truncate_chars(util::trim_white_space(result_text), 200) + "（JSON 读取器：" +
-           std::string(reader_error) + "）";
+           util::truncate_chars(reader_error, 200) + "）";
 }
 
 Outcome<report::ScanResult> read_result_file(const std::string& path) {

@@ -128,6 +128,12 @@ TEST_F(RunnerTest, EachModeGivesItsReportOrMessageAndLeavesNoFile) {
         EXPECT_GT(text.size(), 200u);
         return text.substr(0, 200) + "\u2026";
     }();
+    // "xyz" and "错误" over and over: the first 500 characters.
+    const std::string gbk_cut = [] {
+        std::string text = "xyz";
+        for (int i = 0; i < 248; ++i) text += "\u9519\u8BEF";
+        return text + "\u9519\u2026";
+    }();
     const std::string quirky = "O'Brien \u2019\u4E34\u65F6\u2018 \u201A\u201B";
     const Row rows[] = {
         {"ok", "report.json", "", "", " 1.2.0 "},
@@ -138,6 +144,7 @@ TEST_F(RunnerTest, EachModeGivesItsReportOrMessageAndLeavesNoFile) {
         {"silent-fail", "", "", failed + quote_regex("（脚本没有输出错误详情）"), ""},
         {"bad-bytes", "", "", failed + quote_regex("（错误输出编码无法识别，已省略原始内容）"), ""},
         {"flood", "", "", failed + repeat('e', 500) + "\u2026", ""},
+        {"gbk-flood", "", "", failed + quote_regex(gbk_cut), ""},
         {"no-result", "", "",
          quote_regex("采集脚本没有生成结果文件（No such file or directory (os error 2)）：") +
              "<result>",

@@ -109,6 +109,13 @@ TEST(ResultMessages, PathAndSnippetAreCut) {
               "column 13）");
     EXPECT_EQ(parse_error_message(" " + repeat("[", 201), "E"),
               "返回的 JSON 无法解析：" + repeat("[", 200) + "\u2026（JSON 读取器：E）");
+    // The reader quotes the value it rejects, however long: its text is cut like the snippet.
+    const std::string lead = "expected a list at line 1 column 9, found \"";  // 43 characters
+    EXPECT_EQ(parse_error_message("{}", lead + repeat("\u503C", 100000) + "\""),
+              "返回的 JSON 无法解析：{}（JSON 读取器：" + lead + repeat("\u503C", 157) +
+                  "\u2026）");
+    EXPECT_EQ(parse_error_message("{}", repeat("e", 200)),
+              "返回的 JSON 无法解析：{}（JSON 读取器：" + repeat("e", 200) + "）");
 }
 
 TEST(BoundedCapture, KeepsTheLimitAndNeverEndsInsideACharacterItCut) {
@@ -125,6 +132,12 @@ TEST(BoundedCapture, KeepsTheLimitAndNeverEndsInsideACharacterItCut) {
         {5, {"ab\u4E2D", "x"}, "ab\u4E2D", true},  // it falls right after it
         {3, {"ab\u00E9"}, "ab", true},
         {3, {"\U0001F600x"}, "", true},
+        // Code page 936 ("错误" is B4ED CEF3): the cut keeps whole characters of its own.
+        {4, {"\xB4\xED\xCE\xF3\xB4\xED"}, "\xB4\xED\xCE\xF3", true},
+        {3, {"x\xB7\xC3\xCE\xCA"}, "x\xB7\xC3", true},  // "访问"
+        {4, {"\xB4\xED", "\x41\xCE\xF3"}, "\xB4\xED\x41", true},
+        // A trail byte of 936 may look like a lead: characters are counted from the start.
+        {5, {"\xB4\xB4\xB4\xB4\xB4\xB4"}, "\xB4\xB4\xB4\xB4", true},
     };
     for (const Row& row : rows) {
         BoundedCapture capture(row.limit);
