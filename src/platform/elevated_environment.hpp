@@ -15,8 +15,9 @@ namespace velmar::platform {
 bool narrows_elevated_environment();
 
 // Where such a run takes the system's folders from, never from the user's variables: Windows
-// PowerShell under the system directory, and SystemRoot, windir and ComSpec as the system
-// itself names them (Windows expands paths of its own with these). POSIX: empty, unused.
+// PowerShell under the system directory; SystemRoot, windir, SystemDrive and ComSpec as the
+// system itself names them (Windows expands paths of its own with these); and a PATH of the
+// system directory alone. POSIX: empty, unused.
 std::string system_powershell_program();
 std::vector<std::pair<std::string, std::string>> system_folder_variables();
 

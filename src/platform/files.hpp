@@ -68,10 +68,12 @@ Outcome<Done> remove_file(const std::string& path);
 // text.
 Outcome<Done> remove_empty_folder(const std::string& path);
 
-// Deletes the files in a folder, then the folder when that left it empty. Links in it stay, and
-// so do folders in it; a link at `path` itself is not followed (that fails). Error: the system's
-// error text of the first failure.
-Outcome<Done> remove_folder_with_files(const std::string& path);
+// Deletes a folder and everything in it. Each folder is opened once and what is in it goes by
+// that folder, never by a path again, so nothing swapped in meanwhile leads elsewhere; a link in
+// it is deleted itself, never followed, and a link at `path` itself is not followed (that fails).
+// Folders nested deeper than a fixed bound stay. Error: the system's error text of the first
+// failure (what could be deleted is gone).
+Outcome<Done> remove_tree(const std::string& path);
 
 // True when `path` names an existing regular file (links followed); false for folders, missing
 // paths and failed queries.

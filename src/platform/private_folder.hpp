@@ -35,7 +35,9 @@ class PrivateFolder {
 
 // Creates a folder in `parent` whose name is `prefix` and 32 random hexadecimal digits, only if
 // nothing of that name exists (another name is drawn then), open to `access` alone, and holds
-// it. Error: the system's error text.
+// it. Its path is the one the system gives for the folder held (links on the way to `parent`
+// resolved), so later uses do not go through `parent`'s path again. Error: the system's error
+// text.
 Outcome<PrivateFolder> create_private_folder(const std::string& parent, std::string_view prefix,
                                              FolderAccess access);
 

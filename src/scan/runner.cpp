@@ -5,7 +5,6 @@
 #include "platform/clock.hpp"
 #include "platform/elevation.hpp"
 #include "platform/files.hpp"
-#include "platform/temp_folder.hpp"
 #include "scan/bounded_capture.hpp"
 #include "scan/steps.hpp"
 #include "util/timestamp.hpp"
@@ -77,10 +76,10 @@ Outcome<report::ScanResult> run_collector(const RunnerConfig& config) {
     std::string folder;
     if (config.temp_folder) {
         folder = *config.temp_folder;
-    } else if (auto temp = platform::temp_folder()) {
-        folder = temp.value();
+    } else if (auto chosen = choose_temp_folder(platform::is_admin())) {
+        folder = chosen.value();
     } else {
-        return Outcome<report::ScanResult>::fail("无法写入临时采集脚本：" + temp.error());
+        return Outcome<report::ScanResult>::fail(chosen.error());
     }
     sweep_stale_temp_files(folder);
     auto made = make_run_folder(folder);
@@ -89,25 +88,19 @@ Outcome<report::ScanResult> run_collector(const RunnerConfig& config) {
     const TempPaths paths = make_temp_paths(run_folder.path(), platform::current_process_id(),
                                             config.wall_ns.value_or(platform::wall_clock_ns()));
 
-    bool created = false;
     auto outcome = [&]() -> Outcome<report::ScanResult> {
         auto written =
             write_script_file(paths.script, config.script.value_or(embedded::scan_script));
         if (!written) return Outcome<report::ScanResult>::fail(written.error());
-        created = true;
         // Held until PowerShell and everything it started have ended; let go before removal.
         return run_powershell(config, paths, run_folder.path());
     }();
 
-    // Both files and their folder go on every path that made them; a failed removal is left to
-    // a later sweep. A failed write has already removed its own half.
-    if (created) {
-        platform::remove_file(paths.script);
-        // The collector may have made a folder at the result path instead of the file.
-        if (!platform::remove_file(paths.result)) platform::remove_empty_folder(paths.result);
-    }
+    // The run folder goes with everything in it on every path: the script, the result (or a
+    // folder the collector made in its place) and what the programs it started left there. It
+    // is this run's own, so its whole tree goes; a failed removal is left to a later sweep.
     run_folder.release();
-    platform::remove_empty_folder(run_folder.path());
+    platform::remove_tree(run_folder.path());
 
     if (outcome) {
         const std::int64_t elapsed = platform::monotonic_ns() - start;

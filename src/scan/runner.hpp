@@ -17,13 +17,15 @@ struct RunnerConfig {
     // How long the output readers may still run once PowerShell has ended: a process it left
     // behind outside its group can hold the pipes open.
     std::chrono::milliseconds pipe_grace{50};
-    std::optional<std::string> temp_folder;  // default: the user's temporary folder
+    // Default: the user's temporary folder; for an elevated run the protected one.
+    std::optional<std::string> temp_folder;
     std::optional<std::string_view> script;  // default: the embedded collector script
     std::optional<std::int64_t> wall_ns;     // default: the wall clock, for the run id
 };
 
-// Writes the script to the temporary folder, runs it hidden under the time limit, reads its
-// result and removes both files. Answers the report or one message for the user.
+// Writes the script to a run folder of its own in the temporary folder, runs it hidden under the
+// time limit, reads its result and removes the run folder. Answers the report or one message
+// for the user.
 Outcome<report::ScanResult> run_collector();
 Outcome<report::ScanResult> run_collector(const RunnerConfig& config);
 

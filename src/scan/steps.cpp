@@ -10,6 +10,7 @@
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
 #include "platform/powershell_modules.hpp"
+#include "platform/temp_folder.hpp"
 #include "report/reader.hpp"
 #include "scan/clixml.hpp"
 #include "util/base64.hpp"
@@ -29,12 +30,11 @@ constexpr std::string_view kBarePowershell = "powershell";
 // What an elevated PowerShell keeps of our environment: the variables Windows itself defines,
 // which PowerShell, the collector and the tools it asks for their versions read. Anything else
 // the signed-in user may have set, and much of it makes an allowed program run the user's code
-// (a profiler loaded into PowerShell, an agent into java, a module into node, ...). TEMP and TMP
-// are set apart.
+// (a profiler loaded into PowerShell, an agent into java, a module into node, ...). TEMP, TMP,
+// the program search path and the system's folders are set apart, from the system.
 const std::vector<std::string> kElevatedVariables = {
-    // The Windows folder and drive, the command interpreter for batch files; the program search
-    // (elevated, the collector starts nothing outside the system's own folders).
-    "SystemRoot", "windir", "SystemDrive", "ComSpec", "PATH", "PATHEXT",
+    // The extensions of the program search.
+    "PATHEXT",
     // Who runs where: the report's host and user names, the user's folders PowerShell keeps its
     // own files in, the logon session.
     "COMPUTERNAME", "USERNAME", "USERDOMAIN", "USERPROFILE", "HOMEDRIVE", "HOMEPATH", "APPDATA",
@@ -44,7 +44,7 @@ const std::vector<std::string> kElevatedVariables = {
     "CommonProgramFiles", "CommonProgramFiles(x86)", "CommonProgramW6432", "DriverData",
     // The processor, the system and its firmware, as the report reads them.
     "PROCESSOR_ARCHITECTURE", "PROCESSOR_IDENTIFIER", "PROCESSOR_LEVEL", "PROCESSOR_REVISION",
-    "NUMBER_OF_PROCESSORS", "OS", "firmware_type",
+    "NUMBER_OF_PROCESSORS", "OS",
     // Where Java lies: the collector refuses it when it is a folder the user can write.
     "JAVA_HOME"};
 
@@ -65,11 +65,17 @@ void sweep_stale_temp_files(const std::string& folder) {
         if (entry.is_link || !is_stale(now, entry.modified)) continue;
         const std::string path = platform::join_path(folder, entry.name);
         if (entry.is_folder) {
-            platform::remove_folder_with_files(path);  // a run's folder and what it left
+            platform::remove_tree(path);  // a run's folder and all it left
         } else {
             platform::remove_file(path);
         }
     }
+}
+
+Outcome<std::string> choose_temp_folder(bool elevated) {
+    auto folder = elevated ? platform::protected_temp_folder() : platform::temp_folder();
+    if (!folder) return Outcome<std::string>::fail("无法写入临时采集脚本：" + folder.error());
+    return folder;
 }
 
 Outcome<platform::PrivateFolder> make_run_folder(const std::string& temp_folder) {
@@ -189,7 +195,12 @@ Outcome<platform::ChildProcess> spawn_collector_process(const std::string& progr
         request.inherit_only = kElevatedVariables;
         request.environment.emplace_back("TEMP", run_folder);
         request.environment.emplace_back("TMP", run_folder);
-        // The user may set these too, and Windows builds paths of its own from them.
+        // PowerShell reads back what it cached of the modules it looked into, from the user's
+        // own folder by default.
+        request.environment.emplace_back("PSModuleAnalysisCachePath",
+                                         platform::join_path(run_folder, "ModuleAnalysisCache"));
+        // The user may set these too, and Windows builds paths of its own from them; the
+        // program search finds only the system's own programs.
         for (auto& variable : platform::system_folder_variables())
             request.environment.push_back(std::move(variable));
     }

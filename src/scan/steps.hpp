@@ -22,14 +22,21 @@ constexpr std::int64_t kStaleAge = 36000000000;
 // future never is.
 bool is_stale(std::int64_t now_file_time, std::int64_t modified_file_time);
 
-// Deletes the runner's files and run folders (with the files in them) in `folder` that are an
-// hour old or more; links stay. Never reports.
+// Deletes the runner's files and run folders (with everything in them, links in them deleted
+// and never followed) in `folder` that are an hour old or more; a link there stays. Never
+// reports.
 void sweep_stale_temp_files(const std::string& folder);
 
+// The folder a run makes its run folder in and sweeps: the user's temporary folder, or for an
+// elevated run the protected one (platform::protected_temp_folder), never the user's, whose
+// folders the user can rename or re-point under anything an administrator does there by path.
+// Error: the message for the user.
+Outcome<std::string> choose_temp_folder(bool elevated);
+
 // The run's own folder in the temporary folder, for the script and its result: the temporary
-// folder is writable by every unelevated process of the user, the run folder only by this user
-// (an elevated run: by the administrators and the system), so nobody can plant anything, such
-// as a link, at the names the collector writes.
+// folder may be writable by others, the run folder only by this user (an elevated run: by the
+// administrators and the system), so nobody can plant anything, such as a link, at the names
+// the collector writes. Its path is the one of the folder held, which every later use takes.
 Outcome<platform::PrivateFolder> make_run_folder(const std::string& temp_folder);
 
 struct TempPaths {
@@ -63,8 +70,9 @@ std::string bootstrap_text(std::string_view script_path, std::string_view result
 std::string build_bootstrap_command(std::string_view script_path, std::string_view result_path);
 
 // Starts PowerShell with the runner's fixed arguments and the system's module folders as its
-// module path. Elevated on Windows, it inherits only the system's own variables of ours, and
-// `run_folder` (the run's private folder) is its temporary folder.
+// module path. Elevated on Windows, it inherits only the system's own variables of ours, its
+// program search path is the system directory's, and `run_folder` (the run's private folder)
+// is its temporary folder and holds its module analysis cache.
 Outcome<platform::ChildProcess> spawn_collector_process(const std::string& program,
                                                         const std::string& encoded_command,
                                                         const std::string& run_folder);

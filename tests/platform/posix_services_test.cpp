@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -11,7 +12,9 @@
 #include "platform/clock.hpp"
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
+#include "platform/private_folder.hpp"
 #include "platform/system_error.hpp"
+#include "platform/temp_folder.hpp"
 
 namespace velmar::platform {
 namespace {
@@ -19,6 +22,19 @@ namespace {
 using testing::ScratchFolder;
 
 using testing::ScopedEnv;
+namespace fs = std::filesystem;
+
+// Any user but root: the suite runs as root, and what such a user owns it may change.
+constexpr uid_t kOtherUser = 4242;
+
+void own_as(const fs::path& path, uid_t user) {
+    ASSERT_EQ(::lchown(path.c_str(), user, user), 0) << path;
+}
+
+std::string contents(const fs::path& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
 
 void make_file(const std::string& path, mode_t mode) {
     std::ofstream(path) << "#!/bin/sh\n";
@@ -76,6 +92,97 @@ TEST(Listing, NamesThatAreNotUtf8AreMarked) {
     ASSERT_TRUE(listing.has_value());
     ASSERT_EQ(listing.value().size(), 1u);
     EXPECT_FALSE(listing.value()[0].name_is_unicode);
+}
+
+// A run as root keeps its files where nobody else can change anything on the way there.
+TEST(ProtectedTempFolder, OnlyAFolderNobodyButRootCanChangeFromTheRootDown) {
+    ASSERT_EQ(::geteuid(), 0u) << "the suite runs as root";
+    ScratchFolder dir("protected");
+    const fs::path d = dir.path();
+    const std::string own = fs::canonical("/tmp").string() + "/velmar-root";
+    struct Row {
+        std::string name;
+        mode_t mode;
+        uid_t owner;
+        std::string link;  // made at this name to the folder; its owner is the link's
+        uid_t link_owner;
+        bool used;
+    };
+    const Row rows[] = {
+        {"plain", 0755, 0, "", 0, true},
+        {"sticky-open", 01777, 0, "", 0, true},  // like /tmp
+        {"through-a-link", 0700, 0, "root-link", 0, true},
+        {"group-writable", 0775, 0, "", 0, false},
+        {"open", 0777, 0, "", 0, false},
+        {"users", 0755, kOtherUser, "", 0, false},
+        {"users-sticky", 01777, kOtherUser, "", 0, false},
+        {"user-linked", 0755, kOtherUser, "user-link", kOtherUser, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path folder = d / row.name / "temp";
+        fs::create_directories(folder);
+        ASSERT_EQ(::chmod((d / row.name).c_str(), row.mode), 0);
+        own_as(d / row.name, row.owner);
+        fs::path named = folder;
+        if (!row.link.empty()) {
+            named = d / row.link;
+            fs::create_directory_symlink(folder, named);
+            own_as(named, row.link_owner);
+        }
+        ScopedEnv tmpdir("TMPDIR", named.string());
+        auto chosen = protected_temp_folder();
+        ASSERT_TRUE(chosen.has_value()) << chosen.error();
+        EXPECT_EQ(chosen.value(), row.used ? fs::canonical(folder).string() : own);
+    }
+    ScopedEnv missing("TMPDIR", (d / "missing").string());
+    EXPECT_EQ(protected_temp_folder().value(), own);
+    struct stat st {};
+    ASSERT_EQ(::lstat(own.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_mode & 077, 0u);
+}
+
+// The folder's path is the one of the folder held: a link on the way to its parent is not in
+// it, so re-pointing that link leads nothing that comes later elsewhere.
+TEST(PrivateFolder, PathIsTheHeldFoldersOwnWithoutTheLinksOnTheWay) {
+    ScratchFolder dir("private");
+    fs::create_directory(dir.path() / "real");
+    fs::create_directory_symlink(dir.path() / "real", dir.path() / "link");
+    auto folder = create_private_folder(dir.file("link"), "velmar-envcheck-",
+                                        FolderAccess::current_user);
+    ASSERT_TRUE(folder.has_value()) << folder.error();
+    const fs::path path = folder.value().path();
+    EXPECT_EQ(path.parent_path(), fs::canonical(dir.path() / "real"));
+    EXPECT_TRUE(path.filename().string().starts_with("velmar-envcheck-"));
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST(RemoveTree, EverythingBelowGoesAndNoLinkIsFollowed) {
+    ScratchFolder dir("tree");
+    const fs::path outside = dir.path() / "outside";
+    fs::create_directory(outside);
+    std::ofstream(outside / "keep") << "keep";
+    const fs::path tree = dir.path() / "tree";
+    fs::create_directories(tree / "hsperfdata_root" / "deeper");
+    std::ofstream(tree / "a.json") << "x";
+    std::ofstream(tree / "hsperfdata_root" / "4242") << "x";
+    std::ofstream(tree / "hsperfdata_root" / "deeper" / "b") << "x";
+    fs::create_directory_symlink(outside, tree / "hsperfdata_root" / "to-folder");
+    fs::create_symlink(outside / "keep", tree / "to-file");
+    ASSERT_TRUE(remove_tree(tree.string()).has_value());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(tree)));
+    EXPECT_EQ(contents(outside / "keep"), "keep");
+
+    // A link at the path itself is not followed; what it points to stays whole.
+    fs::create_directory_symlink(outside, dir.path() / "link");
+    EXPECT_FALSE(remove_tree(dir.file("link")).has_value());
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "link"));
+    EXPECT_EQ(contents(outside / "keep"), "keep");
+    EXPECT_FALSE(remove_tree(dir.file("missing")).has_value());
 }
 
 }  // namespace

@@ -84,6 +84,10 @@ class RunnerTest : public ::testing::Test {
         env("STAND_IN_SCRIPT", SCRIPT_SOURCE);
         env("STAND_IN_FIXTURE", kFixtures + "/report.json");
         env("STAND_IN_PIDS", root_.file("pids"));
+        env("STAND_IN_SEEN", root_.file("seen"));
+        fs::create_directory(root_.path() / "outside");
+        std::ofstream(root_.path() / "outside" / "keep") << "keep";
+        env("STAND_IN_GUARDED", root_.file("outside"));
         // What the user's environment names is never where PowerShell looks for its modules.
         env("PSModulePath", root_.file("user-modules"));
         config_.time_limit = std::chrono::seconds(15);  // roomy: the machine may be busy
@@ -139,6 +143,8 @@ TEST_F(RunnerTest, EachModeGivesItsReportOrMessageAndLeavesNoFile) {
         {"ok", "report.json", "", "", " 1.2.0 "},
         {"ok", "blank_version.json", "", "", "unknown"},
         {"ok", "report.json", quirky, "", " 1.2.0 "},
+        // Folders and links that programs the collector started left in the run folder.
+        {"subfolder", "report.json", "", "", " 1.2.0 "},
         {"gbk", "", "", failed + quote_regex("错误: WMI"), ""},
         {"stdout-only", "", "", failed + "only on stdout", ""},
         {"silent-fail", "", "", failed + quote_regex("（脚本没有输出错误详情）"), ""},
@@ -194,6 +200,8 @@ TEST_F(RunnerTest, EachModeGivesItsReportOrMessageAndLeavesNoFile) {
         EXPECT_TRUE(leftovers(folder).empty()) << leftovers(folder).front();
         if (!row.folder.empty()) fs::remove(testing::fs_path(folder));
     }
+    std::ifstream kept(root_.path() / "outside" / "keep");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), "keep");
 }
 
 TEST_F(RunnerTest, ReportKeepsTheScriptsFactsUnderTheRunnersMeta) {
@@ -437,6 +445,7 @@ TEST_F(RunnerTest, SweepRemovesOnlyOurEntriesAnHourOldAndNoLinks) {
         bool kept;
         std::vector<std::string> files = {};  // in a folder
         std::string link_inside = {};         // a link in a folder, to the guarded one
+        bool nested = false;                  // a folder in it, with a file and a link
     };
     const Entry entries[] = {
         {"velmar-envcheck-1-2.ps1", kFile, hours(2), false},
@@ -450,9 +459,11 @@ TEST_F(RunnerTest, SweepRemovesOnlyOurEntriesAnHourOldAndNoLinks) {
          {"velmar-envcheck-1-7.ps1", "velmar-envcheck-1-7.json"}},
         {"velmar-envcheck-dir", kFolder, hours(2), false},
         {"velmar-envcheck-young", kFolder, minutes(30), true, {"velmar-envcheck-1-8.json"}},
-        // A link in a folder stays, and so does the folder around it; the file goes.
-        {"velmar-envcheck-with-link", kFolder, hours(2), true, {"velmar-envcheck-1-9.json"},
+        // A link in a folder goes itself, not what it points to; so do folders in it.
+        {"velmar-envcheck-with-link", kFolder, hours(2), false, {"velmar-envcheck-1-9.json"},
          "velmar-envcheck-1-10.json"},
+        {"velmar-envcheck-nested", kFolder, hours(2), false, {"velmar-envcheck-1-12.json"}, "",
+         true},
         {"velmar-envcheck-1-11.json", kLink, hours(2), true},
     };
     for (const auto& e : entries) {
@@ -461,6 +472,11 @@ TEST_F(RunnerTest, SweepRemovesOnlyOurEntriesAnHourOldAndNoLinks) {
             fs::create_directory(p);
             for (const auto& f : e.files) std::ofstream(p / f) << "x";
             if (!e.link_inside.empty()) fs::create_symlink(guarded, p / e.link_inside);
+            if (e.nested) {
+                fs::create_directories(p / "hsperfdata_root" / "deeper");
+                std::ofstream(p / "hsperfdata_root" / "4242") << "x";
+                fs::create_directory_symlink(guarded, p / "hsperfdata_root" / "deeper" / "out");
+            }
         } else if (e.kind == kLink) {
             fs::create_directory_symlink(guarded, p);
         } else {
@@ -490,6 +506,46 @@ TEST_F(RunnerTest, SweepRemovesOnlyOurEntriesAnHourOldAndNoLinks) {
     ASSERT_TRUE(run_collector(config_).has_value());
     EXPECT_FALSE(fs::exists(t / "velmar-envcheck-9-9.json"));
     EXPECT_TRUE(fs::exists(t / "velmar-envcheck-1-4.json"));
+}
+
+// A run as root never keeps its files where another user can change anything on the way there,
+// sweeps only where it keeps them, and goes by the folder it holds, not by the way it came.
+TEST_F(RunnerTest, ARunAsRootKeepsItsFilesWhereNobodyElseCanChangeTheWay) {
+    ASSERT_EQ(::geteuid(), 0u) << "the suite runs as root";
+    constexpr uid_t kUser = 4242;
+    // The user's: a link the user may re-point at any time, to a folder of the user's with a
+    // stale file of the runner's name in it.
+    const fs::path user_temp = root_.path() / "user-temp";
+    fs::create_directory(user_temp);
+    std::ofstream(user_temp / "velmar-envcheck-1-1.json") << "x";
+    age_entry(user_temp / "velmar-envcheck-1-1.json", std::chrono::hours(2));
+    const fs::path user_link = root_.path() / "user-link";
+    fs::create_directory_symlink(user_temp, user_link);
+    for (const fs::path& p : {user_temp, user_link}) ASSERT_EQ(::lchown(p.c_str(), kUser, kUser), 0);
+    // Root's, reached through a link of root's.
+    const fs::path root_temp = root_.path() / "root-temp";
+    fs::create_directory(root_temp);
+    fs::create_directory_symlink(root_temp, root_.path() / "root-link");
+
+    const std::pair<fs::path, fs::path> rows[] = {
+        {user_link, fs::canonical("/tmp") / "velmar-root"},
+        {root_.path() / "root-link", fs::canonical(root_temp)},
+    };
+    for (const auto& [tmpdir, parent] : rows) {
+        SCOPED_TRACE(tmpdir.string());
+        ScopedEnv temp("TMPDIR", tmpdir.string());
+        ScopedEnv mode("STAND_IN_MODE", "seen");
+        RunnerConfig config;
+        config.time_limit = std::chrono::seconds(15);
+        auto outcome = run_collector(config);
+        ASSERT_TRUE(outcome.has_value()) << outcome.error();
+        std::ifstream in(root_.path() / "seen");
+        std::string folder;
+        std::getline(in, folder);
+        EXPECT_EQ(fs::path(folder).parent_path(), parent);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(folder)));
+    }
+    EXPECT_EQ(leftovers(user_temp.string()), std::vector<std::string>{"velmar-envcheck-1-1.json"});
 }
 
 TEST_F(RunnerTest, ProductSettingsRunInTheUsersTemporaryFolder) {

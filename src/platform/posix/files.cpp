@@ -149,27 +149,61 @@ Outcome<Done> remove_empty_folder(const std::string& path) {
     return Outcome<Done>::ok({});
 }
 
-Outcome<Done> remove_folder_with_files(const std::string& path) {
-    // Everything below goes through the folder opened once: a folder swapped in at the same
-    // name meanwhile, or a link there, is never entered.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return fail_errno(errno);
+namespace {
+
+// How deep remove_tree goes: each level holds a folder open.
+constexpr int kTreeDepth = 64;
+
+// Deletes what is in the open folder `fd`, each entry by its name in that folder; takes `fd`.
+// Answers the first error code, 0 when all went.
+int empty_folder(int fd, int depth) {
     DIR* dir = ::fdopendir(fd);
     if (dir == nullptr) {
         const int code = errno;
         ::close(fd);
-        return fail_errno(code);
+        return code;
     }
     int first_error = 0;
+    const auto note = [&](int code) {
+        if (first_error == 0) first_error = code;
+    };
     while (const dirent* ent = ::readdir(dir)) {
+        const std::string_view name = ent->d_name;
+        if (name == "." || name == "..") continue;
         struct stat st {};
-        if (::fstatat(fd, ent->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode) ||
-            S_ISLNK(st.st_mode))
+        if (::fstatat(fd, ent->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            note(errno);
             continue;
-        if (::unlinkat(fd, ent->d_name, 0) != 0 && first_error == 0) first_error = errno;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            // unlinkat removes a link itself, never what it points to.
+            if (::unlinkat(fd, ent->d_name, 0) != 0) note(errno);
+            continue;
+        }
+        if (depth >= kTreeDepth) {
+            note(ELOOP);
+            continue;
+        }
+        // O_NOFOLLOW: a link put at the name since it was looked at is not entered.
+        const int child = ::openat(fd, ent->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (child < 0) {
+            note(errno);
+            continue;
+        }
+        if (const int code = empty_folder(child, depth + 1); code != 0) note(code);
+        if (::unlinkat(fd, ent->d_name, AT_REMOVEDIR) != 0) note(errno);
     }
     ::closedir(dir);
-    if (first_error != 0) return fail_errno(first_error);
+    return first_error;
+}
+
+}  // namespace
+
+Outcome<Done> remove_tree(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return fail_errno(errno);
+    if (const int code = empty_folder(fd, 1); code != 0) return fail_errno(code);
+    // Only an empty folder goes by its path: whatever may stand there now loses nothing.
     return remove_empty_folder(path);
 }
 

@@ -34,9 +34,16 @@ std::vector<std::pair<std::string, std::string>> system_folder_variables() {
     if (!windows.empty()) {
         set.emplace_back("SystemRoot", win32::to_utf8(windows));
         set.emplace_back("windir", win32::to_utf8(windows));
+        if (windows.size() >= 2 && windows[1] == L':')
+            set.emplace_back("SystemDrive", win32::to_utf8(windows.substr(0, 2)));
     }
     const std::wstring system = system_folder(GetSystemDirectoryW);
-    if (!system.empty()) set.emplace_back("ComSpec", win32::to_utf8(system + L"\\cmd.exe"));
+    if (!system.empty()) {
+        set.emplace_back("ComSpec", win32::to_utf8(system + L"\\cmd.exe"));
+        // The one folder an elevated run starts programs from; not the Windows folder, whose
+        // Python launcher starts the user's own Pythons.
+        set.emplace_back("PATH", win32::to_utf8(system));
+    }
     return set;
 }
 

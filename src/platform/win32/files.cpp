@@ -1,6 +1,8 @@
 #include "platform/files.hpp"
 
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <winternl.h>
 
 #include "platform/system_error.hpp"
 #include "platform/win32/handle.hpp"
@@ -188,28 +190,118 @@ Outcome<Done> remove_empty_folder(const std::string& path) {
     return Outcome<Done>::ok({});
 }
 
-Outcome<Done> remove_folder_with_files(const std::string& path) {
+namespace {
+
+// How deep remove_tree goes: each level holds a folder open.
+constexpr int kTreeDepth = 64;
+
+struct TreeEntry {
+    std::wstring name;
+    DWORD attributes = 0;
+};
+
+// The entries of the open folder, as that folder lists them.
+bool list_open_folder(HANDLE folder, std::vector<TreeEntry>& entries) {
+    alignas(8) unsigned char buffer[16384];
+    while (GetFileInformationByHandleEx(folder, FileIdBothDirectoryInfo, buffer, sizeof buffer)) {
+        for (std::size_t at = 0;;) {
+            const auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer + at);
+            const std::wstring_view name(info->FileName, info->FileNameLength / sizeof(wchar_t));
+            if (name != L"." && name != L"..")
+                entries.push_back({std::wstring(name), info->FileAttributes});
+            if (info->NextEntryOffset == 0) break;
+            at += info->NextEntryOffset;
+        }
+    }
+    return GetLastError() == ERROR_NO_MORE_FILES;
+}
+
+// Opens the entry `name` of the open folder `folder` itself (a link not followed), to delete it.
+win32::Handle open_entry(HANDLE folder, const std::wstring& name, ACCESS_MASK access) {
+    const auto bytes = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+    UNICODE_STRING object_name{bytes, bytes, const_cast<wchar_t*>(name.data())};
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &object_name, OBJ_CASE_INSENSITIVE, folder, nullptr);
+    IO_STATUS_BLOCK io{};
+    HANDLE entry = nullptr;
+    const NTSTATUS status = NtCreateFile(
+        &entry, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE | access, &attributes, &io, nullptr, 0,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
+        FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr,
+        0);
+    if (status < 0) {
+        SetLastError(RtlNtStatusToDosError(status));
+        return {};
+    }
+    return win32::Handle(entry);
+}
+
+// Marks an open file or (empty) folder for deletion when its last handle closes.
+bool delete_on_close(HANDLE file) {
+    FILE_DISPOSITION_INFO info{TRUE};
+    return SetFileInformationByHandle(file, FileDispositionInfo, &info, sizeof info) != FALSE;
+}
+
+bool is_plain_folder(DWORD attributes) {
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+}
+
+// Deletes what is in the open folder, each entry opened by its name in that folder. Keeps the
+// first error's code in `first_error`.
+void empty_folder(HANDLE folder, int depth, DWORD& first_error) {
+    const auto note = [&](DWORD code) {
+        if (first_error == 0) first_error = code;
+    };
+    std::vector<TreeEntry> entries;
+    if (!list_open_folder(folder, entries)) return note(GetLastError());
+    for (const auto& entry : entries) {
+        const bool listed_folder = is_plain_folder(entry.attributes);
+        if (listed_folder && depth >= kTreeDepth) {
+            note(ERROR_CANT_RESOLVE_FILENAME);
+            continue;
+        }
+        win32::Handle opened = open_entry(folder, entry.name, listed_folder ? FILE_LIST_DIRECTORY : 0);
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!opened || !GetFileInformationByHandle(opened.get(), &info)) {
+            note(GetLastError());
+            continue;
+        }
+        if (is_plain_folder(info.dwFileAttributes)) {
+            // A folder put at a name that was something else is not entered.
+            if (!listed_folder) {
+                note(ERROR_DIRECTORY);
+                continue;
+            }
+            empty_folder(opened.get(), depth + 1, first_error);
+        }
+        if (!delete_on_close(opened.get())) note(GetLastError());
+    }
+}
+
+}  // namespace
+
+Outcome<Done> remove_tree(const std::string& path) {
     auto wide = wide_path(path);
     if (!wide) return Outcome<Done>::fail(wide.error());
-    // Held without delete sharing while its files go, so nobody can swap another folder in at
-    // its name; a link there is not entered.
+    // Held without delete sharing while it is emptied, so nobody can move it away meanwhile; a
+    // link there is not entered.
     bool is_link = false;
     win32::Handle folder =
-        open_unfollowed(wide.value(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                        FILE_FLAG_BACKUP_SEMANTICS, is_link);
+        open_unfollowed(wide.value(), DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_FLAG_BACKUP_SEMANTICS, is_link);
     if (!folder) return last_error<Done>();
     if (is_link) return Outcome<Done>::fail(system_error_text(kLinkRefused));
-    auto listing = list_folder(path);
-    if (!listing) return Outcome<Done>::fail(listing.error());
-    std::string first_error;
-    for (const auto& entry : listing.value()) {
-        if (entry.is_folder || entry.is_link || !entry.name_is_unicode) continue;
-        auto removed = remove_file(join_path(path, entry.name));
-        if (!removed && first_error.empty()) first_error = removed.error();
-    }
-    folder.reset();
-    if (!first_error.empty()) return Outcome<Done>::fail(first_error);
-    return remove_empty_folder(path);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(folder.get(), &info)) return last_error<Done>();
+    if (!is_plain_folder(info.dwFileAttributes))
+        return Outcome<Done>::fail(system_error_text(ERROR_DIRECTORY));
+    DWORD first_error = 0;
+    empty_folder(folder.get(), 1, first_error);
+    if (first_error == 0 && !delete_on_close(folder.get())) first_error = GetLastError();
+    if (first_error != 0) return Outcome<Done>::fail(system_error_text(static_cast<int>(first_error)));
+    if (!folder.close()) return last_error<Done>();
+    return Outcome<Done>::ok({});
 }
 
 namespace {

@@ -5,6 +5,8 @@
 #include <ntsecapi.h>
 #include <winternl.h>
 
+#include <optional>
+
 #include "platform/files.hpp"
 #include "platform/system_error.hpp"
 #include "platform/win32/folder_access.hpp"
@@ -57,6 +59,29 @@ bool full_and_nt_paths(const std::wstring& path, std::wstring& full, std::wstrin
     return true;
 }
 
+// The path of what `handle` holds as the system names it now, without the "\\?\" mark where
+// the plain form can stand; nothing when the system cannot tell.
+std::optional<std::wstring> final_path(HANDLE handle) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const DWORD n = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
+                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0) return std::nullopt;
+        // Too small: the answer is the size needed, terminating NUL included.
+        if (n >= path.size()) {
+            path.assign(n, L'\0');
+            continue;
+        }
+        path.resize(n);
+        if (path.starts_with(L"\\\\?\\UNC\\")) return L"\\\\" + path.substr(8);
+        if (path.starts_with(L"\\\\?\\") && path.size() >= 6 && path[5] == L':' &&
+            path.size() - 4 < MAX_PATH)
+            return path.substr(4);
+        return path;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 Outcome<PrivateFolder> create_private_folder(const std::string& parent, std::string_view prefix,
@@ -87,14 +112,23 @@ Outcome<PrivateFolder> create_private_folder(const std::string& parent, std::str
         HANDLE folder = nullptr;
         // Made and opened in one step, so what the handle holds is the folder just made with
         // this descriptor. Without delete sharing nobody can rename or delete it while held.
-        status =
-            NtCreateFile(&folder, FILE_LIST_DIRECTORY | SYNCHRONIZE, &attributes, &io, nullptr,
-                         FILE_ATTRIBUTE_NORMAL, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_CREATE,
-                         FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+        status = NtCreateFile(&folder, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | DELETE | SYNCHRONIZE,
+                              &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_CREATE,
+                              FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
         if (NT_SUCCESS(status)) {
             auto native = std::make_unique<PrivateFolder::Native>();
             native->folder = win32::Handle(folder);
-            return Result::ok(PrivateFolder(win32::to_utf8(full + name), std::move(native)));
+            // Every later use goes by the folder the handle holds, whatever the parent's path
+            // went through.
+            const auto path = final_path(folder);
+            if (!path) {
+                const std::string error = last_system_error_text();
+                FILE_DISPOSITION_INFO gone{TRUE};
+                SetFileInformationByHandle(folder, FileDispositionInfo, &gone, sizeof gone);
+                return Result::fail(error);
+            }
+            return Result::ok(PrivateFolder(win32::to_utf8(*path), std::move(native)));
         }
     }
     return Result::fail(system_error_text(static_cast<int>(RtlNtStatusToDosError(status))));

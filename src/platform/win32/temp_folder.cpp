@@ -21,4 +21,12 @@ Outcome<std::string> temp_folder() {
     return Outcome<std::string>::ok(win32::to_utf8(buffer));
 }
 
+Outcome<std::string> protected_temp_folder() {
+    wchar_t windows[MAX_PATH];
+    const UINT n = GetSystemWindowsDirectoryW(windows, MAX_PATH);
+    if (n == 0) return Outcome<std::string>::fail(last_system_error_text());
+    if (n >= MAX_PATH) return Outcome<std::string>::fail(system_error_text(ERROR_BUFFER_OVERFLOW));
+    return Outcome<std::string>::ok(win32::to_utf8(std::wstring(windows, n) + L"\\Temp"));
+}
+
 }  // namespace velmar::platform
