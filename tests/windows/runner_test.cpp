@@ -70,6 +70,13 @@ bool gone_soon(DWORD pid) {
     return !running(pid);
 }
 
+// A folder as the system names it.
+std::string system_folder(UINT (*get)(wchar_t*, UINT)) {
+    wchar_t buffer[MAX_PATH];
+    const UINT n = get(buffer, MAX_PATH);
+    return testing::utf8_of(fs::path(std::wstring(buffer, n)));
+}
+
 fs::path own_folder() {
     wchar_t self[MAX_PATH];
     const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
@@ -189,6 +196,8 @@ TEST_F(WindowsRunnerTest, EachModeGivesItsReportOrMessageAndLeavesNoFile) {
         {"ok", "report.json", quirky, "", " 1.2.0 "},
         // Nobody can change, rename or delete the script while PowerShell runs it.
         {"tamper", "report.json", "", "", " 1.2.0 "},
+        // Folders that programs the collector started left in the run folder.
+        {"subfolder", "report.json", "", "", " 1.2.0 "},
         {"gbk", "", "", failed + quote_regex("错误: WMI"), ""},
         {"stdout-only", "", "", failed + "only on stdout", ""},
         {"silent-fail", "", "", failed + quote_regex("（脚本没有输出错误详情）"), ""},
@@ -355,13 +364,17 @@ TEST_F(WindowsRunnerTest, AnElevatedRunHandsOnOnlyTheSystemsVariablesAndItsOwnTe
         {"COR_PROFILER_PATH", root_.file("profiler.dll"), false},
         {"JAVA_TOOL_OPTIONS", "-javaagent:" + root_.file("agent.jar"), false},
         {"NODE_OPTIONS", "--require " + root_.file("hook.js"), false},
+        // Not one Windows sets: only a user does, to change what the report says.
+        {"firmware_type", "UEFI", false},
         // Variables Windows defines that the collector reads.
         {"JAVA_HOME", root_.file("jdk-21"), true},
-        {"firmware_type", "UEFI", true},
     };
     for (const Row& row : rows) env(row.name, row.value);
     env("TEMP", root_.file("user-temp"));
     env("TMP", root_.file("user-temp"));
+    // The program search would find the user's programs first, and the drive another one.
+    env("PATH", root_.file("bin") + ";C:\\windows\\system32");
+    env("SystemDrive", "D:");
     stand_in("STAND_IN_MODE", "environment");
     stand_in("STAND_IN_SEEN", root_.file("seen"));
     auto outcome = run_collector(config_);
@@ -382,7 +395,46 @@ TEST_F(WindowsRunnerTest, AnElevatedRunHandsOnOnlyTheSystemsVariablesAndItsOwnTe
     EXPECT_EQ(s.variables["TEMP"], s.folder);
     EXPECT_EQ(s.variables["TMP"], s.folder);
     EXPECT_EQ(s.variables["PSMODULEPATH"], platform::system_module_path());
+    EXPECT_EQ(s.variables["PSMODULEANALYSISCACHEPATH"],
+              platform::join_path(s.folder, "ModuleAnalysisCache"));
+    EXPECT_EQ(s.variables["PATH"], system_folder(GetSystemDirectoryW));
+    EXPECT_EQ(s.variables["SYSTEMDRIVE"], system_folder(GetSystemWindowsDirectoryW).substr(0, 2));
     EXPECT_TRUE(leftovers(temp()).empty());
+}
+
+// Elevated, the run folder lies in the Windows folder's Temp, whatever the environment names;
+// the sweep goes there and never into the user's temporary folder.
+TEST_F(WindowsRunnerTest, AnElevatedRunKeepsItsFilesInTheWindowsFoldersTempAndSweepsOnlyThere) {
+    ASSERT_TRUE(platform::is_admin());  // wine starts every process with the full token
+    const fs::path user_temp = root_.path() / "user-temp";
+    const fs::path windows_temp = testing::fs_path(system_folder(GetSystemWindowsDirectoryW)) / "Temp";
+    fs::create_directories(user_temp);
+    const fs::path stale_user = user_temp / "velmar-envcheck-1-1.json";
+    const fs::path stale_own = windows_temp / ("velmar-envcheck-1-" + std::to_string(GetCurrentProcessId()) + ".json");
+    for (const fs::path& stale : {stale_user, stale_own}) {
+        std::ofstream(stale) << "x";
+        fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    }
+    env("TEMP", user_temp.string());
+    env("TMP", user_temp.string());
+    env("SystemRoot", root_.file("Windows"));
+    env("windir", root_.file("Windows"));
+    stand_in("STAND_IN_MODE", "environment");
+    stand_in("STAND_IN_SEEN", root_.file("seen"));
+    RunnerConfig config;  // the product's folder
+    config.time_limit = std::chrono::seconds(15);
+    auto outcome = run_collector(config);
+    ASSERT_TRUE(outcome.has_value()) << outcome.error();
+
+    const Seen s = seen();
+    EXPECT_EQ(upper(testing::utf8_of(testing::fs_path(s.folder).parent_path())),
+              upper(testing::utf8_of(windows_temp)))
+        << s.folder;
+    EXPECT_EQ(s.variables.at("TEMP"), s.folder);
+    EXPECT_FALSE(fs::exists(testing::fs_path(s.folder)));
+    EXPECT_TRUE(fs::exists(stale_user));
+    EXPECT_FALSE(fs::exists(stale_own));
+    EXPECT_EQ(leftovers(user_temp.string()), std::vector<std::string>{"velmar-envcheck-1-1.json"});
 }
 
 TEST_F(WindowsRunnerTest, UnwritableTemporaryFolder) {

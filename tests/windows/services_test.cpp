@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <thread>
 
@@ -243,6 +244,20 @@ TEST(PrivateFolder, FreshNameHeldAgainstOthersAndClosedToThem) {
                      .has_value());
 }
 
+// The folder's path is the one the system gives for the folder held, not the way it was named.
+TEST(PrivateFolder, PathIsTheHeldFoldersOwn) {
+    ScratchFolder dir("private");
+    fs::create_directory(dir.path() / L"Real");
+    std::wstring named = wide(dir.str()) + L"\\.\\REAL\\..\\real";
+    for (wchar_t& c : named) c = static_cast<wchar_t>(towupper(c));
+    auto folder = create_private_folder(testing::utf8_of(fs::path(named)), "velmar-envcheck-",
+                                        FolderAccess::current_user);
+    ASSERT_TRUE(folder.has_value()) << folder.error();
+    EXPECT_EQ(fs::path(wide(folder.value().path())).parent_path(), dir.path() / L"Real");
+    folder.value().release();
+    EXPECT_TRUE(remove_tree(folder.value().path()).has_value());
+}
+
 // The folders of the system's own PowerShell, whatever the environment names.
 TEST(PowerShellModules, SystemFoldersWhateverTheEnvironmentSays) {
     ScopedEnv root("SystemRoot", "C:\\users\\Public");
@@ -294,6 +309,36 @@ TEST(TempFolder, IsAnExistingFolder) {
     const auto temp = temp_folder();
     ASSERT_TRUE(temp.has_value()) << temp.error();
     EXPECT_TRUE(fs::is_directory(testing::fs_path(temp.value())));
+}
+
+// The Windows folder's Temp, as the system names the Windows folder, whatever the user set.
+TEST(TempFolder, ProtectedOneIsTheWindowsFoldersTempWhateverTheEnvironmentSays) {
+    ScopedEnv temp("TEMP", "C:\\users\\Public");
+    ScopedEnv tmp("TMP", "C:\\users\\Public");
+    ScopedEnv root("SystemRoot", "C:\\users\\Public");
+    ScopedEnv windir("windir", "C:\\users\\Public");
+    wchar_t windows[MAX_PATH];
+    const UINT n = GetSystemWindowsDirectoryW(windows, MAX_PATH);
+    const auto folder = protected_temp_folder();
+    ASSERT_TRUE(folder.has_value()) << folder.error();
+    EXPECT_EQ(wide(folder.value()), std::wstring(windows, n) + L"\\Temp");
+    EXPECT_TRUE(fs::is_directory(wide(folder.value())));
+}
+
+// A folder's whole tree goes, each entry by its name in the folder held open.
+TEST(Files, RemoveTreeTakesEverythingBelowAndRefusesAFile) {
+    ScratchFolder dir("tree");
+    const fs::path tree = dir.path() / L"\u6811";
+    fs::create_directories(tree / L"hsperfdata_root" / L"deeper");
+    for (const fs::path& file : {tree / L"a.json", tree / L"hsperfdata_root" / L"4242",
+                                 tree / L"hsperfdata_root" / L"deeper" / L"b"})
+        std::ofstream(file) << "x";
+    ASSERT_TRUE(remove_tree(testing::utf8_of(tree)).has_value());
+    EXPECT_FALSE(fs::exists(tree));
+    std::ofstream(dir.path() / L"file") << "x";
+    EXPECT_FALSE(remove_tree(dir.file("file")).has_value());
+    EXPECT_TRUE(fs::exists(dir.path() / L"file"));
+    EXPECT_FALSE(remove_tree(dir.file("missing")).has_value());
 }
 
 TEST(TextFile, CreatesFoldersReplacesWholeAndReportsSystemErrors) {

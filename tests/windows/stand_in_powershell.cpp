@@ -244,6 +244,18 @@ int run_mode(const std::wstring& mode, const std::wstring& script, const std::ws
         write_file(result, fixture());
         return 0;
     }
+    if (mode == L"subfolder") {
+        // What a JVM started with the run folder as its temporary folder leaves there.
+        const std::wstring folder = script.substr(0, script.find_last_of(L"\\/"));
+        const std::wstring jvm = folder + L"\\hsperfdata_root";
+        if (!CreateDirectoryW(jvm.c_str(), nullptr) ||
+            !CreateDirectoryW((jvm + L"\\deeper").c_str(), nullptr))
+            fail("cannot make folders in the run folder");
+        write_file(jvm + L"\\4242", "x");
+        write_file(jvm + L"\\deeper\\x", "x");
+        write_file(result, fixture());
+        return 0;
+    }
     if (mode == L"tamper") {
         // What another process of the user might try while the elevated script runs.
         HANDLE h = CreateFileW(script.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
