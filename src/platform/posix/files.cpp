@@ -167,17 +167,22 @@ int empty_folder(int fd, int depth) {
     const auto note = [&](int code) {
         if (first_error == 0) first_error = code;
     };
+    // All names first: what a listing gives while entries go is unspecified.
+    std::vector<std::string> names;
     while (const dirent* ent = ::readdir(dir)) {
         const std::string_view name = ent->d_name;
-        if (name == "." || name == "..") continue;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    for (const std::string& entry : names) {
+        const char* name = entry.c_str();
         struct stat st {};
-        if (::fstatat(fd, ent->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
             note(errno);
             continue;
         }
         if (!S_ISDIR(st.st_mode)) {
             // unlinkat removes a link itself, never what it points to.
-            if (::unlinkat(fd, ent->d_name, 0) != 0) note(errno);
+            if (::unlinkat(fd, name, 0) != 0) note(errno);
             continue;
         }
         if (depth >= kTreeDepth) {
@@ -185,13 +190,13 @@ int empty_folder(int fd, int depth) {
             continue;
         }
         // O_NOFOLLOW: a link put at the name since it was looked at is not entered.
-        const int child = ::openat(fd, ent->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int child = ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (child < 0) {
             note(errno);
             continue;
         }
         if (const int code = empty_folder(child, depth + 1); code != 0) note(code);
-        if (::unlinkat(fd, ent->d_name, AT_REMOVEDIR) != 0) note(errno);
+        if (::unlinkat(fd, name, AT_REMOVEDIR) != 0) note(errno);
     }
     ::closedir(dir);
     return first_error;
