@@ -150,8 +150,8 @@ TEST(PrivateFolder, PathIsTheHeldFoldersOwnWithoutTheLinksOnTheWay) {
     ScratchFolder dir("private");
     fs::create_directory(dir.path() / "real");
     fs::create_directory_symlink(dir.path() / "real", dir.path() / "link");
-    auto folder = create_private_folder(dir.file("link"), "velmar-envcheck-",
-                                        FolderAccess::current_user);
+    auto folder =
+        create_private_folder(dir.file("link"), "velmar-envcheck-", FolderAccess::current_user);
     ASSERT_TRUE(folder.has_value()) << folder.error();
     const fs::path path = folder.value().path();
     EXPECT_EQ(path.parent_path(), fs::canonical(dir.path() / "real"));

@@ -521,7 +521,8 @@ TEST_F(RunnerTest, ARunAsRootKeepsItsFilesWhereNobodyElseCanChangeTheWay) {
     age_entry(user_temp / "velmar-envcheck-1-1.json", std::chrono::hours(2));
     const fs::path user_link = root_.path() / "user-link";
     fs::create_directory_symlink(user_temp, user_link);
-    for (const fs::path& p : {user_temp, user_link}) ASSERT_EQ(::lchown(p.c_str(), kUser, kUser), 0);
+    for (const fs::path& p : {user_temp, user_link})
+        ASSERT_EQ(::lchown(p.c_str(), kUser, kUser), 0);
     // Root's, reached through a link of root's.
     const fs::path root_temp = root_.path() / "root-temp";
     fs::create_directory(root_temp);

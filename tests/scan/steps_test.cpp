@@ -111,9 +111,9 @@ TEST(ResultMessages, PathAndSnippetAreCut) {
               "返回的 JSON 无法解析：" + repeat("[", 200) + "\u2026（JSON 读取器：E）");
     // The reader quotes the value it rejects, however long: its text is cut like the snippet.
     const std::string lead = "expected a list at line 1 column 9, found \"";  // 43 characters
-    EXPECT_EQ(parse_error_message("{}", lead + repeat("\u503C", 100000) + "\""),
-              "返回的 JSON 无法解析：{}（JSON 读取器：" + lead + repeat("\u503C", 157) +
-                  "\u2026）");
+    EXPECT_EQ(
+        parse_error_message("{}", lead + repeat("\u503C", 100000) + "\""),
+        "返回的 JSON 无法解析：{}（JSON 读取器：" + lead + repeat("\u503C", 157) + "\u2026）");
     EXPECT_EQ(parse_error_message("{}", repeat("e", 200)),
               "返回的 JSON 无法解析：{}（JSON 读取器：" + repeat("e", 200) + "）");
 }

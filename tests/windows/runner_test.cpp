@@ -407,10 +407,12 @@ TEST_F(WindowsRunnerTest, AnElevatedRunHandsOnOnlyTheSystemsVariablesAndItsOwnTe
 TEST_F(WindowsRunnerTest, AnElevatedRunKeepsItsFilesInTheWindowsFoldersTempAndSweepsOnlyThere) {
     ASSERT_TRUE(platform::is_admin());  // wine starts every process with the full token
     const fs::path user_temp = root_.path() / "user-temp";
-    const fs::path windows_temp = testing::fs_path(system_folder(GetSystemWindowsDirectoryW)) / "Temp";
+    const fs::path windows_temp =
+        testing::fs_path(system_folder(GetSystemWindowsDirectoryW)) / "Temp";
     fs::create_directories(user_temp);
     const fs::path stale_user = user_temp / "velmar-envcheck-1-1.json";
-    const fs::path stale_own = windows_temp / ("velmar-envcheck-1-" + std::to_string(GetCurrentProcessId()) + ".json");
+    const fs::path stale_own =
+        windows_temp / ("velmar-envcheck-1-" + std::to_string(GetCurrentProcessId()) + ".json");
     for (const fs::path& stale : {stale_user, stale_own}) {
         std::ofstream(stale) << "x";
         fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(2));

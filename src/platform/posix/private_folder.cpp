@@ -75,8 +75,8 @@ Outcome<PrivateFolder> create_private_folder(const std::string& parent, std::str
             ::rmdir(path.c_str());
             return Result::fail(system_error_text(code));
         }
-        return Result::ok(PrivateFolder(std::string(final_path, static_cast<std::size_t>(n)),
-                                        std::move(native)));
+        return Result::ok(
+            PrivateFolder(std::string(final_path, static_cast<std::size_t>(n)), std::move(native)));
     }
     return Result::fail(system_error_text(code));
 }

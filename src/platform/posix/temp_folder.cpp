@@ -67,7 +67,8 @@ Outcome<std::string> protected_temp_folder() {
         return Outcome<std::string>::fail(last_system_error_text());
     // Someone else may have made it first: it counts only as root's alone.
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return Outcome<std::string>::fail(last_system_error_text());
+    if (::lstat(path.c_str(), &st) != 0)
+        return Outcome<std::string>::fail(last_system_error_text());
     if (!S_ISDIR(st.st_mode) || st.st_uid != 0 || (st.st_mode & 077) != 0)
         return Outcome<std::string>::fail(system_error_text(EPERM));
     return Outcome<std::string>::ok(path);

@@ -227,8 +227,8 @@ win32::Handle open_entry(HANDLE folder, const std::wstring& name, ACCESS_MASK ac
     const NTSTATUS status = NtCreateFile(
         &entry, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE | access, &attributes, &io, nullptr, 0,
         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
-        FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr,
-        0);
+        FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT,
+        nullptr, 0);
     if (status < 0) {
         SetLastError(RtlNtStatusToDosError(status));
         return {};
@@ -261,7 +261,8 @@ void empty_folder(HANDLE folder, int depth, DWORD& first_error) {
             note(ERROR_CANT_RESOLVE_FILENAME);
             continue;
         }
-        win32::Handle opened = open_entry(folder, entry.name, listed_folder ? FILE_LIST_DIRECTORY : 0);
+        win32::Handle opened =
+            open_entry(folder, entry.name, listed_folder ? FILE_LIST_DIRECTORY : 0);
         BY_HANDLE_FILE_INFORMATION info;
         if (!opened || !GetFileInformationByHandle(opened.get(), &info)) {
             note(GetLastError());
@@ -287,9 +288,9 @@ Outcome<Done> remove_tree(const std::string& path) {
     // Held without delete sharing while it is emptied, so nobody can move it away meanwhile; a
     // link there is not entered.
     bool is_link = false;
-    win32::Handle folder =
-        open_unfollowed(wide.value(), DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                        FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_FLAG_BACKUP_SEMANTICS, is_link);
+    win32::Handle folder = open_unfollowed(
+        wide.value(), DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_FLAG_BACKUP_SEMANTICS, is_link);
     if (!folder) return last_error<Done>();
     if (is_link) return Outcome<Done>::fail(system_error_text(kLinkRefused));
     BY_HANDLE_FILE_INFORMATION info;
@@ -299,7 +300,8 @@ Outcome<Done> remove_tree(const std::string& path) {
     DWORD first_error = 0;
     empty_folder(folder.get(), 1, first_error);
     if (first_error == 0 && !delete_on_close(folder.get())) first_error = GetLastError();
-    if (first_error != 0) return Outcome<Done>::fail(system_error_text(static_cast<int>(first_error)));
+    if (first_error != 0)
+        return Outcome<Done>::fail(system_error_text(static_cast<int>(first_error)));
     if (!folder.close()) return last_error<Done>();
     return Outcome<Done>::ok({});
 }

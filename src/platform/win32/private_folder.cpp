@@ -64,8 +64,9 @@ bool full_and_nt_paths(const std::wstring& path, std::wstring& full, std::wstrin
 std::optional<std::wstring> final_path(HANDLE handle) {
     std::wstring path(MAX_PATH, L'\0');
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const DWORD n = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
-                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        const DWORD n =
+            GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
+                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
         if (n == 0) return std::nullopt;
         // Too small: the answer is the size needed, terminating NUL included.
         if (n >= path.size()) {
@@ -112,7 +113,7 @@ Outcome<PrivateFolder> create_private_folder(const std::string& parent, std::str
         HANDLE folder = nullptr;
         // Made and opened in one step, so what the handle holds is the folder just made with
         // this descriptor. Without delete sharing nobody can rename or delete it while held.
-        status = NtCreateFile(&folder, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | DELETE | SYNCHRONIZE,
+        status = NtCreateFile(&folder, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
                               &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_CREATE,
                               FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
@@ -124,8 +125,8 @@ Outcome<PrivateFolder> create_private_folder(const std::string& parent, std::str
             const auto path = final_path(folder);
             if (!path) {
                 const std::string error = last_system_error_text();
-                FILE_DISPOSITION_INFO gone{TRUE};
-                SetFileInformationByHandle(folder, FileDispositionInfo, &gone, sizeof gone);
+                native.reset();
+                RemoveDirectoryW((full + name).c_str());
                 return Result::fail(error);
             }
             return Result::ok(PrivateFolder(win32::to_utf8(*path), std::move(native)));
