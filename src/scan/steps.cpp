@@ -42,7 +42,7 @@ const std::vector<std::string> kElevatedVariables = {
     // The machine's shared folders.
     "ProgramData", "ALLUSERSPROFILE", "PUBLIC", "ProgramFiles", "ProgramFiles(x86)", "ProgramW6432",
     "CommonProgramFiles", "CommonProgramFiles(x86)", "CommonProgramW6432", "DriverData",
-    // The processor, the system and its firmware, as the report reads them.
+    // The processor and the system, as the report reads them.
     "PROCESSOR_ARCHITECTURE", "PROCESSOR_IDENTIFIER", "PROCESSOR_LEVEL", "PROCESSOR_REVISION",
     "NUMBER_OF_PROCESSORS", "OS",
     // Where Java lies: the collector refuses it when it is a folder the user can write.
