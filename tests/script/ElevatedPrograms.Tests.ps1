@@ -8,7 +8,7 @@ BeforeAll {
     function Invoke-PlantedRun {
         param([string]$Machine)
         $report = (Invoke-FakeScript -Machine $Machine).Report
-        if ((@($report.meta.warnings) -match '14 s limit').Count -gt 0) {
+        if ((@($report.meta.warnings) -match '14 秒采集时限').Count -gt 0) {
             $report = (Invoke-FakeScript -Machine $Machine).Report
         }
         return $report

@@ -14,7 +14,7 @@ BeforeAll {
         # A run that a busy test machine pushed past the 14 s deadline skipped its programs and
         # look-ups: up to twice more.
         $runs = 1
-        while ($name -ne 'wmi-hang' -and $runs -lt 3 -and (@($report.meta.warnings) -match '14 s limit').Count -gt 0) {
+        while ($name -ne 'wmi-hang' -and $runs -lt 3 -and (@($report.meta.warnings) -match '14 秒采集时限').Count -gt 0) {
             $report = (Invoke-FakeScript -Machine "$PSScriptRoot/../machines/$name.json").Report
             $runs += 1
         }
