@@ -67,6 +67,27 @@ Describe 'Get-FirmwareMode' {
         Get-FirmwareMode | Should -Be $Expected
     }
 
+    # The variable is no part of the environment Windows gives a process; only a user sets it.
+    It 'elevated, skips firmware_type "<EnvValue>" and takes the next source: <Expected>' -TestCases @(
+        @{ EnvValue = 'UEFI'; Key = $false; Loader = 'winload.exe'; Expected = 'Legacy' }
+        @{ EnvValue = 'Legacy'; Key = $true; Loader = 'none'; Expected = 'UEFI' }
+        @{ EnvValue = 'UEFI'; Key = $false; Loader = 'fails'; Expected = $null }
+    ) {
+        $env:firmware_type = $EnvValue
+        $script:KeyPresent = $Key
+        Mock Test-Path { $script:KeyPresent -and $LiteralPath -eq 'HKLM:\SYSTEM\CurrentControlSet\Control\SecureBoot' }
+        switch ($Loader) {
+            'winload.exe' { $script:ToolLines['bcdedit.exe'] = @('identifier              {current}', 'path                    \Windows\system32\winload.exe') }
+            'fails' { $script:FailingTools = @('bcdedit.exe') }
+        }
+        $script:IsAdmin = $true
+        try {
+            Get-FirmwareMode | Should -Be $Expected
+        } finally {
+            $script:IsAdmin = $false
+        }
+    }
+
     It 'asks the System32 bcdedit for the current loader' {
         $env:firmware_type = ''
         $savedRoot = $env:SystemRoot
