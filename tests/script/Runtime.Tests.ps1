@@ -313,6 +313,42 @@ Describe 'safe probing while elevated' {
     }
 }
 
+Describe 'tools found elevated on the PATH Windows records for the user' {
+    BeforeAll {
+        $script:MachineKey = 'HKLM:\SYSTEM\CurrentControlSet\Control\Session Manager\Environment'
+        $script:UserKey = 'HKCU:\Environment'
+    }
+    AfterAll {
+        $script:IsAdmin = $false
+        $script:RecordedPath = $null
+    }
+    BeforeEach {
+        $script:TotalSw = [System.Diagnostics.Stopwatch]::StartNew()
+        $script:RecordedPath = $null
+        $script:IsAdmin = $true
+        # The elevated PowerShell's own PATH finds none of the user's tools.
+        Mock Get-Command { }
+        Mock Get-RegValue { $script:Values[$Path + '|' + $Name] }
+        Mock Test-Path { $script:Present -contains $LiteralPath }
+    }
+
+    It '<Case>' -TestCases @(
+        @{ Case = 'the machine''s Path before the user''s, as Windows joins them'; Values = @{ 'M|Path' = 'C:\WINDOWS\system32;C:\Program Files\nodejs\'; 'U|Path' = 'C:\Users\dev\AppData\Roaming\nvm\v22.12.0' }; Present = @('C:\Users\dev\AppData\Roaming\nvm\v22.12.0\node.exe', 'C:\Program Files\nodejs\node.exe'); Found = 'C:\Program Files\nodejs\node.exe' }
+        @{ Case = 'a variable the process lacks, from the machine''s variables'; Values = @{ 'M|Path' = 'C:\WINDOWS\system32;%NVM_SYMLINK%'; 'M|NVM_SYMLINK' = 'C:\Program Files\nodejs' }; Present = @('C:\Program Files\nodejs\node.exe'); Found = 'C:\Program Files\nodejs\node.exe' }
+        @{ Case = 'the user''s value of a variable before the machine''s'; Values = @{ 'U|Path' = '"%TOOLS%\node"'; 'U|TOOLS' = 'D:\tools'; 'M|TOOLS' = 'C:\tools' }; Present = @('C:\tools\node\node.exe', 'D:\tools\node\node.exe'); Found = 'D:\tools\node\node.exe' }
+        @{ Case = 'a network share or a name no one sets is not looked in'; Values = @{ 'U|Path' = '\\fileserver\tools;%NOWHERE%\bin;.\bin' }; Present = @('\\fileserver\tools\node.exe', '%NOWHERE%\bin\node.exe', '.\bin\node.exe'); Found = $null }
+    ) {
+        $script:Values = @{}
+        foreach ($key in $Values.Keys) {
+            $script:Values[($key -replace '^M\|', ($script:MachineKey + '|') -replace '^U\|', ($script:UserKey + '|'))] = $Values[$key]
+        }
+        $script:Present = $Present
+        Get-CommandSource 'node.exe' | Should -Be $Found
+        $script:IsAdmin = $false
+        Get-CommandSource 'node.exe' | Should -BeNullOrEmpty -Because 'a standard run finds programs on its own PATH only'
+    }
+}
+
 Describe 'tools on the PATH' {
     BeforeEach {
         $script:Runs = @{}
