@@ -80,17 +80,13 @@ function Get-StandInVersion {
     return Get-FileVersionText $Path
 }
 
-# Whether a file is a batch file, which only the command interpreter runs.
+# Whether a file is a batch file, which only the command interpreter runs (by its name alone:
+# the path's text is the machine's and may hold anything).
 function Test-BatchFile {
     param(
         [string]$Path
     )
-    $extension = [System.IO.Path]::GetExtension($Path)
-    if ([string]::IsNullOrEmpty($extension)) {
-        return $false
-    }
-    $lower = $extension.ToLowerInvariant()
-    return ($lower -eq '.cmd' -or $lower -eq '.bat')
+    return ($Path -match '(?i)\.(cmd|bat)$')
 }
 
 # Runs one program hidden, both pipes drained asynchronously, and waits at most TimeoutMs
