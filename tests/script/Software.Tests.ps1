@@ -161,9 +161,11 @@ Describe 'the .NET SDK line of a per-user dotnet' {
             $script:Started.Add($FilePath + ' ' + (@($Arguments) -join ' '))
             [pscustomobject]@{ Output = "8.0.404 [C:\Users\dev\AppData\Local\Microsoft\dotnet\sdk]`r`n9.0.101 [C:\Users\dev\AppData\Local\Microsoft\dotnet\sdk]`r`n"; ExitCode = 0 }
         }
-        Mock Test-Path { $LiteralPath -eq 'C:\Users\dev\AppData\Local\Microsoft\dotnet\sdk' }
+        # 7.0.100 is what an uninstalled SDK left behind: no dotnet.dll, and no SDK to the command.
+        $script:SdkFiles = @('C:\Users\dev\AppData\Local\Microsoft\dotnet\sdk', 'C:\Users\dev\AppData\Local\Microsoft\dotnet\sdk\8.0.404\dotnet.dll', 'C:\Users\dev\AppData\Local\Microsoft\dotnet\sdk\9.0.101\dotnet.dll')
+        Mock Test-Path { $script:SdkFiles -contains $LiteralPath }
         Mock Get-ChildItem {
-            foreach ($name in @('8.0.404', 'NuGetFallbackFolder', '9.0.101')) {
+            foreach ($name in @('7.0.100', '8.0.404', 'NuGetFallbackFolder', '9.0.101')) {
                 [pscustomobject]@{ Name = $name; PSIsContainer = $true }
             }
         } -ParameterFilter { $LiteralPath -eq 'C:\Users\dev\AppData\Local\Microsoft\dotnet\sdk' }

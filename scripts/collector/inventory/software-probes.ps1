@@ -50,7 +50,8 @@ function Get-ServiceKeyNames {
 }
 
 # Installed .NET SDK versions from "dotnet --list-sdks"; for a dotnet that may not be started,
-# from its own "sdk" folder: one SDK per folder named by its version, as the command lists them.
+# from its own "sdk" folder: one SDK per folder named by its version that holds the SDK's
+# dotnet.dll, as the command lists them.
 function Get-DotnetSdkVersions {
     param(
         $DotnetPath
@@ -64,7 +65,10 @@ function Get-DotnetSdkVersions {
         $sdk = $refusedFolder + '\sdk'
         if ((Test-TimeLeft) -and (Test-Path -LiteralPath $sdk -PathType Container)) {
             foreach ($folder in @(Get-ChildItem -LiteralPath $sdk -ErrorAction SilentlyContinue)) {
-                if ($null -ne $folder -and $folder.PSIsContainer -and [string]$folder.Name -match '^\d+\.\d+\.\d+\S*$') {
+                if ($null -eq $folder -or -not $folder.PSIsContainer -or [string]$folder.Name -notmatch '^\d+\.\d+\.\d+\S*$') {
+                    continue
+                }
+                if ((Test-TimeLeft) -and (Test-Path -LiteralPath ($sdk + '\' + [string]$folder.Name + '\dotnet.dll') -PathType Leaf)) {
                     [void]$list.Add([string]$folder.Name)
                 }
             }
