@@ -157,6 +157,24 @@ Describe 'the compat and score sections' {
         @($score.total, $score.level) | Should -Be @(0, 'poor')
     }
 
+    # C: is 63 % free, D: wholly: the note tells which volume was taken as the system's.
+    It 'take the system volume, <Run>, from <Source> while SystemDrive says D:' -TestCases @(
+        @{ Run = 'elevated'; Admin = $true; Source = 'the Windows folder''s drive'; Free = '63%' }
+        @{ Run = 'not elevated'; Admin = $false; Source = 'SystemDrive'; Free = '100%' }
+    ) {
+        $env:SystemDrive = 'D:'
+        $script:SystemFolders = $null
+        Mock Get-SystemFolderPath { @{ System = 'C:\WINDOWS\system32'; SystemX86 = 'C:\WINDOWS\SysWOW64' }[$Folder] }
+        $script:IsAdmin = $Admin
+        try {
+            . $script:ScoreBlock
+        } finally {
+            $script:IsAdmin = $false
+            $script:SystemFolders = $null
+        }
+        $score.parts[2].note | Should -BeExactly ('NVMe · 状态 健康 · 系统盘剩余 ' + $Free)
+    }
+
     It 'find no system volume without SystemDrive' {
         $env:SystemDrive = ''
         . $script:CompatBlock

@@ -48,7 +48,7 @@ Describe 'dev/scan' {
         $report.PSObject.Properties.Name | Should -Be $script:Sections
         # Defender's cmdlet never answers: the security section is cut by the deadline, whether
         # the cmdlet had whole seconds left to wait or was skipped.
-        @($report.meta.warnings | Where-Object { $_ -like '*「安全状态」*the run reached its 14 s limit*' }).Count | Should -Be 1
+        @($report.meta.warnings | Where-Object { $_ -like '*「安全状态」*已达 14 秒采集时限*' }).Count | Should -Be 1
     }
 
     It 'prints a report when PowerShell took 8 s to reach the script''s first line' {

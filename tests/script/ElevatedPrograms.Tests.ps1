@@ -8,7 +8,7 @@ BeforeAll {
     function Invoke-PlantedRun {
         param([string]$Machine)
         $report = (Invoke-FakeScript -Machine $Machine).Report
-        if ((@($report.meta.warnings) -match '14 s limit').Count -gt 0) {
+        if ((@($report.meta.warnings) -match '14 秒采集时限').Count -gt 0) {
             $report = (Invoke-FakeScript -Machine $Machine).Report
         }
         return $report
@@ -60,7 +60,7 @@ Describe 'an elevated run on a machine with planted programs' {
         (Find-Tool $script:Reports['standard'] $Tool).version | Should -Be $Answer
     }
 
-    It 'programs of the system''s own folders still run: WSL, .NET, the boot loader and the power plan' {
+    It 'programs of the system''s own folders still run: WSL, the boot loader and the power plan; .NET''s runtimes are read from its folders when elevated' {
         foreach ($report in @($script:Reports['elevated'], $script:Reports['standard'])) {
             $warnings = @($report.meta.warnings) -join '; '
             $report.runtime.wsl.version | Should -Be '2.3.26.0' -Because "isAdmin $($report.meta.isAdmin), warnings: $warnings"
@@ -69,5 +69,48 @@ Describe 'an elevated run on a machine with planted programs' {
             $report.motherboard.firmwareMode | Should -Be 'UEFI'
             $report.system.powerPlan | Should -Not -BeNullOrEmpty
         }
+    }
+}
+
+# The developer workstation run elevated with every program's answer removed: the fake notes
+# each start it is asked for on standard error and answers none, so the notes list every
+# program the run tried to start.
+Describe 'an elevated scan of the developer workstation with no program answering' {
+    BeforeAll {
+        $machine = New-FakeMachine -Base (Join-Path $PSScriptRoot '../machines/dev-workstation.json') -Data @{ programs = $null }
+        $script:Silent = Invoke-FakeScript -Machine $machine
+        $script:Starts = @(($script:Silent.Stderr -split '\r?\n') | Where-Object { $_ -like 'fake-windows: no program answer for: *' } |
+                ForEach-Object { $_.Substring('fake-windows: no program answer for: '.Length) })
+    }
+
+    It 'starts nothing outside System32' {
+        $script:Silent.Report.meta.isAdmin | Should -BeTrue
+        # The system's own tools were still asked for: the boot loader, the power plan, WSL, netsh.
+        $script:Starts | Should -Not -BeNullOrEmpty
+        foreach ($start in $script:Starts) {
+            $start | Should -Match '^(?i)C:\\WINDOWS\\(system32|SysWOW64)\\[^\\ ]+\.exe( |$)'
+        }
+    }
+
+    It 'still reports <Tool> by its path and file version' -TestCases @(
+        @{ Tool = 'Python'; Path = 'C:\Program Files\Python312\python.exe'; Version = '3.12.8' }
+        @{ Tool = 'Node.js'; Path = 'C:\Program Files\nodejs\node.exe'; Version = '20.18.1' }
+        @{ Tool = 'Java'; Path = 'C:\Program Files\Common Files\Oracle\Java\javapath\java.exe'; Version = '8.0.4310.10' }
+        @{ Tool = 'Git'; Path = 'C:\Program Files\Git\cmd\git.exe'; Version = '2.47.1' }
+        @{ Tool = 'MySQL 8.0'; Path = 'C:\Program Files\MySQL\MySQL Server 8.0\bin\mysqld.exe'; Version = '8.0.40' }
+    ) {
+        $found = Find-Tool $script:Silent.Report $Tool
+        $found.path | Should -Be $Path
+        $found.version | Should -Be $Version
+    }
+
+    It 'reads the SDKs, runtimes and Visual Studio from their own folders and files' {
+        $report = $script:Silent.Report
+        $sdk = Find-Tool $report '.NET SDK'
+        @($sdk.path, $sdk.version) | Should -Be @('C:\Program Files\dotnet', '8.0.404')
+        @($report.runtime.dotnetRuntimes).Count | Should -Be 6
+        $vs = Find-Tool $report 'Visual Studio 2022'
+        @($vs.path, $vs.version) | Should -Be @('C:\Program Files\Microsoft Visual Studio\2022\Community', '17.12.35527.113')
+        (Find-Tool $report 'Docker Desktop').detail | Should -Be '客户端 27.3.1'
     }
 }

@@ -25,8 +25,9 @@ BeforeAll {
             files = [ordered]@{
                 'C:\Program Files\dotnet\shared\Microsoft.NETCore.App\8.0.6' = @{ folder = $true }
                 'C:\WINDOWS\System32\winsqlite3.dll' = @{ version = '3.43.2' }
+                'C:\ProgramData\Tool\state.json' = @{ text = "{`"name`": `"中文`"}`r`nsecond line" }
             }
-            commands = @{ 'git.exe' = 'C:\Program Files\Git\cmd\git.exe' }
+            commands = @{ 'git.exe' = 'C:\Program Files\Git\cmd\git.exe'; 'wsl.exe' = 'C:\WINDOWS\system32\wsl.exe'; 'py.exe' = 'C:\WINDOWS\py.exe' }
             programs = [ordered]@{
                 'git.exe --version' = @{ stdout = "git version 2.45.1.windows.1`n" }
                 'java.exe -version' = @{ stderr = "java version `"17.0.2`"`n"; exitCode = 0 }
@@ -135,6 +136,16 @@ Describe 'registry and files' {
         Test-Path -LiteralPath $PSScriptRoot | Should -BeTrue
     }
 
+    It 'gives a file''s recorded text, its length in UTF-8 bytes, and fails a file without one' {
+        $file = 'C:\ProgramData\Tool\state.json'
+        Get-Content -LiteralPath $file -Raw -Encoding UTF8 | Should -BeExactly "{`"name`": `"中文`"}`r`nsecond line"
+        @(Get-Content -LiteralPath $file) | Should -Be @('{"name": "中文"}', 'second line')
+        (Get-Item -LiteralPath $file).Length | Should -Be 31
+        { Get-Content -LiteralPath 'C:\WINDOWS\System32\winsqlite3.dll' -ErrorAction Stop } | Should -Throw '*denied*'
+        { Get-Content -LiteralPath 'C:\ProgramData\Tool\other.json' -ErrorAction Stop } | Should -Throw '*does not exist*'
+        Get-Content -LiteralPath (Join-Path $PSScriptRoot 'FakeScan.ps1') -TotalCount 1 | Should -BeLike '# Helpers*'
+    }
+
     It 'sets the environment in Windows spelling' {
         $env:SystemRoot | Should -Be 'C:\WINDOWS'
         $env:COMSPEC | Should -Be 'C:\WINDOWS\system32\cmd.exe'
@@ -191,8 +202,11 @@ Describe 'programs' {
         $LASTEXITCODE | Should -Be 3
     }
 
-    It 'finds programs only as the machine has them' {
-        (Get-Command 'git.exe' -ErrorAction SilentlyContinue).Source | Should -Be 'C:\Program Files\Git\cmd\git.exe'
+    # The machine runs elevated: the runner gives that PowerShell only the system's own PATH.
+    It 'finds programs only as the machine has them, elevated only in the system''s folders' {
+        (Get-Command 'wsl.exe' -ErrorAction SilentlyContinue).Source | Should -Be 'C:\WINDOWS\system32\wsl.exe'
+        (Get-Command 'py.exe' -ErrorAction SilentlyContinue).Source | Should -Be 'C:\WINDOWS\py.exe'
+        Get-Command 'git.exe' -ErrorAction SilentlyContinue | Should -BeNullOrEmpty
         Get-Command 'bash' -CommandType Application -ErrorAction SilentlyContinue | Should -BeNullOrEmpty
         (Get-Command 'Get-Date').CommandType | Should -Be 'Cmdlet'
     }

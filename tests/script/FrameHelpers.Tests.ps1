@@ -206,7 +206,7 @@ Describe 'the run deadline' {
         $null = Get-SourceTimeoutMs -LimitMs 1500
         Stop-Timer 'network' (Start-Timer)
         Stop-Timer 'runtime' (Start-Timer)
-        @($script:Warnings) | Should -Be @(((Get-Text 'warnings.sectionFailed') -f '网络', 'the run reached its 14 s limit; sources skipped: 2'))
+        @($script:Warnings) | Should -Be @('采集项「网络」失败：已达 14 秒采集时限，跳过 2 个数据源')
     }
 
     It 'gives a management query the whole seconds that remain at <Elapsed> ms, <Expected> of its <Limit> s' -TestCases @(

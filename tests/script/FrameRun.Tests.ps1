@@ -121,7 +121,7 @@ Describe 'the whole-run deadline' {
         $run.ExitCode | Should -Be 0
         $run.Report.meta.scanMs | Should -BeLessThan 16000
         $run.Report.meta.scanMs | Should -BeGreaterOrEqual 13000
-        $skipped = ($Pack.warnings.sectionFailed -f 'cim', 'the run reached its 14 s limit; sources skipped: ')
-        @($run.Report.meta.warnings | Where-Object { $_.StartsWith($skipped) }).Count | Should -Be 1
+        $skipped = $Pack.warnings.sectionFailed -f 'cim', ($Pack.warnings.deadlineReached -f '*')
+        @($run.Report.meta.warnings | Where-Object { $_ -like $skipped }).Count | Should -Be 1
     }
 }

@@ -14,7 +14,7 @@ BeforeAll {
         # A run that a busy test machine pushed past the 14 s deadline skipped its programs and
         # look-ups: up to twice more.
         $runs = 1
-        while ($name -ne 'wmi-hang' -and $runs -lt 3 -and (@($report.meta.warnings) -match '14 s limit').Count -gt 0) {
+        while ($name -ne 'wmi-hang' -and $runs -lt 3 -and (@($report.meta.warnings) -match '14 秒采集时限').Count -gt 0) {
             $report = (Invoke-FakeScript -Machine "$PSScriptRoot/../machines/$name.json").Report
             $runs += 1
         }
@@ -59,8 +59,9 @@ Describe 'machine <Machine>' -ForEach @(
         @('runtime.dotnetFramework[0].version', '4.8'), @('runtime.dotnetFramework[1].version', '3.5'),
         @('runtime.dotnetRuntimes[3].version', '8.0.11'), @('runtime.vcpp[0].arch', 'x64'), @('runtime.vcpp[1].arch', 'x86'),
         @('runtime.directx.featureLevel', '12_1'), @('runtime.webview2.version', '131.0.2903.112'),
-        @('runtime.java[0].name', 'Java (JDK)'), @('runtime.java[0].version', '17.0.13'), @('runtime.java[1].version', '1.8.0_431'),
-        @('runtime.node.version', '20.18.1'), @('runtime.python.version', '3.12'), @('runtime.git.version', '2.47.1.windows.1'),
+        # elevated: the tools outside System32 are not started; their versions are their files'
+        @('runtime.java[0].name', 'Java (JDK)'), @('runtime.java[0].version', '17.0.13'), @('runtime.java[1].version', '8.0.4310.10'),
+        @('runtime.node.version', '20.18.1'), @('runtime.python.version', '3.12.8'), @('runtime.git.version', '2.47.1'),
         @('runtime.wsl.installed', $true), @('runtime.wsl.version', '2.3.26.0'), @('runtime.powershellVersion', '5.1.19041.5247'),
         @('runtime.software[name=MySQL 8.0].detail', '3306 端口'), @('runtime.software[name=Docker Desktop].running', $true),
         @('runtime.software[name=Visual Studio 2022].category', 'devTool'), @('runtime.software[name=.NET SDK].version', '8.0.404'),

@@ -170,26 +170,27 @@ Describe 'safe probing while elevated' {
     }
     BeforeEach {
         Mock Get-SystemFolderPath { @{ System = 'C:\WINDOWS\system32'; SystemX86 = 'C:\WINDOWS\SysWOW64' }[$Folder] }
-        Mock Get-LocalMachineValue {
-            if ($Path -eq 'SOFTWARE\Microsoft\Windows\CurrentVersion') {
-                @{ 'ProgramFilesDir' = 'C:\Program Files'; 'ProgramFilesDir (x86)' = 'C:\Program Files (x86)'; 'ProgramW6432Dir' = 'C:\Program Files' }[$Name]
-            }
-        }
         # A fresh run clock, so that neither the 6,5 s mark nor the run's deadline has passed.
         $script:TotalSw = [System.Diagnostics.Stopwatch]::StartNew()
         Set-EnvironmentRoots -Planted
-        $script:TrustedFolders = $null
+        $script:SystemFolders = $null
         $script:Started = [System.Collections.Generic.List[string]]::new()
         Mock Start-HiddenProcess { $script:Started.Add($StartInfo.FileName + ' ' + $StartInfo.Arguments); $null }
     }
 
+    # Only Windows' own programs start elevated: a tool in Program Files or the Windows folder
+    # reads the user's configuration as much as one in the user's profile.
     It '<Path> elevated: <Allowed>' -TestCases @(
-        @{ Path = 'C:\Program Files\nodejs\node.exe'; Allowed = $true }
-        @{ Path = 'C:\PROGRAM FILES (X86)\Microsoft Visual Studio\Installer\vswhere.exe'; Allowed = $true }
-        @{ Path = 'C:\Program Files\Common Files\Oracle\Java\javapath\java.exe'; Allowed = $true }
         @{ Path = 'C:\Windows\System32\wsl.exe'; Allowed = $true }
+        @{ Path = 'C:\WINDOWS\SYSTEM32\powercfg.exe'; Allowed = $true }
         @{ Path = 'C:\WINDOWS\SysWOW64\cmd.exe'; Allowed = $true }
-        @{ Path = 'C:\WINDOWS\py.exe'; Allowed = $true }
+        @{ Path = 'C:\Program Files\nodejs\node.exe'; Allowed = $false }
+        @{ Path = 'C:\PROGRAM FILES (X86)\Microsoft Visual Studio\Installer\vswhere.exe'; Allowed = $false }
+        @{ Path = 'C:\Program Files\Common Files\Oracle\Java\javapath\java.exe'; Allowed = $false }
+        @{ Path = 'C:\Program Files\Git\cmd\git.exe'; Allowed = $false }
+        @{ Path = 'C:\Program Files\dotnet\dotnet.exe'; Allowed = $false }
+        @{ Path = 'C:\WINDOWS\py.exe'; Allowed = $false }
+        @{ Path = 'C:\WINDOWS\System32\wbem\WMIC.exe'; Allowed = $false }
         @{ Path = 'C:\Windows\Temp\php.exe'; Allowed = $false }
         @{ Path = 'C:\Windows\Tasks\VBoxManage.exe'; Allowed = $false }
         @{ Path = 'C:\Windows\tracing\node.exe'; Allowed = $false }
@@ -212,20 +213,18 @@ Describe 'safe probing while elevated' {
         foreach ($planted in @($false, $true)) {
             Set-EnvironmentRoots -Planted:$planted
             $script:IsAdmin = $true
-            Test-ProbeAllowed $Path | Should -Be $Allowed -Because "the environment's roots are planted: $planted"
+            Test-ProgramAllowed $Path | Should -Be $Allowed -Because "the environment's roots are planted: $planted"
             $script:IsAdmin = $false
-            Test-ProbeAllowed $Path | Should -BeTrue
+            Test-ProgramAllowed $Path | Should -BeTrue
         }
     }
 
     It 'without the system''s folders nothing is allowed, whatever the environment says' {
         Mock Get-SystemFolderPath { '' }
-        Mock Get-LocalMachineValue { $null }
-        $script:TrustedFolders = $null
+        $script:SystemFolders = $null
         Set-EnvironmentRoots
         $script:IsAdmin = $true
-        Test-ProbeAllowed 'C:\WINDOWS\system32\wsl.exe' | Should -BeFalse
-        Test-ProbeAllowed 'C:\Program Files\nodejs\node.exe' | Should -BeFalse
+        Test-ProgramAllowed 'C:\WINDOWS\system32\wsl.exe' | Should -BeFalse
     }
 
     It 'elevated, <Name> is not started; a standard run starts <Started>' -TestCases @(
@@ -233,6 +232,9 @@ Describe 'safe probing while elevated' {
         @{ Name = 'a batch file through a ComSpec the user set'; Call = { Invoke-CommandText 'C:\Program Files\Tool\tool.cmd' @('--version') }; ComSpec = 'C:\Users\dev\AppData\Local\Temp\cmd.exe'; Started = 'C:\Users\dev\AppData\Local\Temp\cmd.exe /d /c ""C:\Program Files\Tool\tool.cmd" --version"' }
         @{ Name = 'a batch file in Windows\Temp'; Call = { Invoke-CommandText 'C:\Windows\Temp\tool.cmd' @('--version') }; ComSpec = 'C:\WINDOWS\system32\cmd.exe'; Started = 'C:\WINDOWS\system32\cmd.exe /d /c ""C:\Windows\Temp\tool.cmd" --version"' }
         @{ Name = 'a tool in Windows\Temp'; Call = { Invoke-ToolCommand 'C:\Windows\Temp\node.exe' @('-v') }; ComSpec = 'C:\WINDOWS\system32\cmd.exe'; Started = 'C:\Windows\Temp\node.exe -v' }
+        @{ Name = 'a tool in Program Files'; Call = { Invoke-ToolCommand 'C:\Program Files\Git\cmd\git.exe' @('--version') }; ComSpec = 'C:\WINDOWS\system32\cmd.exe'; Started = 'C:\Program Files\Git\cmd\git.exe --version' }
+        @{ Name = 'the launcher in the Windows folder'; Call = { Invoke-ToolCommand 'C:\WINDOWS\py.exe' @('-0p') }; ComSpec = 'C:\WINDOWS\system32\cmd.exe'; Started = 'C:\WINDOWS\py.exe -0p' }
+        @{ Name = 'a batch file run as a tool (never without /d)'; Call = { Invoke-ToolCommand 'C:\Program Files\Tool\tool.cmd' @('--version') }; ComSpec = 'C:\WINDOWS\system32\cmd.exe'; Started = 'C:\WINDOWS\system32\cmd.exe /d /c ""C:\Program Files\Tool\tool.cmd" --version"' }
     ) {
         $env:ComSpec = $ComSpec
         $script:IsAdmin = $true
@@ -243,27 +245,32 @@ Describe 'safe probing while elevated' {
         @($script:Started) | Should -Be @($Started)
     }
 
-    It 'elevated, a batch file in Program Files runs through the System32 interpreter' {
+    It 'elevated, a batch file in System32 runs through the System32 interpreter, with /d' {
         $env:ComSpec = 'C:\WINDOWS\system32\cmd.exe'
         $script:IsAdmin = $true
-        $answer = Invoke-CommandText 'C:\Program Files\Tool\tool.cmd' @('--version')
-        @($script:Started) | Should -Be @('C:\WINDOWS\system32\cmd.exe /d /c ""C:\Program Files\Tool\tool.cmd" --version"')
+        $answer = Invoke-CommandText 'C:\WINDOWS\system32\tool.cmd' @('--version')
+        @($script:Started) | Should -Be @('C:\WINDOWS\system32\cmd.exe /d /c ""C:\WINDOWS\system32\tool.cmd" --version"')
     }
 
-    It 'elevated, nginx under C:\nginx is not started; its file version stands in' {
+    It 'elevated, <Path> is not started; its file version stands in, never for a started one' -TestCases @(
+        @{ Path = 'C:\nginx\nginx.exe' }
+        @{ Path = 'C:\Program Files\nginx\nginx.exe' }
+    ) {
+        Mock Get-FileVersionText { '1.26.2' }
         $script:IsAdmin = $true
-        Mock Invoke-CommandText { 'nginx version: nginx/1.26.2' }
-        Mock Get-FileVersionText { $null }
-        Get-ProbedVersion 'C:\nginx\nginx.exe' @('-v') 'nginx/(\d+\.\d+\.\d+)' | Should -BeNullOrEmpty
-        Should -Invoke Invoke-CommandText -Times 0 -Exactly
+        Get-ProbedVersion $Path @('-v') 'nginx/(\d+\.\d+\.\d+)' | Should -Be '1.26.2'
+        $script:Started.Count | Should -Be 0
+        # Started, it answers nothing here: no file version stands in for its command.
         $script:IsAdmin = $false
-        Get-ProbedVersion 'C:\nginx\nginx.exe' @('-v') 'nginx/(\d+\.\d+\.\d+)' | Should -Be '1.26.2'
+        Get-ProbedVersion $Path @('-v') 'nginx/(\d+\.\d+\.\d+)' | Should -BeNullOrEmpty
+        $script:Started.Count | Should -Be 1
     }
 
     It 'elevated, Python from <Case> is reported by path and file version without being run' -TestCases @(
         @{ Case = 'a user-installed python.exe'; Paths = @{ 'python.exe' = 'C:\Users\dev\AppData\Local\Programs\Python\Python312\python.exe' }; Versions = @{ 'C:\Users\dev\AppData\Local\Programs\Python\Python312\python.exe' = '3.12.7' }; Shown = 'C:\Users\dev\AppData\Local\Programs\Python\Python312\python.exe'; ShownVersion = '3.12.7' }
         @{ Case = 'a per-user launcher alone'; Paths = @{ 'py.exe' = 'C:\Users\dev\AppData\Local\Programs\Python\Launcher\py.exe' }; Versions = @{ 'C:\Users\dev\AppData\Local\Programs\Python\Launcher\py.exe' = '3.12.7150.1013' }; Shown = 'C:\Users\dev\AppData\Local\Programs\Python\Launcher\py.exe'; ShownVersion = '3.12.7150.1013' }
         @{ Case = 'a per-user launcher beside the Store alias'; Paths = @{ 'py.exe' = 'C:\Users\dev\AppData\Local\Programs\Python\Launcher\py.exe'; 'python.exe' = 'C:\Users\dev\AppData\Local\Microsoft\WindowsApps\python.exe' }; Versions = @{ 'C:\Users\dev\AppData\Local\Programs\Python\Launcher\py.exe' = '3.12.7150.1013' }; Shown = 'C:\Users\dev\AppData\Local\Programs\Python\Launcher\py.exe'; ShownVersion = '3.12.7150.1013' }
+        @{ Case = 'the Windows folder''s launcher and python.exe in Program Files'; Paths = @{ 'py.exe' = 'C:\WINDOWS\py.exe'; 'python.exe' = 'C:\Program Files\Python312\python.exe' }; Versions = @{ 'C:\Program Files\Python312\python.exe' = '3.12.8'; 'C:\WINDOWS\py.exe' = '3.12.8' }; Shown = 'C:\Program Files\Python312\python.exe'; ShownVersion = '3.12.8' }
         @{ Case = 'the Store alias alone (no Python)'; Paths = @{ 'python.exe' = 'C:\Users\dev\AppData\Local\Microsoft\WindowsApps\python.exe' }; Versions = @{}; Shown = $null; ShownVersion = $null }
     ) {
         $script:IsAdmin = $true
@@ -275,11 +282,14 @@ Describe 'safe probing while elevated' {
         $script:Started.Count | Should -Be 0
     }
 
-    It 'elevated, a per-user dotnet is not started; its own folders name its runtimes' {
-        $dotnet = 'C:\Users\dev\AppData\Local\Microsoft\dotnet\dotnet.exe'
+    It 'elevated, a dotnet in <Folder> is not started; its own folders name its runtimes' -TestCases @(
+        @{ Folder = 'C:\Users\dev\AppData\Local\Microsoft\dotnet' }
+        @{ Folder = 'C:\Program Files\dotnet' }
+    ) {
+        $dotnet = $Folder + '\dotnet.exe'
         $script:Warnings.Clear()
         $script:IsAdmin = $true
-        Mock Get-SharedRuntimes { $list = [System.Collections.Generic.List[object]]::new(); if ($Shared -eq 'C:\Users\dev\AppData\Local\Microsoft\dotnet\shared') { $list.Add((New-DotnetRuntime 'Microsoft.NETCore.App' '9.0.0')) }; , $list }
+        Mock Get-SharedRuntimes { $list = [System.Collections.Generic.List[object]]::new(); if ($Shared -eq ($Folder + '\shared')) { $list.Add((New-DotnetRuntime 'Microsoft.NETCore.App' '9.0.0')) }; , $list }
         $runtimes = Get-DotnetRuntimes $dotnet
         @($runtimes | ForEach-Object { $_.name + ' ' + $_.version }) | Should -Be @('Microsoft.NETCore.App 9.0.0')
         $script:Started.Count | Should -Be 0
@@ -287,7 +297,7 @@ Describe 'safe probing while elevated' {
         # A dotnet that is started and answers nothing still falls back to the machine's folder.
         $script:IsAdmin = $false
         $runtimes = Get-DotnetRuntimes $dotnet
-        Should -Invoke Get-SharedRuntimes -Times 1 -Exactly -ParameterFilter { $Shared -eq 'C:\Program Files\dotnet\shared' }
+        Should -Invoke Get-SharedRuntimes -Times 1 -ParameterFilter { $Shared -eq 'C:\Program Files\dotnet\shared' }
         $script:Warnings.Count | Should -Be 1
     }
 
@@ -300,6 +310,42 @@ Describe 'safe probing while elevated' {
         $wsl.version | Should -Be '2.3.26.0'
         $wsl.installed | Should -BeTrue
         $script:Started.Count | Should -Be 0
+    }
+}
+
+Describe 'tools found elevated on the PATH Windows records for the user' {
+    BeforeAll {
+        $script:MachineKey = 'HKLM:\SYSTEM\CurrentControlSet\Control\Session Manager\Environment'
+        $script:UserKey = 'HKCU:\Environment'
+    }
+    AfterAll {
+        $script:IsAdmin = $false
+        $script:RecordedPath = $null
+    }
+    BeforeEach {
+        $script:TotalSw = [System.Diagnostics.Stopwatch]::StartNew()
+        $script:RecordedPath = $null
+        $script:IsAdmin = $true
+        # The elevated PowerShell's own PATH finds none of the user's tools.
+        Mock Get-Command { }
+        Mock Get-RegValue { $script:Values[$Path + '|' + $Name] }
+        Mock Test-Path { $script:Present -contains $LiteralPath }
+    }
+
+    It '<Case>' -TestCases @(
+        @{ Case = 'the machine''s Path before the user''s, as Windows joins them'; Values = @{ 'M|Path' = 'C:\WINDOWS\system32;C:\Program Files\nodejs\'; 'U|Path' = 'C:\Users\dev\AppData\Roaming\nvm\v22.12.0' }; Present = @('C:\Users\dev\AppData\Roaming\nvm\v22.12.0\node.exe', 'C:\Program Files\nodejs\node.exe'); Found = 'C:\Program Files\nodejs\node.exe' }
+        @{ Case = 'a variable the process lacks, from the machine''s variables'; Values = @{ 'M|Path' = 'C:\WINDOWS\system32;%NVM_SYMLINK%'; 'M|NVM_SYMLINK' = 'C:\Program Files\nodejs' }; Present = @('C:\Program Files\nodejs\node.exe'); Found = 'C:\Program Files\nodejs\node.exe' }
+        @{ Case = 'the user''s value of a variable before the machine''s'; Values = @{ 'U|Path' = '"%TOOLS%\node"'; 'U|TOOLS' = 'D:\tools'; 'M|TOOLS' = 'C:\tools' }; Present = @('C:\tools\node\node.exe', 'D:\tools\node\node.exe'); Found = 'D:\tools\node\node.exe' }
+        @{ Case = 'a network share or a name no one sets is not looked in'; Values = @{ 'U|Path' = '\\fileserver\tools;%NOWHERE%\bin;.\bin' }; Present = @('\\fileserver\tools\node.exe', '%NOWHERE%\bin\node.exe', '.\bin\node.exe'); Found = $null }
+    ) {
+        $script:Values = @{}
+        foreach ($key in $Values.Keys) {
+            $script:Values[($key -replace '^M\|', ($script:MachineKey + '|') -replace '^U\|', ($script:UserKey + '|'))] = $Values[$key]
+        }
+        $script:Present = $Present
+        Get-CommandSource 'node.exe' | Should -Be $Found
+        $script:IsAdmin = $false
+        Get-CommandSource 'node.exe' | Should -BeNullOrEmpty -Because 'a standard run finds programs on its own PATH only'
     }
 }
 

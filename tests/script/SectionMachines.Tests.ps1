@@ -207,7 +207,7 @@ Describe 'a management service that hangs' {
         @($report.gpus).Count | Should -Be 0
         @($report.displays).Count | Should -Be 1
         @($report.meta.warnings) | Should -Contain $script:Pack.warnings.cpuFallback
-        $skipped = $script:Pack.warnings.sectionFailed -f $script:Pack.sections.security, 'the run reached its 14 s limit; sources skipped: '
-        @($report.meta.warnings | Where-Object { $_.StartsWith($skipped) }).Count | Should -Be 1
+        $skipped = $script:Pack.warnings.sectionFailed -f $script:Pack.sections.security, ($script:Pack.warnings.deadlineReached -f '*')
+        @($report.meta.warnings | Where-Object { $_ -like $skipped }).Count | Should -Be 1
     }
 }

@@ -148,6 +148,46 @@ Describe 'Register-Software' {
     }
 }
 
+Describe 'the .NET SDK line of a per-user dotnet' {
+    BeforeEach {
+        $script:SystemFolders = $null
+        $script:Dotnet = 'C:\Users\dev\AppData\Local\Microsoft\dotnet\dotnet.exe'
+        $script:Started = [System.Collections.Generic.List[string]]::new()
+        Mock Get-SystemFolderPath { @{ System = 'C:\WINDOWS\system32'; SystemX86 = 'C:\WINDOWS\SysWOW64' }[$Folder] }
+        Mock Get-ProcessNameSnapshot { , [System.Collections.Generic.List[string]]::new() }
+        Mock Find-FirstCommandPath { $null }
+        Mock Start-HiddenProcess { $script:Started.Add($StartInfo.FileName + ' ' + $StartInfo.Arguments); $null }
+        Mock Invoke-ToolCommand {
+            $script:Started.Add($FilePath + ' ' + (@($Arguments) -join ' '))
+            [pscustomobject]@{ Output = "8.0.404 [C:\Users\dev\AppData\Local\Microsoft\dotnet\sdk]`r`n9.0.101 [C:\Users\dev\AppData\Local\Microsoft\dotnet\sdk]`r`n"; ExitCode = 0 }
+        }
+        # 7.0.100 is what an uninstalled SDK left behind: no dotnet.dll, and no SDK to the command.
+        $script:SdkFiles = @('C:\Users\dev\AppData\Local\Microsoft\dotnet\sdk', 'C:\Users\dev\AppData\Local\Microsoft\dotnet\sdk\8.0.404\dotnet.dll', 'C:\Users\dev\AppData\Local\Microsoft\dotnet\sdk\9.0.101\dotnet.dll')
+        Mock Test-Path { $script:SdkFiles -contains $LiteralPath }
+        Mock Get-ChildItem {
+            foreach ($name in @('7.0.100', '8.0.404', 'NuGetFallbackFolder', '9.0.101')) {
+                [pscustomobject]@{ Name = $name; PSIsContainer = $true }
+            }
+        } -ParameterFilter { $LiteralPath -eq 'C:\Users\dev\AppData\Local\Microsoft\dotnet\sdk' }
+    }
+    AfterAll {
+        $script:IsAdmin = $false
+        $script:SystemFolders = $null
+    }
+
+    It 'names the folder of the dotnet found, in a <Run> run (<Source>)' -TestCases @(
+        @{ Run = 'standard'; Admin = $false; Source = 'its list command'; Started = @('C:\Users\dev\AppData\Local\Microsoft\dotnet\dotnet.exe --list-sdks') }
+        @{ Run = 'elevated'; Admin = $true; Source = 'its own sdk folder'; Started = @() }
+    ) {
+        $script:IsAdmin = $Admin
+        $sdk = @(Find-InstalledSoftware @() @() $script:Dotnet) | Where-Object { $_.name -eq '.NET SDK' }
+        $sdk.path | Should -Be 'C:\Users\dev\AppData\Local\Microsoft\dotnet'
+        $sdk.version | Should -Be '9.0.101'
+        $sdk.detail | Should -Be ((Get-Text 'software.details.sdkCount') -f '2', '8.0.404, 9.0.101')
+        @($script:Started) | Should -Be $Started
+    }
+}
+
 Describe 'Find-InstalledSoftware' {
     BeforeEach {
         $script:IsAdmin = $false
@@ -251,7 +291,9 @@ Describe 'Find-InstalledSoftware' {
         @{ Case = 'docker.exe silent: no detail'; Running = @(); Outputs = @{}; Detail = $null }
         @{ Case = 'elevated, a client that may not be started: its file version, nothing run'; Running = @('com.docker.backend'); Outputs = @{ 'docker.exe version --format {{.Server.Version}}' = '27.3.1'; 'docker.exe --version' = 'Docker version 27.3.1, build ce12230' }; Refused = $true; Detail = '客户端 27.2.0' }
     ) {
-        Mock Test-ProbeAllowed { -not $Refused }
+        # A program the rule refuses answers nothing through the program helpers.
+        Mock Test-ProgramAllowed { -not $Refused }
+        Mock Invoke-CommandText { if (-not $Refused) { $script:Outputs[(Split-Path -Leaf ($FilePath -replace '\\', '/')) + ' ' + (@($Arguments) -join ' ')] } }
         Mock Get-FileVersionText { '27.2.0' }
         $script:RunningNames = $Running
         $script:Outputs = $Outputs
@@ -260,11 +302,8 @@ Describe 'Find-InstalledSoftware' {
         $docker = (Find-InstalledSoftware $entries @() $null)[0]
         $docker.detail | Should -Be $Detail
         $engineCalls = 0
-        if ($Running.Count -gt 0 -and -not $Refused) { $engineCalls = 1 }
+        if ($Running.Count -gt 0) { $engineCalls = 1 }
         Should -Invoke Invoke-CommandText -Times $engineCalls -Exactly -ParameterFilter { $Arguments -contains '{{.Server.Version}}' }
-        if ($Refused) {
-            Should -Invoke Invoke-CommandText -Times 0 -Exactly
-        }
     }
 
     It 'orders by category, then by name' {

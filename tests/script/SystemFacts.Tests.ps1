@@ -46,14 +46,19 @@ Describe 'Get-FirmwareMode' {
         $env:firmware_type = $script:savedFirmwareType
     }
 
-    It 'gives <Expected> for firmware_type "<EnvValue>", SecureBoot key <Key>, bcdedit <Loader>' -TestCases @(
-        @{ EnvValue = 'UEFI'; Key = $false; Loader = 'none'; Expected = 'UEFI' }
-        @{ EnvValue = 'Legacy'; Key = $true; Loader = 'none'; Expected = 'Legacy' }
-        @{ EnvValue = ''; Key = $true; Loader = 'winload.exe'; Expected = 'UEFI' }
-        @{ EnvValue = ''; Key = $false; Loader = 'winload.efi'; Expected = 'UEFI' }
-        @{ EnvValue = ''; Key = $false; Loader = 'winload.exe'; Expected = 'Legacy' }
-        @{ EnvValue = ''; Key = $false; Loader = 'denied'; Expected = $null }
-        @{ EnvValue = ''; Key = $false; Loader = 'fails'; Expected = $null }
+    # Elevated, the variable is skipped: it is no part of the environment Windows gives a
+    # process, only a user sets it.
+    It 'gives <Expected> for firmware_type "<EnvValue>", SecureBoot key <Key>, bcdedit <Loader>, elevated <Admin>' -TestCases @(
+        @{ EnvValue = 'UEFI'; Key = $false; Loader = 'none'; Admin = $false; Expected = 'UEFI' }
+        @{ EnvValue = 'Legacy'; Key = $true; Loader = 'none'; Admin = $false; Expected = 'Legacy' }
+        @{ EnvValue = ''; Key = $true; Loader = 'winload.exe'; Admin = $false; Expected = 'UEFI' }
+        @{ EnvValue = ''; Key = $false; Loader = 'winload.efi'; Admin = $false; Expected = 'UEFI' }
+        @{ EnvValue = ''; Key = $false; Loader = 'winload.exe'; Admin = $false; Expected = 'Legacy' }
+        @{ EnvValue = ''; Key = $false; Loader = 'denied'; Admin = $false; Expected = $null }
+        @{ EnvValue = ''; Key = $false; Loader = 'fails'; Admin = $false; Expected = $null }
+        @{ EnvValue = 'UEFI'; Key = $false; Loader = 'winload.exe'; Admin = $true; Expected = 'Legacy' }
+        @{ EnvValue = 'Legacy'; Key = $true; Loader = 'none'; Admin = $true; Expected = 'UEFI' }
+        @{ EnvValue = 'UEFI'; Key = $false; Loader = 'fails'; Admin = $true; Expected = $null }
     ) {
         $env:firmware_type = $EnvValue
         $script:KeyPresent = $Key
@@ -64,7 +69,12 @@ Describe 'Get-FirmwareMode' {
             'denied' { $script:ToolLines['bcdedit.exe'] = @('The boot configuration data store could not be opened.', 'Access is denied.') }
             'fails' { $script:FailingTools = @('bcdedit.exe') }
         }
-        Get-FirmwareMode | Should -Be $Expected
+        $script:IsAdmin = $Admin
+        try {
+            Get-FirmwareMode | Should -Be $Expected
+        } finally {
+            $script:IsAdmin = $false
+        }
     }
 
     It 'asks the System32 bcdedit for the current loader' {

@@ -11,14 +11,14 @@ const GROUPS = [
   ['labels', 'texts', 22],
   ['fmt', 'texts', 43],
   ['sections', 'texts', 12],
-  ['warnings', 'texts', 26],
+  ['warnings', 'texts', 27],
   ['elevationGains', 'list', 5],
   ['compat', 'objects', 17, 105],
   ['software', 'objects', 3, 16],
   ['score', 'objects', 1, 6],
 ];
-const TOTAL_KEYS = 245;
-const TOTAL_TEXTS = 249;
+const TOTAL_KEYS = 246;
+const TOTAL_TEXTS = 250;
 const SECTION_NAMES_WITHOUT_LABEL = new Set(['cim']);
 
 function leaves(value, prefix, out) {

@@ -304,7 +304,7 @@ namespace VelmarFakeWindows
 
         static PSObject NewFile(string path, bool folder, bool listed)
         {
-            return NewObject("Path", path, "Folder", folder, "Version", null, "ProductVersion", null, "Length", null, "Listed", listed);
+            return NewObject("Path", path, "Folder", folder, "Version", null, "ProductVersion", null, "Length", null, "Text", null, "Listed", listed);
         }
 
         static PSObject ImpliedFolder(string path)
@@ -490,7 +490,7 @@ namespace VelmarFakeWindows
             return keys;
         }
 
-        // "files": path -> {"exists", "folder", "version", "productVersion", "length"}, and the
+        // "files": path -> {"exists", "folder", "version", "productVersion", "length", "text"}, and the
         // full paths of "commands"; 'C:\' always; parents exist.
         public static OrderedDictionary ReadFiles(object node, IDictionary commands, string file)
         {
@@ -513,7 +513,12 @@ namespace VelmarFakeWindows
                     else if (Is(part.Name, "version")) SetProperty(entry, "Version", Text(part.Value));
                     else if (Is(part.Name, "productVersion")) SetProperty(entry, "ProductVersion", Text(part.Value));
                     else if (Is(part.Name, "length")) SetProperty(entry, "Length", Cast<long>(part.Value));
-                    else throw Fail(file, where + "." + part.Name, "unknown key; a file has \"exists\", \"folder\", \"version\", \"productVersion\", \"length\"");
+                    else if (Is(part.Name, "text")) SetProperty(entry, "Text", Text(part.Value));
+                    else throw Fail(file, where + "." + part.Name, "unknown key; a file has \"exists\", \"folder\", \"version\", \"productVersion\", \"length\", \"text\"");
+                }
+                if (Property(entry, "Length") == null && Property(entry, "Text") != null)
+                {
+                    SetProperty(entry, "Length", (long)Encoding.UTF8.GetByteCount((string)Property(entry, "Text")));
                 }
                 if (Property(entry, "ProductVersion") == null)
                 {

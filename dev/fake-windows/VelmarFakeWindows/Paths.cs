@@ -384,6 +384,25 @@ namespace VelmarFakeWindows
             return items;
         }
 
+        // A file's recorded text, or null and the error written (no such file, a folder, or a
+        // file recorded without its text, which reads as one nobody may open).
+        public static string GetContent(PSCmdlet cmdlet, PSObject machine, string path)
+        {
+            PSObject entry = Find(machine, path);
+            if (entry == null || IsContainer(entry))
+            {
+                cmdlet.WriteError(NotFound(path));
+                return null;
+            }
+            string text = Property(entry, "Text") as string;
+            if (text == null)
+            {
+                UnauthorizedAccessException exception = new UnauthorizedAccessException("Access to the path '" + path + "' is denied.");
+                cmdlet.WriteError(new ErrorRecord(exception, "GetContentReaderUnauthorizedAccessError", ErrorCategory.PermissionDenied, path));
+            }
+            return text;
+        }
+
         // As `$patterns | Where-Object { $leaf -like $_ }` taken as true or false.
         static bool AnyLike(string leaf, string[] patterns)
         {

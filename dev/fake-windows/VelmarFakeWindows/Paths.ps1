@@ -152,6 +152,46 @@ function Get-Item {
     }
 }
 
+# A file's "text" from the machine file: whole with -Raw, else as lines (the encoding is the
+# caller's business: the text is what the file holds once decoded).
+function Get-Content {
+    [CmdletBinding(DefaultParameterSetName = 'Path')]
+    param(
+        [Parameter(Position = 0, ParameterSetName = 'Path', Mandatory = $true, ValueFromPipelineByPropertyName = $true)]
+        [string[]]$Path,
+        [Parameter(ParameterSetName = 'LiteralPath', Mandatory = $true, ValueFromPipelineByPropertyName = $true)]
+        [Alias('PSPath', 'LP')]
+        [string[]]$LiteralPath,
+        [switch]$Raw,
+        $Encoding,
+        [long]$TotalCount = -1,
+        [int]$Tail = -1,
+        [long]$ReadCount = 1,
+        [string]$Delimiter,
+        [switch]$AsByteStream
+    )
+    process {
+        $literal = $PSBoundParameters.ContainsKey('LiteralPath')
+        $paths = @($Path)
+        if ($literal) { $paths = @($LiteralPath) }
+        foreach ($one in $paths) {
+            if (-not [VelmarFakeWindows.PathItems]::IsWindowsPath($one)) {
+                Invoke-RealCmdlet 'Get-Content' $PSBoundParameters $one $literal
+                continue
+            }
+            $text = Invoke-CompiledRead { [VelmarFakeWindows.PathItems]::GetContent($PSCmdlet, (Get-FakeMachine), $one) }
+            if ($null -eq $text) {
+                continue
+            }
+            if ($Raw) {
+                $text
+            } else {
+                Split-OutputLines $text
+            }
+        }
+    }
+}
+
 function Get-ChildItem {
     [CmdletBinding(DefaultParameterSetName = 'Items')]
     param(

@@ -74,7 +74,7 @@ Register-CachedAddType
 
 Export-ModuleMember -Function @(
     'Get-CimInstance',
-    'Get-ItemProperty', 'Get-ItemPropertyValue', 'Test-Path', 'Get-Item', 'Get-ChildItem', 'Join-Path', 'Split-Path',
+    'Get-ItemProperty', 'Get-ItemPropertyValue', 'Test-Path', 'Get-Item', 'Get-ChildItem', 'Get-Content', 'Join-Path', 'Split-Path',
     'Get-Command', 'Get-Process', 'Confirm-SecureBootUEFI', 'Get-MpComputerStatus', 'Get-TimeZone',
     'Test-ProcessElevated', 'Start-HiddenProcess', 'Get-ProcessStartTime', 'Get-OsVersion', 'Get-PowerShellVersion', 'ConvertFrom-DmtfDateTime',
     'Get-LocalMachineSubKeyNames', 'Get-LocalMachineValue', 'Send-EchoProbe', 'Test-TcpProbe', 'Test-DnsProbe',

@@ -326,7 +326,7 @@ function Stop-Timer {
             Add-Warn ((Get-Text 'warnings.sectionSlow') -f (Get-SectionLabel $Name), [string]$elapsedMs)
         }
         if ($script:SkippedSources -gt 0) {
-            Add-SectionFailure $Name ('the run reached its 14 s limit; sources skipped: ' + [string]$script:SkippedSources)
+            Add-SectionFailure $Name ((Get-Text 'warnings.deadlineReached') -f [string]$script:SkippedSources)
             $script:SkippedSources = 0
         }
     } catch {

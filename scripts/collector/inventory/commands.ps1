@@ -1,95 +1,4 @@
 #region command helpers
-# Whether a path is a full local path in its plain long form: a drive letter, then names with
-# no "." or "..", no 8.3 short form (PROGRA~1), no trailing dot or blank and no stream or
-# wildcard character. Any other form (also \\?\ and UNC) may name another file than it seems to.
-function Test-PlainLocalPath {
-    param(
-        [string]$Path
-    )
-    if ($Path -notmatch '^[A-Za-z]:\\[^\\]') {
-        return $false
-    }
-    foreach ($name in $Path.Substring(3).Split('\')) {
-        if ($name.Length -eq 0 -or $name -match '[\x00-\x1f/:*?"<>|]|~\d|[. ]$') {
-            return $false
-        }
-    }
-    return $true
-}
-
-# The folders an elevated run starts programs from, as the system names them: System32, its
-# 32-bit twin and the Windows folder above them hold programs directly (below them lie
-# folders any user can write, such as Temp, Tasks and spool\drivers\color); the Program Files
-# folders of the machine's registry hold them at any depth. Read once a run.
-$script:TrustedFolders = $null
-function Get-TrustedProgramFolders {
-    if ($null -ne $script:TrustedFolders) {
-        return $script:TrustedFolders
-    }
-    $direct = New-Object 'System.Collections.Generic.List[string]'
-    $trees = New-Object 'System.Collections.Generic.List[string]'
-    foreach ($name in @('System', 'SystemX86')) {
-        $folder = ''
-        try {
-            $folder = ([string](Get-SystemFolderPath -Folder $name)).TrimEnd('\')
-        } catch {
-            $folder = ''
-        }
-        if (Test-PlainLocalPath $folder) {
-            [void]$direct.Add($folder)
-            $windows = $folder.Substring(0, $folder.LastIndexOf('\'))
-            if (Test-PlainLocalPath $windows) {
-                [void]$direct.Add($windows)
-            }
-        }
-    }
-    foreach ($name in @('ProgramFilesDir', 'ProgramFilesDir (x86)', 'ProgramFilesDir (Arm)', 'ProgramW6432Dir')) {
-        $folder = ''
-        try {
-            $folder = ([string](Get-LocalMachineValue -Path 'SOFTWARE\Microsoft\Windows\CurrentVersion' -Name $name)).TrimEnd('\')
-        } catch {
-            $folder = ''
-        }
-        if (Test-PlainLocalPath $folder) {
-            [void]$trees.Add($folder)
-        }
-    }
-    $script:TrustedFolders = [pscustomobject]@{
-        Direct = $direct
-        Trees = $trees
-    }
-    return $script:TrustedFolders
-}
-
-# Elevated runs start no program from a folder that a standard user can create or write: only
-# from the folders the system names as its own (Get-TrustedProgramFolders), never from roots
-# the environment gives, since the signed-in user sets that.
-function Test-ProbeAllowed {
-    param(
-        $Path
-    )
-    if (-not $script:IsAdmin) {
-        return $true
-    }
-    $text = [string]$Path
-    if (-not (Test-PlainLocalPath $text)) {
-        return $false
-    }
-    $folders = Get-TrustedProgramFolders
-    $parent = $text.Substring(0, $text.LastIndexOf('\'))
-    foreach ($folder in $folders.Direct) {
-        if ([string]::Equals($parent, $folder, [System.StringComparison]::OrdinalIgnoreCase)) {
-            return $true
-        }
-    }
-    foreach ($folder in $folders.Trees) {
-        if ($text.StartsWith($folder + '\', [System.StringComparison]::OrdinalIgnoreCase)) {
-            return $true
-        }
-    }
-    return $false
-}
-
 function Find-FirstCommandPath {
     param(
         $Names,
@@ -119,7 +28,9 @@ function Find-FirstCommandPath {
     return $null
 }
 
-# The path of a program found on the PATH, or null.
+# The path of a program found on the PATH, or null. Elevated, PowerShell's own PATH holds only
+# the system's folders, so the user's tools (reported, never started) are looked for on the
+# PATH as Windows records it for the user.
 function Get-CommandSource {
     param(
         [string]$Name
@@ -137,10 +48,65 @@ function Get-CommandSource {
                 return $source
             }
         }
+        if ($script:IsAdmin) {
+            foreach ($folder in (Get-RecordedPathFolders)) {
+                $candidate = $folder + '\' + $Name
+                if (Test-Path -LiteralPath $candidate -PathType Leaf) {
+                    return $candidate
+                }
+            }
+        }
     } catch {
         return $null
     }
     return $null
+}
+
+# Where Windows keeps the user's environment: the machine's variables, then the user's own.
+$script:MachineEnvironmentKey = 'HKLM:\SYSTEM\CurrentControlSet\Control\Session Manager\Environment'
+$script:UserEnvironmentKey = 'HKCU:\Environment'
+
+# The folders of the PATH that Windows gives the signed-in user's programs: the machine's Path
+# and then the user's, as Windows joins them. A name of a variable left unexpanded (one that
+# this process lacks, such as nvm-windows' %NVM_SYMLINK%) takes the user's or the machine's
+# value. Entries that are no plain local path (a network share, a relative folder) are left
+# out. Read once a run.
+$script:RecordedPath = $null
+function Get-RecordedPathFolders {
+    if ($null -ne $script:RecordedPath) {
+        return , $script:RecordedPath
+    }
+    $folders = New-Object 'System.Collections.Generic.List[string]'
+    foreach ($key in @($script:MachineEnvironmentKey, $script:UserEnvironmentKey)) {
+        foreach ($entry in ([string](Get-RegValue -Path $key -Name 'Path')).Split(';')) {
+            $bare = $entry.Trim().Trim([char]34)
+            $folder = ([string](Expand-RecordedVariables $bare)).TrimEnd('\')
+            if ((Test-PlainLocalPath $folder) -and -not $folders.Contains($folder)) {
+                [void]$folders.Add($folder)
+            }
+        }
+    }
+    $script:RecordedPath = $folders
+    return , $folders
+}
+
+# A text with each %NAME% this process could not expand replaced by the user's value of that
+# variable, else the machine's; names neither has stay as they are.
+function Expand-RecordedVariables {
+    param(
+        [string]$Text
+    )
+    $expanded = $Text
+    foreach ($found in [regex]::Matches($Text, '%([^%]+)%')) {
+        foreach ($key in @($script:UserEnvironmentKey, $script:MachineEnvironmentKey)) {
+            $value = [string](Get-RegValue -Path $key -Name $found.Groups[1].Value)
+            if ($value.Length -gt 0 -and $value.IndexOf('%') -lt 0) {
+                $expanded = $expanded.Replace($found.Value, $value)
+                break
+            }
+        }
+    }
+    return $expanded
 }
 
 # A tool run directly: no limit of its own, but within the whole-run deadline. Its output (with
@@ -152,9 +118,6 @@ function Invoke-ToolCommand {
         [switch]$MergeError,
         $Encoding = $null
     )
-    if (-not (Test-ProbeAllowed $FilePath)) {
-        return $null
-    }
     $argumentText = (@($Arguments) | Where-Object { $null -ne $_ }) -join ' '
     $folder = [string]$env:SystemRoot
     $cut = $FilePath.LastIndexOf('\')

@@ -31,19 +31,6 @@ function Get-ToolOutput {
     return [string]$run.Output
 }
 
-# The version of a tool whose command gave nothing: the file's version information when the
-# command was not started (from a folder a standard user controls while elevated); null when it
-# ran and failed, timed out or was cut off, so that no other version stands in for its answer.
-function Get-StandInVersion {
-    param(
-        $Path
-    )
-    if (Test-ProbeAllowed $Path) {
-        return $null
-    }
-    return Get-FileVersionText $Path
-}
-
 function Get-JavaTools {
     $list = [System.Collections.Generic.List[object]]::new()
     $seen = @{}
@@ -128,10 +115,10 @@ function Get-RefusedLauncherTool {
     param(
         $Launcher
     )
-    if ($null -eq $Launcher -or (Test-ProbeAllowed $Launcher)) {
+    if ($null -eq $Launcher) {
         return $null
     }
-    $version = Get-FileVersionText $Launcher
+    $version = Get-StandInVersion $Launcher
     if ($null -eq $version) {
         return $null
     }

@@ -90,23 +90,44 @@ function Get-DotnetRuntimeLines {
     return , $list
 }
 
+# The folder a dotnet.exe lies in, which holds its runtimes ("shared") and SDKs ("sdk"); null
+# without a dotnet.
+function Get-DotnetFolder {
+    param(
+        $DotnetPath
+    )
+    $text = [string]$DotnetPath
+    $cut = $text.LastIndexOf('\')
+    if ($cut -le 0) {
+        return $null
+    }
+    return $text.Substring(0, $cut)
+}
+
+# The folder of a dotnet that this run may not start (elevated: any dotnet, wherever it lies),
+# whose own folders then name what its list commands would; null for one that may start.
+function Get-RefusedDotnetFolder {
+    param(
+        $DotnetPath
+    )
+    if ($null -eq $DotnetPath -or (Test-ProgramAllowed $DotnetPath)) {
+        return $null
+    }
+    return Get-DotnetFolder $DotnetPath
+}
+
 function Get-DotnetRuntimes {
     param(
         $DotnetPath
     )
     $list = [System.Collections.Generic.List[object]]::new()
-    if ($null -ne $DotnetPath) {
+    $refusedFolder = Get-RefusedDotnetFolder $DotnetPath
+    if ($null -ne $refusedFolder) {
+        $list = Get-SharedRuntimes ($refusedFolder + '\shared')
+    } elseif ($null -ne $DotnetPath) {
         $run = Invoke-ToolCommand -FilePath $DotnetPath -Arguments @('--list-runtimes')
         if ($null -ne $run) {
             $list = Get-DotnetRuntimeLines $run.Output
-        } elseif (-not (Test-ProbeAllowed $DotnetPath)) {
-            # Not started while elevated (a per-user install): its own folders name its runtimes,
-            # as its --list-runtimes would.
-            $text = [string]$DotnetPath
-            $cut = $text.LastIndexOf('\')
-            if ($cut -gt 0) {
-                $list = Get-SharedRuntimes ($text.Substring(0, $cut) + '\shared')
-            }
         }
     }
     if ($list.Count -gt 0) {

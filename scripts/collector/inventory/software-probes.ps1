@@ -49,13 +49,30 @@ function Get-ServiceKeyNames {
     }
 }
 
-# Installed .NET SDK versions from "dotnet --list-sdks".
+# Installed .NET SDK versions from "dotnet --list-sdks"; for a dotnet that may not be started,
+# from its own "sdk" folder: one SDK per folder named by its version that holds the SDK's
+# dotnet.dll, as the command lists them.
 function Get-DotnetSdkVersions {
     param(
         $DotnetPath
     )
     $list = New-Object 'System.Collections.Generic.List[string]'
     if ($null -eq $DotnetPath) {
+        return , $list
+    }
+    $refusedFolder = Get-RefusedDotnetFolder $DotnetPath
+    if ($null -ne $refusedFolder) {
+        $sdk = $refusedFolder + '\sdk'
+        if ((Test-TimeLeft) -and (Test-Path -LiteralPath $sdk -PathType Container)) {
+            foreach ($folder in @(Get-ChildItem -LiteralPath $sdk -ErrorAction SilentlyContinue)) {
+                if ($null -eq $folder -or -not $folder.PSIsContainer -or [string]$folder.Name -notmatch '^\d+\.\d+\.\d+\S*$') {
+                    continue
+                }
+                if ((Test-TimeLeft) -and (Test-Path -LiteralPath ($sdk + '\' + [string]$folder.Name + '\dotnet.dll') -PathType Leaf)) {
+                    [void]$list.Add([string]$folder.Name)
+                }
+            }
+        }
         return , $list
     }
     $run = Invoke-ToolCommand -FilePath $DotnetPath -Arguments @('--list-sdks')
@@ -82,16 +99,24 @@ function Get-VisualStudioFacts {
     }
     $locator = 'C:\Program Files (x86)\Microsoft Visual Studio\Installer\vswhere.exe'
     if ((Test-TimeLeft) -and (Test-Path -LiteralPath $locator -PathType Leaf)) {
-        $output = Invoke-CommandText -FilePath $locator -Arguments @('-latest', '-format', 'json', '-utf8') -TimeoutMs 1500
-        if (-not [string]::IsNullOrWhiteSpace([string]$output)) {
-            try {
-                $parsed = @(([string]$output).TrimStart([char]0xFEFF) | ConvertFrom-Json -ErrorAction Stop)
-                if ($parsed.Count -gt 0 -and $null -ne $parsed[0]) {
-                    $facts.version = Clean-Text $parsed[0].installationVersion
-                    $facts.path = Clean-Text $parsed[0].installationPath
+        if (Test-ProgramAllowed $locator) {
+            $output = Invoke-CommandText -FilePath $locator -Arguments @('-latest', '-format', 'json', '-utf8') -TimeoutMs 1500
+            if (-not [string]::IsNullOrWhiteSpace([string]$output)) {
+                try {
+                    $parsed = @(([string]$output).TrimStart([char]0xFEFF) | ConvertFrom-Json -ErrorAction Stop)
+                    if ($parsed.Count -gt 0 -and $null -ne $parsed[0]) {
+                        $facts.version = Clean-Text $parsed[0].installationVersion
+                        $facts.path = Clean-Text $parsed[0].installationPath
+                    }
+                } catch {
+                    $facts.version = $null
                 }
-            } catch {
-                $facts.version = $null
+            }
+        } else {
+            $instance = Get-VisualStudioStateFacts
+            if ($null -ne $instance) {
+                $facts.version = $instance.version
+                $facts.path = $instance.path
             }
         }
     }
@@ -105,6 +130,63 @@ function Get-VisualStudioFacts {
         }
     }
     return $facts
+}
+
+# vswhere's default products: the three editions of the IDE.
+$script:VisualStudioProducts = @('Microsoft.VisualStudio.Product.Community', 'Microsoft.VisualStudio.Product.Professional', 'Microsoft.VisualStudio.Product.Enterprise')
+
+# What "vswhere -latest" tells, for a locator this run may not start, read from the files it
+# reads itself: each instance's state.json in the installer's instance folder under
+# ProgramData, on the drive Windows runs from (the ProgramData variable is the user's to set).
+# Version and path of the newest edition, or null when none could be read; a file too large
+# for an instance record is skipped.
+function Get-VisualStudioStateFacts {
+    $drive = Get-SystemDriveName
+    if ([string]::IsNullOrEmpty($drive)) {
+        return $null
+    }
+    $instances = $drive + '\ProgramData\Microsoft\VisualStudio\Packages\_Instances'
+    if (-not (Test-TimeLeft) -or -not (Test-Path -LiteralPath $instances -PathType Container)) {
+        return $null
+    }
+    $best = $null
+    foreach ($folder in @(Get-ChildItem -LiteralPath $instances -ErrorAction SilentlyContinue)) {
+        if ($null -eq $folder -or -not $folder.PSIsContainer) {
+            continue
+        }
+        if (-not (Test-TimeLeft)) {
+            break
+        }
+        try {
+            $file = Get-Item -LiteralPath ([string]$folder.FullName + '\state.json') -ErrorAction Stop
+            if ($file.PSIsContainer -or [long]$file.Length -gt 4194304) {
+                continue
+            }
+            $text = [string](Get-Content -LiteralPath ([string]$file.FullName) -Raw -Encoding UTF8 -ErrorAction Stop)
+            $state = ConvertFrom-Json -InputObject $text.TrimStart([char]0xFEFF) -ErrorAction Stop
+        } catch {
+            # No readable record in this folder (an instance being removed, a damaged file).
+            continue
+        }
+        $product = $null
+        if ($null -ne $state.product) {
+            $product = Clean-Text $state.product.id
+        }
+        if ($null -ne $product -and $script:VisualStudioProducts -notcontains $product) {
+            continue
+        }
+        $version = Clean-Text $state.installationVersion
+        if ($null -eq $version) {
+            continue
+        }
+        if ($null -eq $best -or (Compare-VersionText $version $best.version) -eq 1) {
+            $best = [pscustomobject]@{
+                version = $version
+                path = Clean-Text $state.installationPath
+            }
+        }
+    }
+    return $best
 }
 
 # Visual Studio's product name by the major number of its version.

@@ -281,10 +281,11 @@ function Set-DockerDetail {
     if ($null -eq $docker) {
         return
     }
-    # A client that may not be started has no engine to ask; its file version stands in below.
+    # Only a client that is started can ask the engine; one that may not be started shows its
+    # file version as the client's below.
     $engine = $null
-    if ($item.running -eq $true -and (Test-ProbeAllowed $docker)) {
-        $engine = Get-ProbedVersion $docker @('version', '--format', '{{.Server.Version}}') '(\d+\.\d+\.\d+)'
+    if ($item.running -eq $true) {
+        $engine = Get-ProbedVersion $docker @('version', '--format', '{{.Server.Version}}') '(\d+\.\d+\.\d+)' -NoStandIn
     }
     if ($null -ne $engine) {
         $item.detail = (Get-Text 'software.details.engine') -f $engine
@@ -332,7 +333,7 @@ function Find-InstalledSoftware {
     if ($sdks.Count -gt 0) {
         $sorted = @($sdks | Sort-Object)
         $sdkDetail = (Get-Text 'software.details.sdkCount') -f [string]$sdks.Count, ($sorted -join ', ')
-        Register-Software -Name '.NET SDK' -Version (Get-HighestVersionString $sdks) -Path 'C:\Program Files\dotnet' -Category 'language' -Source 'command' -Running $null -Detail $sdkDetail
+        Register-Software -Name '.NET SDK' -Version (Get-HighestVersionString $sdks) -Path (Get-DotnetFolder $DotnetPath) -Category 'language' -Source 'command' -Running $null -Detail $sdkDetail
     }
     if ($null -ne $visualStudio.version) {
         Register-Software -Name (Get-VisualStudioName $visualStudio.version) -Version $visualStudio.version -Path $visualStudio.path -Category 'devTool' -Source 'command' -Running $null -Detail $null -Key 'visualstudio'

@@ -44,6 +44,19 @@ function To-TruthOrNull {
     return $null
 }
 
+# The drive Windows runs from ("C:"). Elevated, the drive of the system folders the system
+# names: SystemDrive is a variable like any other, which the signed-in user may set. Otherwise
+# the SystemDrive variable, as read.
+function Get-SystemDriveName {
+    if (-not $script:IsAdmin) {
+        return [string]$env:SystemDrive
+    }
+    foreach ($folder in (Get-SystemFolders)) {
+        return $folder.Substring(0, 2).ToUpperInvariant()
+    }
+    return ''
+}
+
 # Standard output of a tool of the System32 folder, its error output dropped; null when it
 # could not run. It runs to its end, within the run's deadline.
 function Get-SystemToolOutput {

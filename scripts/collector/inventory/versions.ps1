@@ -25,21 +25,23 @@ function Get-FileVersionText {
     return $null
 }
 
-# A version command's group 1; from a folder a standard user controls (elevated run) the file's
-# version information stands in, since the program is not started.
+# A version command's group 1. When the command gave nothing because this run may not start the
+# program, the file's version information stands in (-NoStandIn: nothing does, for an answer
+# that only the running program knows).
 function Get-ProbedVersion {
     param(
         $Path,
         $Arguments,
         $Pattern,
-        [int]$TimeoutMs = 1200
+        [int]$TimeoutMs = 1200,
+        [switch]$NoStandIn
     )
-    if (-not (Test-ProbeAllowed $Path)) {
-        return Get-FileVersionText $Path
-    }
     $output = Invoke-CommandText -FilePath $Path -Arguments $Arguments -TimeoutMs $TimeoutMs
     if ($null -eq $output) {
-        return $null
+        if ($NoStandIn) {
+            return $null
+        }
+        return Get-StandInVersion $Path
     }
     $found = [regex]::Match([string]$output, [string]$Pattern, [System.Text.RegularExpressions.RegexOptions]::IgnoreCase)
     if ($found.Success) {

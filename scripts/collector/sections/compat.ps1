@@ -26,7 +26,7 @@ try {
     $physicalCores = $cpu.physicalCores
     $cpuMhz = $cpu.baseMhz
     $memTotal = $memory.totalBytes
-    $sysVolume = Find-SystemVolume -LogicalDisks $logicalDisksRaw -SystemDrive $env:SystemDrive
+    $sysVolume = Find-SystemVolume -LogicalDisks $logicalDisksRaw -SystemDrive (Get-SystemDriveName)
     if ($null -ne $sysVolume) {
         $sysVolumeFree = To-LongOrNull $sysVolume.FreeSpace
         $sysVolumeTotal = To-LongOrNull $sysVolume.Size

@@ -1,12 +1,16 @@
 #region firmware helpers
 function Get-FirmwareMode {
     try {
-        $envMode = [string]$env:firmware_type
-        if ($envMode -match '(?i)uefi') {
-            return 'UEFI'
-        }
-        if ($envMode -match '(?i)legacy') {
-            return 'Legacy'
+        # Windows puts no such variable in a process's environment, only a user does: an
+        # elevated run, which trusts nothing the signed-in user sets, takes the next source.
+        if (-not $script:IsAdmin) {
+            $envMode = [string]$env:firmware_type
+            if ($envMode -match '(?i)uefi') {
+                return 'UEFI'
+            }
+            if ($envMode -match '(?i)legacy') {
+                return 'Legacy'
+            }
         }
         if (-not (Test-TimeLeft)) {
             return $null

@@ -253,7 +253,7 @@ try {
     }
     if ($script:IsAdmin) {
         $encryptable = @(Get-CimSafe -Class 'Win32_EncryptableVolume' -Namespace 'root/cimv2/security/microsoftvolumeencryption' -TimeoutSec 4)
-        $system.bitLocker = Get-BitLockerWord $encryptable ([string]$env:SystemDrive)
+        $system.bitLocker = Get-BitLockerWord $encryptable (Get-SystemDriveName)
     }
     $system.hyperV = To-TruthOrNull (Get-ItemValue $csInfo 'HypervisorPresent')
 
