@@ -456,7 +456,8 @@ TEST(StartUp, TheLoaderStartsTheRecordedRuntimeWithOurDataFolderAndScheme) {
         EXPECT_EQ(call.at("reuse"), "1");
         EXPECT_TRUE(std::regex_match(call.at("target"), std::regex(R"(\d+\.\d+\.\d+\.\d+)")))
             << call.at("target");
-        EXPECT_EQ(call.at("scheme"), "velmar secure 1 authority 1 origins 0");
+        // Requests that name their origin (module scripts, fonts) come from our own page only.
+        EXPECT_EQ(call.at("scheme"), "velmar secure 1 authority 1 origins 1 velmar://localhost");
     }
 }
 

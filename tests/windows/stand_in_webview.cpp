@@ -104,8 +104,8 @@ ICoreWebView2_11Vtbl view_table{};
 ICoreWebView2_11 view{&view_table};
 ICoreWebView2Controller2Vtbl controller_table{};
 ICoreWebView2Controller2 controller{&controller_table};
-ICoreWebView2Settings3Vtbl settings_table{};
-ICoreWebView2Settings3 settings{&settings_table};
+ICoreWebView2Settings5Vtbl settings_table{};
+ICoreWebView2Settings5 settings{&settings_table};
 ICoreWebView2EnvironmentVtbl environment_table{};
 ICoreWebView2Environment environment{&environment_table};
 
@@ -296,31 +296,36 @@ void set_up_menu() {
 }
 
 void set_up_settings() {
-    settings_table.QueryInterface = [](ICoreWebView2Settings3* self, REFIID iid, void** out) {
+    settings_table.QueryInterface = [](ICoreWebView2Settings5* self, REFIID iid, void** out) {
         return answer(self,
                       is_one_of(iid, {&IID_ICoreWebView2Settings, &IID_ICoreWebView2Settings2,
-                                      &IID_ICoreWebView2Settings3}),
+                                      &IID_ICoreWebView2Settings3, &IID_ICoreWebView2Settings4,
+                                      &IID_ICoreWebView2Settings5}),
                       out);
     };
-    settings_table.AddRef = &one<ICoreWebView2Settings3>;
-    settings_table.Release = &one<ICoreWebView2Settings3>;
-    settings_table.put_AreDevToolsEnabled = [](ICoreWebView2Settings3*, BOOL on) {
+    settings_table.AddRef = &one<ICoreWebView2Settings5>;
+    settings_table.Release = &one<ICoreWebView2Settings5>;
+    settings_table.put_AreDevToolsEnabled = [](ICoreWebView2Settings5*, BOOL on) {
         note("setting dev-tools " + std::to_string(on));
         return S_OK;
     };
-    settings_table.put_IsZoomControlEnabled = [](ICoreWebView2Settings3*, BOOL on) {
+    settings_table.put_IsZoomControlEnabled = [](ICoreWebView2Settings5*, BOOL on) {
         note("setting zoom " + std::to_string(on));
         return S_OK;
     };
-    settings_table.put_AreDefaultContextMenusEnabled = [](ICoreWebView2Settings3*, BOOL on) {
+    settings_table.put_AreDefaultContextMenusEnabled = [](ICoreWebView2Settings5*, BOOL on) {
         note("setting context-menus " + std::to_string(on));
         return S_OK;
     };
-    settings_table.put_AreBrowserAcceleratorKeysEnabled = [](ICoreWebView2Settings3*, BOOL on) {
+    settings_table.put_AreBrowserAcceleratorKeysEnabled = [](ICoreWebView2Settings5*, BOOL on) {
         note("setting browser-keys " + std::to_string(on));
         return S_OK;
     };
-    auto ok = [](ICoreWebView2Settings3*, BOOL) { return S_OK; };
+    settings_table.put_IsPinchZoomEnabled = [](ICoreWebView2Settings5*, BOOL on) {
+        note("setting pinch-zoom " + std::to_string(on));
+        return S_OK;
+    };
+    auto ok = [](ICoreWebView2Settings5*, BOOL) { return S_OK; };
     settings_table.put_IsScriptEnabled = ok;
     settings_table.put_IsWebMessageEnabled = ok;
     settings_table.put_AreHostObjectsAllowed = ok;

@@ -66,8 +66,13 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
                 list[i]->get_HasAuthorityComponent(&authority);
                 list[i]->GetAllowedOrigins(&origins, &allowed);
                 log << "scheme " << taken([&](LPWSTR* t) { return list[i]->get_SchemeName(t); })
-                    << " secure " << secure << " authority " << authority << " origins " << origins
-                    << "\n";
+                    << " secure " << secure << " authority " << authority << " origins " << origins;
+                for (UINT32 o = 0; allowed && o < origins; ++o) {
+                    log << " " << utf8(allowed[o]);
+                    CoTaskMemFree(allowed[o]);
+                }
+                CoTaskMemFree(allowed);
+                log << "\n";
                 list[i]->Release();
             }
             CoTaskMemFree(list);

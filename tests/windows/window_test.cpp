@@ -103,6 +103,7 @@ TEST_F(WindowTest, ThePageFillsTheWindowAndTheEdgesLieOverIt) {
     // A release build: a tool's window, with the editing menu in text fields only.
     EXPECT_GE(position("setting dev-tools 0"), 0);
     EXPECT_GE(position("setting zoom 0"), 0);
+    EXPECT_GE(position("setting pinch-zoom 0"), 0);
     EXPECT_GE(position("setting browser-keys 0"), 0);
     EXPECT_EQ(position("setting context-menus 0"), -1);
     EXPECT_GE(position("menu editable 0 handled 1"), 0);
