@@ -10,6 +10,11 @@
 //                     and the new page calls app_info; it notes when it sees the box, and once
 //                     the box is gone (the test closes it), the new page calls app_info again.
 //                     The box's answer is for no one.
+//   relaunch          the page calls relaunch_elevated, in the first instance that writes to the
+//                     log only (the one it starts plays nothing)
+//   controller-fails-once     the first webview cannot be made; the next can
+//   controller-invalid-state  no webview can be made: a browser process runs with other options
+// Each call of the page is noted when the program's event handler has returned ("delivered").
 // Every run first asks for a context menu on a plain target and on a text field, then notes that
 // it has started.
 //
@@ -26,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -169,6 +175,7 @@ void page_calls(int seq, const std::string& command, const std::string& args) {
         message_handler->lpVtbl->Invoke(message_handler, reinterpret_cast<ICoreWebView2*>(&view),
                                         &message);
     }
+    note("delivered " + std::to_string(seq));
 }
 
 void new_document() {
@@ -238,6 +245,11 @@ void play_after_start() {
         new_document();
         page_calls(1, "app_info", "{}");
         after_the_box(nullptr);
+    } else if (what == "relaunch") {
+        std::ifstream log(std::filesystem::path(env(L"VELMAR_TEST_WEBVIEW_LOG")), std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
+        if (text.find("call 1 relaunch_elevated") == std::string::npos)
+            page_calls(1, "relaunch_elevated", "{}");
     }
 }
 
@@ -470,6 +482,21 @@ void set_up_environment() {
     environment_table.CreateCoreWebView2Controller =
         [](ICoreWebView2Environment*, HWND parent,
            ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
+            static int made = 0;
+            const std::string what = play();
+            const HRESULT refusal =
+                what == "controller-invalid-state" ? HRESULT_FROM_WIN32(ERROR_INVALID_STATE)
+                : what == "controller-fails-once" && ++made == 1 ? E_ABORT
+                                                                 : S_OK;
+            if (FAILED(refusal)) {
+                note("controller refused");
+                handler->lpVtbl->AddRef(handler);
+                later(10, [handler, refusal] {
+                    handler->lpVtbl->Invoke(handler, refusal, nullptr);
+                    handler->lpVtbl->Release(handler);
+                });
+                return S_OK;
+            }
             // The runtime's own window in the program's: it takes the pointer over the page.
             WNDCLASSW wc{};
             wc.lpfnWndProc = DefWindowProcW;

@@ -1,5 +1,5 @@
-// A stand-in for the WebView2 runtime's client library: it appends which copy of it was loaded
-// and what the program's loader handed it to the file named by VELMAR_TEST_RUNTIME_LOG, then
+// A stand-in for the WebView2 runtime's client library: it appends which copy of it was loaded,
+// what the program's loader handed it and the WEBVIEW2_* variables of its environment to the file named by VELMAR_TEST_RUNTIME_LOG, then
 // fails as VELMAR_TEST_RUNTIME_FAIL says: "at-once" refuses the call, "invalid-state" answers the
 // completion handler as a browser process running with other options would, anything else
 // answers it with another failure.
@@ -7,9 +7,11 @@
 // After windows.h, which they build on.
 #include <objbase.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "WebView2.h"
 #include "stand_in_texts.hpp"
@@ -79,6 +81,18 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
         }
         schemes->Release();
     }
+    // The runtime's own variables in the environment it was loaded into, sorted.
+    std::vector<std::string> variables;
+    if (wchar_t* block = GetEnvironmentStringsW()) {
+        for (const wchar_t* entry = block; *entry; entry += wcslen(entry) + 1) {
+            if (_wcsnicmp(entry, L"WEBVIEW2_", 9) == 0) variables.push_back(utf8(entry));
+        }
+        FreeEnvironmentStringsW(block);
+    }
+    std::sort(variables.begin(), variables.end());
+    log << "variables";
+    for (const std::string& v : variables) log << " " << v;
+    log << "\n";
     log.close();
     const std::wstring fail = env(L"VELMAR_TEST_RUNTIME_FAIL");
     if (fail == L"at-once") return E_ACCESSDENIED;
