@@ -640,9 +640,9 @@ TEST(StartUp, AnElevatedRunLeavesTheRuntimeNoneOfTheUsersVariables) {
         std::string variables;
     };
     const Case cases[] = {
-        {Rights::standard, " " + ours +
-                               " WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS=--remote-debugging-port=9222"
-                               " WebView2_Anything=x"},
+        {Rights::standard,
+         " WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS=--remote-debugging-port=9222 " + ours +
+             " WebView2_Anything=x"},
         // Only what the program sets itself.
         {Rights::elevated, " " + ours},
     };
