@@ -81,8 +81,7 @@ void relaunch_elevated(ShellPort& shell, const Services& services, Responder res
     // window would leave the user with no program at all.
     if (auto refusal = shell.elevated_start_refusal())
         return respond(error(elevation_unavailable_message(*refusal)));
-    shell.post_with_window([&shell, start = services.start_elevated,
-                            exe = std::move(exe).value(),
+    shell.post_with_window([&shell, start = services.start_elevated, exe = std::move(exe).value(),
                             respond = std::move(respond)](std::uintptr_t window) {
         const Outcome<std::int64_t> started = start(exe, window);
         if (!started) return respond(error(elevation_unavailable_message(started.error())));

@@ -72,9 +72,8 @@ TEST(RelaunchElevated, ThePromptIsAskedForOutsideTheCallWithTheMainWindow) {
         ASSERT_EQ(replies.count(), 1u) << c.code;
         EXPECT_EQ(replies.all()[0].ok, c.ok) << c.code;
         EXPECT_EQ(replies.all()[0].text, c.text);
-        EXPECT_EQ(elevation.started,
-                  (std::vector<std::pair<std::string, std::uintptr_t>>{
-                      {"C:\\Velmar\\velmar.exe", 0x5150}}));
+        EXPECT_EQ(elevation.started, (std::vector<std::pair<std::string, std::uintptr_t>>{
+                                         {"C:\\Velmar\\velmar.exe", 0x5150}}));
         EXPECT_EQ(shell.exits, c.ok ? std::vector<int>{0} : std::vector<int>{}) << c.code;
     }
 }

@@ -447,8 +447,7 @@ TEST(StartUp, TheLoaderStartsTheRecordedRuntimeWithOurDataFolderAndScheme) {
     for (const wchar_t* mode : {L"at-once", L"later"}) {
         const RuntimeRun r = run_runtime(Rights::standard, L"", mode);
         expect_run(r, {runtime.library()}, utf8(mode));
-        EXPECT_NE(r.run.error_output.find("无法创建 WebView2 环境："),
-                  std::string::npos)
+        EXPECT_NE(r.run.error_output.find("无法创建 WebView2 环境："), std::string::npos)
             << r.run.error_output;
         ASSERT_FALSE(r.calls.empty());
         const Call& call = r.calls[0];
@@ -632,7 +631,8 @@ TEST(StartUp, AnElevatedRunLeavesTheRuntimeNoneOfTheUsersVariables) {
     const Installed machine_copy(known_folder(FOLDERID_ProgramFilesX86) +
                                  L"\\Microsoft\\EdgeWebView\\Application\\130.0.2849.80");
     const Registry installed({clients(HKEY_LOCAL_MACHINE, L"pv", L"130.0.2849.80")});
-    const Variable arguments(L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", L"--remote-debugging-port=9222");
+    const Variable arguments(L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS",
+                             L"--remote-debugging-port=9222");
     const Variable other(L"WebView2_Anything", L"x");
     const std::string ours = "WEBVIEW2_DEFAULT_BACKGROUND_COLOR=FFFDF6F0";
     struct Case {
@@ -640,9 +640,8 @@ TEST(StartUp, AnElevatedRunLeavesTheRuntimeNoneOfTheUsersVariables) {
         std::string variables;
     };
     const Case cases[] = {
-        {Rights::standard,
-         " WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS=--remote-debugging-port=9222 " + ours +
-             " WebView2_Anything=x"},
+        {Rights::standard, " WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS=--remote-debugging-port=9222 " +
+                               ours + " WebView2_Anything=x"},
         // Only what the program sets itself.
         {Rights::elevated, " " + ours},
     };

@@ -280,9 +280,9 @@ TEST(StartFailure, StandardErrorReachesSomeoneOnlyAsAFileAPipeOrAConsole) {
         bool reaches;
     };
     const Case cases[] = {
-        {true, FILE_TYPE_DISK, true},     {true, FILE_TYPE_PIPE, true},
-        {true, FILE_TYPE_CHAR, true},     {true, FILE_TYPE_UNKNOWN, false},
-        {true, FILE_TYPE_REMOTE, false},  {false, FILE_TYPE_DISK, false},
+        {true, FILE_TYPE_DISK, true},      {true, FILE_TYPE_PIPE, true},
+        {true, FILE_TYPE_CHAR, true},      {true, FILE_TYPE_UNKNOWN, false},
+        {true, FILE_TYPE_REMOTE, false},   {false, FILE_TYPE_DISK, false},
         {false, FILE_TYPE_UNKNOWN, false},
     };
     for (const Case& c : cases) {

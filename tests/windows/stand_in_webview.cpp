@@ -247,7 +247,8 @@ void play_after_start() {
         after_the_box(nullptr);
     } else if (what == "relaunch") {
         std::ifstream log(std::filesystem::path(env(L"VELMAR_TEST_WEBVIEW_LOG")), std::ios::binary);
-        const std::string text{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
+        const std::string text{std::istreambuf_iterator<char>(log),
+                               std::istreambuf_iterator<char>()};
         if (text.find("call 1 relaunch_elevated") == std::string::npos)
             page_calls(1, "relaunch_elevated", "{}");
     }
@@ -484,10 +485,10 @@ void set_up_environment() {
            ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
             static int made = 0;
             const std::string what = play();
-            const HRESULT refusal =
-                what == "controller-invalid-state" ? HRESULT_FROM_WIN32(ERROR_INVALID_STATE)
-                : what == "controller-fails-once" && ++made == 1 ? E_ABORT
-                                                                 : S_OK;
+            const HRESULT refusal = what == "controller-invalid-state"
+                                        ? HRESULT_FROM_WIN32(ERROR_INVALID_STATE)
+                                    : what == "controller-fails-once" && ++made == 1 ? E_ABORT
+                                                                                     : S_OK;
             if (FAILED(refusal)) {
                 note("controller refused");
                 handler->lpVtbl->AddRef(handler);

@@ -1,8 +1,8 @@
 // A stand-in for the WebView2 runtime's client library: it appends which copy of it was loaded,
-// what the program's loader handed it and the WEBVIEW2_* variables of its environment to the file named by VELMAR_TEST_RUNTIME_LOG, then
-// fails as VELMAR_TEST_RUNTIME_FAIL says: "at-once" refuses the call, "invalid-state" answers the
-// completion handler as a browser process running with other options would, anything else
-// answers it with another failure.
+// what the program's loader handed it and the WEBVIEW2_* variables of its environment to the file
+// named by VELMAR_TEST_RUNTIME_LOG, then fails as VELMAR_TEST_RUNTIME_FAIL says: "at-once" refuses
+// the call, "invalid-state" answers the completion handler as a browser process running with other
+// options would, anything else answers it with another failure.
 #include <windows.h>
 // After windows.h, which they build on.
 #include <objbase.h>

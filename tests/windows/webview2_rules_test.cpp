@@ -425,11 +425,13 @@ TEST(RuntimeChoice, FindsTheRuntimeAsTheLoaderDoes) {
 
 TEST(RuntimeChoice, RefusalsSayWhyInChinese) {
     InstalledChoice choice;
-    EXPECT_EQ(refusal_text(choice),
-              "未安装 WebView2 运行时（本机和当前用户均无 Microsoft Edge WebView2 Runtime 的记录）");
+    EXPECT_EQ(
+        refusal_text(choice),
+        "未安装 WebView2 运行时（本机和当前用户均无 Microsoft Edge WebView2 Runtime 的记录）");
     choice.records_stale = true;
-    EXPECT_EQ(refusal_text(choice),
-              "未安装 WebView2 运行时（Microsoft Edge WebView2 Runtime 的记录所指的文件夹中没有它）");
+    EXPECT_EQ(
+        refusal_text(choice),
+        "未安装 WebView2 运行时（Microsoft Edge WebView2 Runtime 的记录所指的文件夹中没有它）");
     choice.refusal = Refusal::too_old;
     choice.newest_too_old = {109, 0, 1518, 140};
     EXPECT_EQ(refusal_text(choice),
@@ -636,9 +638,9 @@ TEST(ViewRules, AReleaseBuildIsAToolsWindowWithTheEditingMenuInTextFields) {
 }
 
 TEST(RuntimeOverrides, AnElevatedRunDropsEveryVariableTheRuntimeReads) {
-    for (const wchar_t* name : {L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", L"WEBVIEW2_USER_DATA_FOLDER",
-                                L"webview2_browser_executable_folder", L"WebView2_Anything",
-                                L"WEBVIEW2_"}) {
+    for (const wchar_t* name :
+         {L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", L"WEBVIEW2_USER_DATA_FOLDER",
+          L"webview2_browser_executable_folder", L"WebView2_Anything", L"WEBVIEW2_"}) {
         EXPECT_TRUE(is_runtime_variable(name)) << platform::win32::to_utf8(name);
     }
     for (const wchar_t* name : {L"WEBVIEW2", L"WEBVIEW_2_X", L"XWEBVIEW2_ARGS", L"PATH", L""}) {

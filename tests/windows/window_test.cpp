@@ -191,8 +191,7 @@ TEST_F(WindowTest, APageWhoseRendererEndsIsLoadedAgainOnceAMinute) {
         {L"page-crash", 1, false, ""},
         {L"page-crash-twice", 1, true,
          "Velmar · 环境检测 stopped: 页面的渲染进程在一分钟内再次崩溃\r\n"},
-        {L"browser-exit", 0, true,
-         "Velmar · 环境检测 stopped: 网页视图的浏览器进程意外结束\r\n"},
+        {L"browser-exit", 0, true, "Velmar · 环境检测 stopped: 网页视图的浏览器进程意外结束\r\n"},
         // The runtime starts its GPU process again by itself.
         {L"gpu-exit", 0, false, ""},
     };
@@ -279,8 +278,8 @@ TEST_F(WindowTest, AWebviewThatCannotBeMadeIsTriedOnceMoreFromANewEnvironment) {
         } else {
             ASSERT_TRUE(run.wait(20s)) << name;
             EXPECT_EQ(run.exit_code(), 1u) << name;
-            EXPECT_EQ(run.error_output().rfind("启动 Velmar · 环境检测 失败: 无法创建网页视图：", 0),
-                      0u)
+            EXPECT_EQ(
+                run.error_output().rfind("启动 Velmar · 环境检测 失败: 无法创建网页视图：", 0), 0u)
                 << run.error_output();
         }
         EXPECT_EQ(count("environment background-variable FFFDF6F0"), c.environments) << name;
@@ -308,7 +307,8 @@ class MachineRuntime {
         HKEY key = nullptr;
         RegCreateKeyExW(HKEY_LOCAL_MACHINE, runtime_key, 0, nullptr, 0,
                         KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key, nullptr);
-        RegSetValueExW(key, L"pv", 0, REG_SZ, reinterpret_cast<const BYTE*>(StandInRuntime::version),
+        RegSetValueExW(key, L"pv", 0, REG_SZ,
+                       reinterpret_cast<const BYTE*>(StandInRuntime::version),
                        static_cast<DWORD>((wcslen(StandInRuntime::version) + 1) * sizeof(wchar_t)));
         RegCloseKey(key);
     }
@@ -356,7 +356,8 @@ TEST_F(WindowTest, TheRestartIsAskedForAfterTheEventAndTheNewInstanceTakesOver) 
     const auto delivered = position("delivered 1");
     EXPECT_GE(delivered, 0);
     const auto lines = log();
-    const auto answered = std::find(lines.begin(), lines.end(), R"(answer {"seq":1,"ok":true,"text":"null"})");
+    const auto answered =
+        std::find(lines.begin(), lines.end(), R"(answer {"seq":1,"ok":true,"text":"null"})");
     ASSERT_NE(answered, lines.end()) << read_file(log_);
     EXPECT_GT(answered - lines.begin(), delivered);
     // The elevated instance opens its window on the machine's runtime; this one has closed its own.
@@ -432,13 +433,15 @@ TEST_F(WindowTest, OpensInsideTheWorkAreaOfItsScreen) {
     wchar_t asked[16] = L"";
     if (GetEnvironmentVariableW(L"VELMAR_TEST_DPI", asked, 16) > 0) {
         dpi = static_cast<DWORD>(std::wcstoul(asked, nullptr, 10));
-        RegSetKeyValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels", REG_DWORD,
-                        &dpi, sizeof dpi);
+        RegSetKeyValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels", REG_DWORD, &dpi,
+                        sizeof dpi);
     }
     RECT work{};
     ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
-    const int width = std::min<int>(MulDiv(1180, static_cast<int>(dpi), 96), work.right - work.left);
-    const int height = std::min<int>(MulDiv(800, static_cast<int>(dpi), 96), work.bottom - work.top);
+    const int width =
+        std::min<int>(MulDiv(1180, static_cast<int>(dpi), 96), work.right - work.left);
+    const int height =
+        std::min<int>(MulDiv(800, static_cast<int>(dpi), 96), work.bottom - work.top);
 
     ProgramRun run;
     HWND window = shown(run);

@@ -258,8 +258,7 @@ Outcome<std::optional<std::string>> WebView2Backend::run_save_dialog(
 Outcome<Done> WebView2Backend::write_clipboard_text(const std::string& text) {
     const std::wstring w = wide(text);
     if (!OpenClipboard(window_.handle())) {
-        return Outcome<Done>::fail("无法打开剪贴板：" +
-                                   platform::last_system_error_text());
+        return Outcome<Done>::fail("无法打开剪贴板：" + platform::last_system_error_text());
     }
     EmptyClipboard();
     const std::size_t bytes = (w.size() + 1) * sizeof(wchar_t);

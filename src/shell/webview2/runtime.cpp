@@ -377,8 +377,7 @@ Outcome<Runtime> Runtime::find() {
     }
     if (!GetProcAddress(runtime.library_, create_entry)) {
         return Outcome<Runtime>::fail("WebView2 运行时 " + to_utf8(library) +
-                                      " 没有创建环境的入口：" +
-                                      platform::last_system_error_text());
+                                      " 没有创建环境的入口：" + platform::last_system_error_text());
     }
     return Outcome<Runtime>::ok(std::move(runtime));
 }

@@ -53,8 +53,8 @@ struct ViewSettings {
 };
 
 // A release build is a tool's window: no browser keys (a reload would start a new scan), no
-// zoom of any kind (an enlarged page clips its own title bar), the editing menu in text fields only, as the Linux window has it. A development build
-// keeps the browser's tools.
+// zoom of any kind (an enlarged page clips its own title bar), the editing menu in text fields
+// only, as the Linux window has it. A development build keeps the browser's tools.
 ViewSettings view_settings(bool release);
 
 // Whether the default context menu opens on a target that is editable or not.

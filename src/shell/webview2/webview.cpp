@@ -43,8 +43,7 @@ void Webview::start(ICoreWebView2Environment* environment, FramelessWindow& wind
                                                       ICoreWebView2Controller* controller) {
                 if (FAILED(result) || !controller) {
                     creation_failure_ = FAILED(result) ? result : E_FAIL;
-                    ready(
-                        checked(FAILED(result) ? result : E_FAIL, "无法创建网页视图"));
+                    ready(checked(FAILED(result) ? result : E_FAIL, "无法创建网页视图"));
                     return S_OK;
                 }
                 controller_ = Com<ICoreWebView2Controller>::borrow(controller);
@@ -66,8 +65,7 @@ Outcome<Done> Webview::configure(FramelessWindow& window, const AppContext& cont
             255, page_background.red, page_background.green, page_background.blue});
     }
     controller_->put_Bounds(window.webview_rect());
-    if (auto got = checked(controller_->get_CoreWebView2(view_.put()), "网页视图缺失");
-        !got)
+    if (auto got = checked(controller_->get_CoreWebView2(view_.put()), "网页视图缺失"); !got)
         return got;
     apply_settings();
 
@@ -173,8 +171,7 @@ Outcome<Done> Webview::configure(FramelessWindow& window, const AppContext& cont
                         if (FAILED(result)) {
                             ready(checked(result, "无法添加页面脚本"));
                         } else {
-                            ready(checked(view_->Navigate(start.c_str()),
-                                          "无法打开起始页"));
+                            ready(checked(view_->Navigate(start.c_str()), "无法打开起始页"));
                         }
                         return S_OK;
                     }))
@@ -239,8 +236,7 @@ void Webview::on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
         case FailureResponse::none:
             return;
         case FailureResponse::close_window:
-            if (on_failed)
-                on_failed("网页视图的浏览器进程" + failure_reason_text(reason));
+            if (on_failed) on_failed("网页视图的浏览器进程" + failure_reason_text(reason));
             return;
         case FailureResponse::reload_page:
             if (recovery_.after_end(PageRecovery::Clock::now()) == PageRecovery::Step::give_up) {

@@ -158,8 +158,7 @@ Outcome<Done> FramelessWindow::create(const WindowConfig& config) {
         CreateSolidBrush(RGB(page_background.red, page_background.green, page_background.blue));
     wc.lpszClassName = class_name;
     if (!register_class(wc)) {
-        return Outcome<Done>::fail("无法注册窗口类：" +
-                                   platform::last_system_error_text());
+        return Outcome<Done>::fail("无法注册窗口类：" + platform::last_system_error_text());
     }
     min_size_ = {config.min_width, config.min_height};
 
@@ -179,8 +178,7 @@ Outcome<Done> FramelessWindow::create(const WindowConfig& config) {
     hwnd_ = CreateWindowExW(0, class_name, title.c_str(), style, at.left, at.top, at.width(),
                             at.height(), nullptr, nullptr, self, this);
     if (!hwnd_) {
-        return Outcome<Done>::fail("无法创建窗口：" +
-                                   platform::last_system_error_text());
+        return Outcome<Done>::fail("无法创建窗口：" + platform::last_system_error_text());
     }
     // Created on the primary monitor's DPI guess; the window's own DPI decides from now on.
     const unsigned dpi = dpi_of_window(hwnd_);
@@ -219,8 +217,7 @@ Outcome<Done> FramelessWindow::create_edges() {
     edges_ = CreateWindowExW(WS_EX_LAYERED | WS_EX_NOREDIRECTIONBITMAP, edges_class_name, L"",
                              WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0, hwnd_, nullptr, self, this);
     if (!edges_) {
-        return Outcome<Done>::fail("无法创建窗口边框：" +
-                                   platform::last_system_error_text());
+        return Outcome<Done>::fail("无法创建窗口边框：" + platform::last_system_error_text());
     }
     layout();
     return Outcome<Done>::ok({});
@@ -357,9 +354,9 @@ LRESULT FramelessWindow::handle_message(UINT message, WPARAM w, LPARAM l) {
                     const int fy = frame_metric(SM_CYFRAME, d) + frame_metric(SM_CXPADDEDBORDER, d);
                     RECT& r = params->rgrc[0];
                     const RECT monitor = monitor_of(hwnd_).rcMonitor;
-                    const Rect client = maximised_client(
-                        {r.left + fx, r.top + fy, r.right - fx, r.bottom - fy}, to_rect(monitor),
-                        hidden_taskbar_edge(monitor));
+                    const Rect client =
+                        maximised_client({r.left + fx, r.top + fy, r.right - fx, r.bottom - fy},
+                                         to_rect(monitor), hidden_taskbar_edge(monitor));
                     r = RECT{client.left, client.top, client.right, client.bottom};
                 }
                 return 0;

@@ -51,7 +51,8 @@ Size min_track_size(Size min_logical, unsigned dpi, const Rect& work_area) {
 
 Rect centred(const Rect& work_area, Size logical, unsigned dpi) {
     const Size size = fit_window(physical(logical, dpi), {}, extent(work_area)).size;
-    const int left = std::max(work_area.left, work_area.left + (work_area.width() - size.width) / 2);
+    const int left =
+        std::max(work_area.left, work_area.left + (work_area.width() - size.width) / 2);
     const int top = std::max(work_area.top, work_area.top + (work_area.height() - size.height) / 2);
     return {left, top, left + size.width, top + size.height};
 }
