@@ -70,17 +70,28 @@ Reply write_text_file(const std::string& path, const std::string& content,
     return null_value();
 }
 
-Reply relaunch_elevated(ShellPort& shell, const Services& services) {
+// Answers once the user has answered the elevation prompt, which is asked for outside the
+// webview's event.
+void relaunch_elevated(ShellPort& shell, const Services& services, Responder respond) {
     Outcome<std::string> exe = services.executable_path();
-    if (!exe.has_value()) return error(executable_path_message(exe.error()));
-    const Outcome<std::int64_t> started = services.start_elevated(exe.value());
-    if (!started) return error(elevation_unavailable_message(started.error()));
-    const std::int64_t code = started.value();
-    if (code >= 33) {
-        shell.exit_app(0);
-        return null_value();
-    }
-    return error(elevation_failed_message(code));
+    if (!exe.has_value()) return respond(error(executable_path_message(exe.error())));
+    if (auto refusal = services.restart_refusal())
+        return respond(error(elevation_unavailable_message(*refusal)));
+    // The window closes once the new instance has started; one that then cannot open its own
+    // window would leave the user with no program at all.
+    if (auto refusal = shell.elevated_start_refusal())
+        return respond(error(elevation_unavailable_message(*refusal)));
+    shell.post_with_window([&shell, start = services.start_elevated, exe = std::move(exe).value(),
+                            respond = std::move(respond)](std::uintptr_t window) {
+        const Outcome<std::int64_t> started = start(exe, window);
+        if (!started) return respond(error(elevation_unavailable_message(started.error())));
+        const std::int64_t code = started.value();
+        if (code >= 33) {
+            shell.exit_app(0);
+            return respond(null_value());
+        }
+        respond(error(elevation_failed_message(code)));
+    });
 }
 
 enum class Command {
@@ -155,6 +166,7 @@ Services default_services() {
     s.collect = [] { return scan::run_collector(); };
     s.live = &LIVE_STATE;
     s.executable_path = platform::current_executable_path;
+    s.restart_refusal = platform::elevated_restart_refusal;
     s.start_elevated = platform::start_elevated;
     s.write_file = platform::write_file_replacing;
     return s;
@@ -198,7 +210,7 @@ bool invoke_handler(std::string_view cmd, const report::JsonValue& args, Respond
             break;
         }
         case Command::RelaunchElevated:
-            respond(relaunch_elevated(shell, services));
+            relaunch_elevated(shell, services, std::move(respond));
             break;
         case Command::OpenUrl: {
             const std::string* url = argument("url");

@@ -21,7 +21,7 @@ constexpr std::size_t context_stack_bytes = 8 * 1024 * 1024;
     std::fputs(text.c_str(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
-    platform::show_start_failure_if_restarted("Velmar · 环境检测", text);
+    platform::show_start_failure("Velmar · 环境检测", text);
     std::_Exit(1);
 }
 
@@ -40,6 +40,13 @@ class Port final : public commands::ShellPort {
     }
     std::optional<std::string> reveal_path(std::string_view path) override {
         return cause(app->host().reveal_item(std::string(path)));
+    }
+    void post_with_window(std::function<void(std::uintptr_t)> task) override {
+        shell::WindowHost& host = app->host();
+        host.post([&host, task = std::move(task)] { task(host.native_window()); });
+    }
+    std::optional<std::string> elevated_start_refusal() override {
+        return app->host().elevated_start_refusal();
     }
     shell::App* app = nullptr;  // set before the event loop runs, when commands can arrive
 

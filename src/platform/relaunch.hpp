@@ -12,13 +12,23 @@ namespace velmar::platform {
 // ("message (os error N)").
 Outcome<std::string> current_executable_path();
 
+// Why this instance offers no elevated restart: this system has none (Linux), or this instance
+// runs with administrator rights already, and another one would start, without any prompt,
+// whatever file now sits at the program's path. Nothing when it may ask for one.
+std::optional<std::string> elevated_restart_refusal();
+
 // Starts `executable` (UTF-8 path) elevated, in a normal window, with no working folder and no
 // arguments but the hand-over of the data folder (below); returns once the user has answered the
-// elevation prompt. The result is the code ShellExecuteW would give: 33 or more means the new
-// instance was started; below that, 0 (out of resources), 2 (file not found), 3 (path not found), 5
-// (refused or cancelled), 31 (nothing on this system can do it), or another failure code. Error:
-// why this system offers no elevated restart at all (Linux).
-Outcome<std::int64_t> start_elevated(const std::string& executable);
+// elevation prompt, which belongs to the window `owner` (a native window handle; 0 for none). The
+// new instance may take the foreground from this one. The result is the code ShellExecuteW would
+// give: 33 or more means the new instance was started; below that, 0 (out of resources), 2 (file
+// not found), 3 (path not found), 5 (refused or cancelled), 31 (nothing on this system can do it),
+// or another failure code. Error: why this system offers no elevated restart at all (Linux).
+Outcome<std::int64_t> start_elevated(const std::string& executable, std::uintptr_t owner);
+
+// Whether this process holds administrator rights: the elevated restart, or any start as
+// administrator (on Windows an elevated token, not merely an administrator's limited one).
+bool runs_elevated();
 
 // The webview's data folder (UTF-8), which an elevated restart hands to the new instance on its
 // command line. Restarted with another account's credentials, that instance would otherwise use
@@ -35,8 +45,10 @@ struct HandOver {
 };
 const HandOver& received_hand_over();
 
-// A restarted instance has no console, and the instance that started it has ended: a start
-// failure is shown to the user in a message box as well. Nothing for other instances.
-void show_start_failure_if_restarted(const std::string& title, const std::string& text);
+// A start failure is shown to the user in a message box as well where its text on standard error
+// would reach no one: in a restarted instance (which has no console, and whose starter has
+// ended) and wherever standard error leads nowhere (a double-click on the program). Nothing
+// where standard error goes to a file, a pipe or a console.
+void show_start_failure(const std::string& title, const std::string& text);
 
 }  // namespace velmar::platform

@@ -1,6 +1,7 @@
 #pragma once
 // What the plug-ins need of the window system: one implementation per webview backend.
 // Every member except `post` is called on the main thread.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -54,6 +55,12 @@ class WindowHost {
     virtual Outcome<Done> open_path(const std::string& path) = 0;
     virtual Outcome<Done> reveal_item(const std::string& path) = 0;
     virtual Outcome<Done> write_clipboard_text(const std::string& text) = 0;
+
+    // The main window's native handle, for the system's prompts to belong to; 0 for none.
+    virtual std::uintptr_t native_window() const { return 0; }
+    // Why an instance of this program with administrator rights could not open its window on
+    // this system; nothing when it could, or when this system has no such instance.
+    virtual std::optional<std::string> elevated_start_refusal() const { return std::nullopt; }
 };
 
 }  // namespace velmar::shell

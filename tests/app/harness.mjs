@@ -48,10 +48,11 @@ function freePort() {
   });
 }
 
-// Xvfb picks a free display itself and names it on the given descriptor.
-export function startXvfb() {
+// Xvfb picks a free display itself and names it on the given descriptor; its screen is `screen`
+// (width x height x depth).
+export function startXvfb(screen = "1600x1000x24") {
   return new Promise((resolve, reject) => {
-    const x = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"], {
+    const x = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"], {
       stdio: ["ignore", "ignore", "ignore", "pipe"],
     });
     let text = "";
@@ -77,10 +78,10 @@ export function pageFiles() {
   return out;
 }
 
-export async function startApp({ args = [], env = {} } = {}) {
+export async function startApp({ args = [], env = {}, screen } = {}) {
   const work = mkdtempSync(join(tmpdir(), "velmar-app-test-"));
   const exitFile = join(work, "exit-code");
-  const x = await startXvfb();
+  const x = await startXvfb(screen);
   const port = await freePort();
   const requestLog = join(work, "requests");
   const driver = spawn(driverPath, [`--port=${port}`], {

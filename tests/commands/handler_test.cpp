@@ -35,6 +35,7 @@ struct Recorded {
     int path_lookups = 0;
     std::vector<std::string> elevated;
     std::int64_t elevation_code = 33;
+    std::optional<std::string> restart_refusal;
     testing::FigureScript figures;
     LiveCell cell{[this] { return std::make_unique<testing::FakeFigures>(figures); }};
 
@@ -49,7 +50,8 @@ struct Recorded {
             ++path_lookups;
             return Outcome<std::string>::ok("/opt/velmar/velmar");
         };
-        s.start_elevated = [this](const std::string& exe) {
+        s.restart_refusal = [this] { return restart_refusal; };
+        s.start_elevated = [this](const std::string& exe, std::uintptr_t) {
             elevated.push_back(exe);
             return Outcome<std::int64_t>::ok(elevation_code);
         };

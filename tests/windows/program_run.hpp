@@ -47,7 +47,8 @@ inline HANDLE standard_user_token() {
 // by itself) at destruction.
 class ProgramRun {
   public:
-    explicit ProgramRun(const std::wstring& arguments = L"") {
+    // As the signed-in user, or with the full token of an administrator (`elevated`).
+    explicit ProgramRun(const std::wstring& arguments = L"", bool elevated = false) {
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
         HANDLE write_end = nullptr;
         if (!CreatePipe(&read_end_, &write_end, &inherit, 0)) return;
@@ -59,7 +60,7 @@ class ProgramRun {
         std::wstring line = L"\"" + program() + L"\"" + arguments;
         // As the signed-in user: the stand-in runtime is recorded for the user only, which an
         // elevated instance refuses.
-        HANDLE token = standard_user_token();
+        HANDLE token = elevated ? nullptr : standard_user_token();
         const BOOL started =
             token ? CreateProcessAsUserW(token, program().c_str(), line.data(), nullptr, nullptr,
                                          TRUE, 0, nullptr, nullptr, &startup, &info_)

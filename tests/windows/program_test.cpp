@@ -218,7 +218,7 @@ Started start(const std::wstring& arguments, Rights rights = Rights::elevated,
 }
 
 constexpr char failure_prefix[] = "启动 Velmar · 环境检测 失败: ";
-constexpr char nothing_installed[] = "no WebView2 runtime is installed";
+constexpr char nothing_installed[] = "未安装 WebView2 运行时";
 
 // What the runtime's updater records, in the user's hive or the machine's (whose records a
 // 32-bit updater writes into the 32-bit view).
@@ -328,7 +328,7 @@ class Installed {
 };
 
 // One call of the runtime's entry as the stand-in wrote it down: "library", "reuse", "kind",
-// "folder", "arguments", "target", "scheme".
+// "folder", "arguments", "target", "scheme", "variables".
 using Call = std::map<std::string, std::string>;
 
 struct RuntimeRun {
@@ -431,8 +431,8 @@ TEST(StartUp, ARecordedRuntimeThatIsGoneOrRemovedIsNotUsed) {
         EXPECT_FALSE(run.window_seen);
         EXPECT_EQ(run.error_output.rfind(failure_prefix, 0), 0u) << run.error_output;
         EXPECT_NE(run.error_output.find(std::string(nothing_installed) +
-                                        " (the Microsoft Edge WebView2 Runtime's records name "
-                                        "folders that do not hold it)"),
+                                        "（Microsoft Edge WebView2 Runtime 的记录所指的文件夹中"
+                                        "没有它）"),
                   std::string::npos)
             << run.error_output;
     }
@@ -447,16 +447,16 @@ TEST(StartUp, TheLoaderStartsTheRecordedRuntimeWithOurDataFolderAndScheme) {
     for (const wchar_t* mode : {L"at-once", L"later"}) {
         const RuntimeRun r = run_runtime(Rights::standard, L"", mode);
         expect_run(r, {runtime.library()}, utf8(mode));
-        EXPECT_NE(r.run.error_output.find("the WebView2 environment cannot be created: "),
-                  std::string::npos)
+        EXPECT_NE(r.run.error_output.find("无法创建 WebView2 环境："), std::string::npos)
             << r.run.error_output;
         ASSERT_FALSE(r.calls.empty());
         const Call& call = r.calls[0];
-        EXPECT_EQ(call.size(), 7u);
+        EXPECT_EQ(call.size(), 8u);
         EXPECT_EQ(call.at("reuse"), "1");
         EXPECT_TRUE(std::regex_match(call.at("target"), std::regex(R"(\d+\.\d+\.\d+\.\d+)")))
             << call.at("target");
-        EXPECT_EQ(call.at("scheme"), "velmar secure 1 authority 1 origins 0");
+        // Requests that name their origin (module scripts, fonts) come from our own page only.
+        EXPECT_EQ(call.at("scheme"), "velmar secure 1 authority 1 origins 1 velmar://localhost");
     }
 }
 
@@ -489,7 +489,7 @@ TEST(StartUp, TheRuntimeIsFoundFromEachRecordLayout) {
     const Installed user_standard_copy(user_standard + L"\\" + v1);
     const Installed machine_copy(machine_standard + L"\\" + v2);
     const Installed newer_user_copy(own + L"\\999.0.0.0");
-    const std::string only_for_user = "the WebView2 runtime is installed only for this user";
+    const std::string only_for_user = "WebView2 运行时只为当前用户安装";
 
     struct Case {
         const char* name;
@@ -530,7 +530,7 @@ TEST(StartUp, TheRuntimeIsFoundFromEachRecordLayout) {
         {"a machine record naming the user's folder",
          {client_state(HKEY_LOCAL_MACHINE, newer_user_copy.folder())},
          {newer_user_copy.library()},
-         {L"", "lies outside the Program Files folders"}},
+         {L"", "位于 Program Files 文件夹之外"}},
         {"too old", {clients(HKEY_LOCAL_MACHINE, L"pv", L"109.0.1518.140")}, {}, {}},
     };
     const Installed old_copy(machine_standard + L"\\109.0.1518.140");
@@ -539,7 +539,7 @@ TEST(StartUp, TheRuntimeIsFoundFromEachRecordLayout) {
         for (Rights rights : {Rights::standard, Rights::elevated}) {
             Expected e = rights == Rights::standard ? c.standard : c.elevated;
             if (e.library.empty() && e.cause.empty())
-                e.cause = "the WebView2 runtime 109.0.1518.140 is too old: version 110.0.1587.40";
+                e.cause = "WebView2 运行时 109.0.1518.140 版本过旧：需要 110.0.1587.40";
             expect_run(run_runtime(rights), e,
                        std::string(c.name) + " (" + rights_name(rights) + ")");
         }
@@ -576,12 +576,12 @@ TEST(StartUp, AdministratorsSettingsAreHonouredAndElevatedRunsTakeTheMachinesOnl
         {"a fixed-version folder without the runtime",
          {{L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", scratch(L"nowhere")}},
          {},
-         {L"", "named by WEBVIEW2_BROWSER_EXECUTABLE_FOLDER holds no"},
+         {L"", "由 WEBVIEW2_BROWSER_EXECUTABLE_FOLDER 指定的 WebView2 运行时文件夹"},
          {machine_copy.library()}},
         {"a fixed-version runtime too old",
          {{L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", old_fixed.folder()}},
          {},
-         {L"", "the WebView2 runtime 109.0.1518.140 is too old"},
+         {L"", "WebView2 运行时 109.0.1518.140 版本过旧"},
          {machine_copy.library()}},
         {"data folder and arguments",
          {{L"WEBVIEW2_USER_DATA_FOLDER", data},
@@ -611,7 +611,7 @@ TEST(StartUp, AdministratorsSettingsAreHonouredAndElevatedRunsTakeTheMachinesOnl
          {},
          {policy(HKEY_LOCAL_MACHINE, L"BrowserExecutableFolder", L"*", fixed.folder())},
          {fixed.library(), "", 1},
-         {L"", "lies outside the Program Files folders"}},
+         {L"", "位于 Program Files 文件夹之外"}},
     };
     for (const Case& c : cases) {
         std::vector<std::unique_ptr<Variable>> variables;
@@ -625,6 +625,31 @@ TEST(StartUp, AdministratorsSettingsAreHonouredAndElevatedRunsTakeTheMachinesOnl
     }
     std::error_code ignored;
     std::filesystem::remove_all(std::filesystem::path(data), ignored);
+}
+
+TEST(StartUp, AnElevatedRunLeavesTheRuntimeNoneOfTheUsersVariables) {
+    const Installed machine_copy(known_folder(FOLDERID_ProgramFilesX86) +
+                                 L"\\Microsoft\\EdgeWebView\\Application\\130.0.2849.80");
+    const Registry installed({clients(HKEY_LOCAL_MACHINE, L"pv", L"130.0.2849.80")});
+    const Variable arguments(L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS",
+                             L"--remote-debugging-port=9222");
+    const Variable other(L"WebView2_Anything", L"x");
+    const std::string ours = "WEBVIEW2_DEFAULT_BACKGROUND_COLOR=FFFDF6F0";
+    struct Case {
+        Rights rights;
+        std::string variables;
+    };
+    const Case cases[] = {
+        {Rights::standard, " WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS=--remote-debugging-port=9222 " +
+                               ours + " WebView2_Anything=x"},
+        // Only what the program sets itself.
+        {Rights::elevated, " " + ours},
+    };
+    for (const Case& c : cases) {
+        const RuntimeRun r = run_runtime(c.rights);
+        ASSERT_FALSE(r.calls.empty()) << rights_name(c.rights) << ": " << r.run.error_output;
+        EXPECT_EQ(r.calls[0].at("variables"), c.variables.substr(1)) << rights_name(c.rights);
+    }
 }
 
 TEST(Restarted, TheHandedOverDataFolderIsUsed) {
@@ -691,6 +716,63 @@ TEST(Restarted, AStartFailureIsShownInAMessageBox) {
     EXPECT_EQ(utf8(title), "Velmar · 环境检测");
     // Standard error is a text stream: its line ends in CR LF.
     EXPECT_EQ(utf8(text) + "\r\n", run.error_output);
+}
+
+// Started by a double-click: no standard error at all. The text is shown in the same box.
+TEST(StartFailure, WhereStandardErrorGoesNowhereTheTextIsShownInAMessageBox) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;  // and every handle none
+    std::wstring line = L"\"" + program() + L"\"";
+    PROCESS_INFORMATION info{};
+    HANDLE token = standard_user_token();
+    const BOOL started =
+        token ? CreateProcessAsUserW(token, program().c_str(), line.data(), nullptr, nullptr, FALSE,
+                                     0, nullptr, nullptr, &startup, &info)
+              : CreateProcessW(program().c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &info);
+    if (token) CloseHandle(token);
+    ASSERT_TRUE(started);
+    std::wstring title, text;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (WaitForSingleObject(info.hProcess, 20) == WAIT_TIMEOUT) {
+        HWND box = nullptr;
+        struct Find {
+            DWORD pid;
+            HWND* box;
+        } find{info.dwProcessId, &box};
+        EnumWindows(
+            [](HWND hwnd, LPARAM param) {
+                auto* f = reinterpret_cast<Find*>(param);
+                DWORD pid = 0;
+                GetWindowThreadProcessId(hwnd, &pid);
+                if (pid != f->pid || !IsWindowVisible(hwnd)) return TRUE;
+                *f->box = hwnd;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&find));
+        if (box) {
+            wchar_t buffer[1024] = L"";
+            GetWindowTextW(box, buffer, 1024);
+            title = buffer;
+            GetDlgItemTextW(box, 0xFFFF, buffer, 1024);
+            text = buffer;
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            TerminateProcess(info.hProcess, 99);
+            break;
+        }
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(info.hProcess, &code);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    EXPECT_EQ(code, 1u);
+    if (!windows_can_appear()) GTEST_SKIP() << "no display: the box cannot appear here";
+    EXPECT_EQ(utf8(title), "Velmar · 环境检测");
+    EXPECT_EQ(utf8(text).rfind(failure_prefix, 0), 0u) << utf8(text);
+    EXPECT_NE(utf8(text).find(nothing_installed), std::string::npos) << utf8(text);
 }
 
 }  // namespace

@@ -273,5 +273,23 @@ TEST(HandOver, OnlyTheExactFormWithAFullPathIsRead) {
     }
 }
 
+TEST(StartFailure, StandardErrorReachesSomeoneOnlyAsAFileAPipeOrAConsole) {
+    struct Case {
+        bool handle_set;
+        unsigned long type;
+        bool reaches;
+    };
+    const Case cases[] = {
+        {true, FILE_TYPE_DISK, true},      {true, FILE_TYPE_PIPE, true},
+        {true, FILE_TYPE_CHAR, true},      {true, FILE_TYPE_UNKNOWN, false},
+        {true, FILE_TYPE_REMOTE, false},   {false, FILE_TYPE_DISK, false},
+        {false, FILE_TYPE_UNKNOWN, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(error_output_reaches_someone(c.handle_set, c.type), c.reaches)
+            << c.handle_set << " " << c.type;
+    }
+}
+
 }  // namespace
 }  // namespace velmar::platform::win32

@@ -373,17 +373,19 @@ TEST(Relaunch, OwnPathAndShellExecuteCodes) {
     ASSERT_TRUE(self.has_value()) << self.error();
     EXPECT_TRUE(self.value().ends_with("windows_services_test.exe")) << self.value();
     EXPECT_TRUE(is_regular_file(self.value()));
+    // Every process under wine holds the full token: an elevated instance, which asks for none.
+    EXPECT_EQ(elevated_restart_refusal(), "程序已经以管理员身份运行");
     ScratchFolder dir("relaunch");
-    EXPECT_EQ(start_elevated(join_path(dir.str(), "missing.exe")).value(), 2);
+    EXPECT_EQ(start_elevated(join_path(dir.str(), "missing.exe"), 0).value(), 2);
     // The test child started with no arguments ends at once.
     const std::string child =
         join_path(fs::path(wide(self.value())).parent_path().string(), TEST_CHILD);
-    EXPECT_GE(start_elevated(child).value(), 33);
+    EXPECT_GE(start_elevated(child, 0).value(), 33);
 
     // The webview's data folder goes to the new instance on its command line.
     ScratchFolder handed("hand over 数据");
     hand_over_data_folder(handed.str());
-    EXPECT_GE(start_elevated(child).value(), 33);
+    EXPECT_GE(start_elevated(child, 0).value(), 33);
     hand_over_data_folder("");
     const std::string note = handed.file("handed-over.txt");
     for (int i = 0; i < 200 && !read_file(note); ++i)

@@ -10,6 +10,11 @@
 //                     and the new page calls app_info; it notes when it sees the box, and once
 //                     the box is gone (the test closes it), the new page calls app_info again.
 //                     The box's answer is for no one.
+//   relaunch          the page calls relaunch_elevated, in the first instance that writes to the
+//                     log only (the one it starts plays nothing)
+//   controller-fails-once     the first webview cannot be made; the next can
+//   controller-invalid-state  no webview can be made: a browser process runs with other options
+// Each call of the page is noted when the program's event handler has returned ("delivered").
 // Every run first asks for a context menu on a plain target and on a text field, then notes that
 // it has started.
 //
@@ -26,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -104,8 +110,8 @@ ICoreWebView2_11Vtbl view_table{};
 ICoreWebView2_11 view{&view_table};
 ICoreWebView2Controller2Vtbl controller_table{};
 ICoreWebView2Controller2 controller{&controller_table};
-ICoreWebView2Settings3Vtbl settings_table{};
-ICoreWebView2Settings3 settings{&settings_table};
+ICoreWebView2Settings5Vtbl settings_table{};
+ICoreWebView2Settings5 settings{&settings_table};
 ICoreWebView2EnvironmentVtbl environment_table{};
 ICoreWebView2Environment environment{&environment_table};
 
@@ -169,6 +175,7 @@ void page_calls(int seq, const std::string& command, const std::string& args) {
         message_handler->lpVtbl->Invoke(message_handler, reinterpret_cast<ICoreWebView2*>(&view),
                                         &message);
     }
+    note("delivered " + std::to_string(seq));
 }
 
 void new_document() {
@@ -238,6 +245,12 @@ void play_after_start() {
         new_document();
         page_calls(1, "app_info", "{}");
         after_the_box(nullptr);
+    } else if (what == "relaunch") {
+        std::ifstream log(std::filesystem::path(env(L"VELMAR_TEST_WEBVIEW_LOG")), std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(log),
+                               std::istreambuf_iterator<char>()};
+        if (text.find("call 1 relaunch_elevated") == std::string::npos)
+            page_calls(1, "relaunch_elevated", "{}");
     }
 }
 
@@ -296,31 +309,36 @@ void set_up_menu() {
 }
 
 void set_up_settings() {
-    settings_table.QueryInterface = [](ICoreWebView2Settings3* self, REFIID iid, void** out) {
+    settings_table.QueryInterface = [](ICoreWebView2Settings5* self, REFIID iid, void** out) {
         return answer(self,
                       is_one_of(iid, {&IID_ICoreWebView2Settings, &IID_ICoreWebView2Settings2,
-                                      &IID_ICoreWebView2Settings3}),
+                                      &IID_ICoreWebView2Settings3, &IID_ICoreWebView2Settings4,
+                                      &IID_ICoreWebView2Settings5}),
                       out);
     };
-    settings_table.AddRef = &one<ICoreWebView2Settings3>;
-    settings_table.Release = &one<ICoreWebView2Settings3>;
-    settings_table.put_AreDevToolsEnabled = [](ICoreWebView2Settings3*, BOOL on) {
+    settings_table.AddRef = &one<ICoreWebView2Settings5>;
+    settings_table.Release = &one<ICoreWebView2Settings5>;
+    settings_table.put_AreDevToolsEnabled = [](ICoreWebView2Settings5*, BOOL on) {
         note("setting dev-tools " + std::to_string(on));
         return S_OK;
     };
-    settings_table.put_IsZoomControlEnabled = [](ICoreWebView2Settings3*, BOOL on) {
+    settings_table.put_IsZoomControlEnabled = [](ICoreWebView2Settings5*, BOOL on) {
         note("setting zoom " + std::to_string(on));
         return S_OK;
     };
-    settings_table.put_AreDefaultContextMenusEnabled = [](ICoreWebView2Settings3*, BOOL on) {
+    settings_table.put_AreDefaultContextMenusEnabled = [](ICoreWebView2Settings5*, BOOL on) {
         note("setting context-menus " + std::to_string(on));
         return S_OK;
     };
-    settings_table.put_AreBrowserAcceleratorKeysEnabled = [](ICoreWebView2Settings3*, BOOL on) {
+    settings_table.put_AreBrowserAcceleratorKeysEnabled = [](ICoreWebView2Settings5*, BOOL on) {
         note("setting browser-keys " + std::to_string(on));
         return S_OK;
     };
-    auto ok = [](ICoreWebView2Settings3*, BOOL) { return S_OK; };
+    settings_table.put_IsPinchZoomEnabled = [](ICoreWebView2Settings5*, BOOL on) {
+        note("setting pinch-zoom " + std::to_string(on));
+        return S_OK;
+    };
+    auto ok = [](ICoreWebView2Settings5*, BOOL) { return S_OK; };
     settings_table.put_IsScriptEnabled = ok;
     settings_table.put_IsWebMessageEnabled = ok;
     settings_table.put_AreHostObjectsAllowed = ok;
@@ -465,6 +483,21 @@ void set_up_environment() {
     environment_table.CreateCoreWebView2Controller =
         [](ICoreWebView2Environment*, HWND parent,
            ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
+            static int made = 0;
+            const std::string what = play();
+            const HRESULT refusal = what == "controller-invalid-state"
+                                        ? HRESULT_FROM_WIN32(ERROR_INVALID_STATE)
+                                    : what == "controller-fails-once" && ++made == 1 ? E_ABORT
+                                                                                     : S_OK;
+            if (FAILED(refusal)) {
+                note("controller refused");
+                handler->lpVtbl->AddRef(handler);
+                later(10, [handler, refusal] {
+                    handler->lpVtbl->Invoke(handler, refusal, nullptr);
+                    handler->lpVtbl->Release(handler);
+                });
+                return S_OK;
+            }
             // The runtime's own window in the program's: it takes the pointer over the page.
             WNDCLASSW wc{};
             wc.lpfnWndProc = DefWindowProcW;

@@ -1,15 +1,17 @@
-// A stand-in for the WebView2 runtime's client library: it appends which copy of it was loaded
-// and what the program's loader handed it to the file named by VELMAR_TEST_RUNTIME_LOG, then
-// fails as VELMAR_TEST_RUNTIME_FAIL says: "at-once" refuses the call, "invalid-state" answers the
-// completion handler as a browser process running with other options would, anything else
-// answers it with another failure.
+// A stand-in for the WebView2 runtime's client library: it appends which copy of it was loaded,
+// what the program's loader handed it and the WEBVIEW2_* variables of its environment to the file
+// named by VELMAR_TEST_RUNTIME_LOG, then fails as VELMAR_TEST_RUNTIME_FAIL says: "at-once" refuses
+// the call, "invalid-state" answers the completion handler as a browser process running with other
+// options would, anything else answers it with another failure.
 #include <windows.h>
 // After windows.h, which they build on.
 #include <objbase.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "WebView2.h"
 #include "stand_in_texts.hpp"
@@ -66,14 +68,31 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
                 list[i]->get_HasAuthorityComponent(&authority);
                 list[i]->GetAllowedOrigins(&origins, &allowed);
                 log << "scheme " << taken([&](LPWSTR* t) { return list[i]->get_SchemeName(t); })
-                    << " secure " << secure << " authority " << authority << " origins " << origins
-                    << "\n";
+                    << " secure " << secure << " authority " << authority << " origins " << origins;
+                for (UINT32 o = 0; allowed && o < origins; ++o) {
+                    log << " " << utf8(allowed[o]);
+                    CoTaskMemFree(allowed[o]);
+                }
+                CoTaskMemFree(allowed);
+                log << "\n";
                 list[i]->Release();
             }
             CoTaskMemFree(list);
         }
         schemes->Release();
     }
+    // The runtime's own variables in the environment it was loaded into, sorted.
+    std::vector<std::string> variables;
+    if (wchar_t* block = GetEnvironmentStringsW()) {
+        for (const wchar_t* entry = block; *entry; entry += wcslen(entry) + 1) {
+            if (_wcsnicmp(entry, L"WEBVIEW2_", 9) == 0) variables.push_back(utf8(entry));
+        }
+        FreeEnvironmentStringsW(block);
+    }
+    std::sort(variables.begin(), variables.end());
+    log << "variables";
+    for (const std::string& v : variables) log << " " << v;
+    log << "\n";
     log.close();
     const std::wstring fail = env(L"VELMAR_TEST_RUNTIME_FAIL");
     if (fail == L"at-once") return E_ACCESSDENIED;

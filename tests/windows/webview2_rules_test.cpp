@@ -84,20 +84,62 @@ TEST(WindowSizes, MinimumAndInitialSizesAreLogicalPixels) {
         {144, {1470, 1050}, {1770, 1200}}, {192, {1960, 1400}, {2360, 1600}},
         {168, {1715, 1225}, {2065, 1400}},
     };
+    const Rect roomy{0, 0, 4000, 3000};
     for (const Case& c : cases) {
-        EXPECT_EQ(min_track_size({980, 700}, c.dpi), c.min) << c.dpi;
-        const Rect r = centred({0, 0, 4000, 3000}, {1180, 800}, c.dpi);
+        EXPECT_EQ(min_track_size({980, 700}, c.dpi, roomy), c.min) << c.dpi;
+        const Rect r = centred(roomy, {1180, 800}, c.dpi);
         EXPECT_EQ((Size{r.width(), r.height()}), c.initial) << c.dpi;
     }
 }
 
-TEST(WindowSizes, TheWindowOpensCentredOnTheWorkArea) {
-    // A taskbar on the left: the work area starts at 48.
-    EXPECT_EQ(centred({48, 0, 1968, 1040}, {1180, 800}, 96), (Rect{418, 120, 1598, 920}));
-    EXPECT_EQ(centred({0, 0, 2560, 1400}, {1180, 800}, 144), (Rect{395, 100, 2165, 1300}));
-    // A work area smaller than the window: its top left corner stays reachable.
-    EXPECT_EQ(centred({0, 0, 1024, 728}, {1180, 800}, 96), (Rect{0, 0, 1180, 800}));
-    EXPECT_EQ(centred({-1280, 0, 0, 720}, {1180, 800}, 96), (Rect{-1230, 0, -50, 800}));
+TEST(WindowSizes, TheWindowOpensCentredOnTheWorkAreaAndFitsIt) {
+    struct Case {
+        const char* name;
+        Rect work_area;
+        unsigned dpi;
+        Rect opened;
+        Size least;
+    };
+    const Case cases[] = {
+        // A taskbar on the left: the work area starts at 48.
+        {"room to spare", {48, 0, 1968, 1040}, 96, {418, 120, 1598, 920}, {980, 700}},
+        {"room to spare at 150 %", {0, 0, 2560, 1400}, 144, {395, 100, 2165, 1300}, {1470, 1050}},
+        // A 14-inch laptop at its default 150 %: too low for 800 logical pixels.
+        {"1920 x 1080 at 150 %", {0, 0, 1920, 1032}, 144, {75, 0, 1845, 1032}, {1470, 1032}},
+        {"1366 x 768", {0, 0, 1366, 728}, 96, {93, 0, 1273, 728}, {980, 700}},
+        {"1366 x 768 at 125 %", {0, 0, 1366, 728}, 120, {0, 0, 1366, 728}, {1225, 728}},
+        {"narrower than the least size", {0, 0, 800, 560}, 96, {0, 0, 800, 560}, {800, 560}},
+        {"a monitor left of the primary", {-1280, 0, 0, 720}, 96, {-1230, 0, -50, 720}, {980, 700}},
+        {"a taskbar on top", {0, 40, 1280, 800}, 96, {50, 40, 1230, 800}, {980, 700}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(centred(c.work_area, {1180, 800}, c.dpi), c.opened) << c.name;
+        EXPECT_EQ(min_track_size({980, 700}, c.dpi, c.work_area), c.least) << c.name;
+    }
+}
+
+TEST(WindowSizes, AMaximisedWindowLeavesAHiddenTaskbarItsEdge) {
+    const Rect monitor{0, 0, 1920, 1080};
+    const Rect second{1920, -200, 3840, 880};
+    struct Case {
+        Rect client, monitor;
+        std::optional<ScreenEdge> hidden;
+        Rect out;
+    };
+    const Case cases[] = {
+        {monitor, monitor, std::nullopt, monitor},
+        {monitor, monitor, ScreenEdge::bottom, {0, 0, 1920, 1078}},
+        {monitor, monitor, ScreenEdge::top, {0, 2, 1920, 1080}},
+        {monitor, monitor, ScreenEdge::left, {2, 0, 1920, 1080}},
+        {monitor, monitor, ScreenEdge::right, {0, 0, 1918, 1080}},
+        {second, second, ScreenEdge::top, {1920, -198, 3840, 880}},
+        // A work area that already stops short of the edge stays as it is.
+        {{0, 0, 1920, 1040}, monitor, ScreenEdge::bottom, {0, 0, 1920, 1040}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(maximised_client(c.client, c.monitor, c.hidden), c.out)
+            << (c.hidden ? static_cast<int>(*c.hidden) : -1);
+    }
 }
 
 TEST(WindowSizes, TheWebviewHasTheWholeClientAreaAndTheEdgesLieOverIt) {
@@ -381,23 +423,24 @@ TEST(RuntimeChoice, FindsTheRuntimeAsTheLoaderDoes) {
     }
 }
 
-TEST(RuntimeChoice, RefusalsSayWhy) {
+TEST(RuntimeChoice, RefusalsSayWhyInChinese) {
     InstalledChoice choice;
-    EXPECT_EQ(refusal_text(choice),
-              "no WebView2 runtime is installed (the Microsoft Edge WebView2 Runtime is recorded "
-              "neither for this machine nor for this user)");
+    EXPECT_EQ(
+        refusal_text(choice),
+        "未安装 WebView2 运行时（本机和当前用户均无 Microsoft Edge WebView2 Runtime 的记录）");
     choice.records_stale = true;
-    EXPECT_EQ(refusal_text(choice),
-              "no WebView2 runtime is installed (the Microsoft Edge WebView2 Runtime's records "
-              "name folders that do not hold it)");
+    EXPECT_EQ(
+        refusal_text(choice),
+        "未安装 WebView2 运行时（Microsoft Edge WebView2 Runtime 的记录所指的文件夹中没有它）");
     choice.refusal = Refusal::too_old;
     choice.newest_too_old = {109, 0, 1518, 140};
     EXPECT_EQ(refusal_text(choice),
-              "the WebView2 runtime 109.0.1518.140 is too old: version 110.0.1587.40 or newer is "
-              "needed (update the Microsoft Edge WebView2 Runtime)");
+              "WebView2 运行时 109.0.1518.140 版本过旧：需要 110.0.1587.40 或更新的版本（请更新 "
+              "Microsoft Edge WebView2 Runtime）");
     choice.refusal = Refusal::only_for_user;
-    EXPECT_TRUE(
-        refusal_text(choice).starts_with("the WebView2 runtime is installed only for this user"));
+    EXPECT_TRUE(refusal_text(choice).starts_with("WebView2 运行时只为当前用户安装，"));
+    choice.refusal = Refusal::outside_program_files;
+    EXPECT_TRUE(refusal_text(choice).starts_with("本机的 WebView2 运行时位于 Program Files"));
 }
 
 TEST(RuntimeChoice, VersionsAreFourNumbers) {
@@ -505,7 +548,7 @@ TEST(RuntimeOverrides, TheEnvironmentThenTheMachineThenTheUser) {
     }
     const Overrides named =
         resolve_overrides(sources_with(Setting::browser_folder, {{}, {L"M:\\m", {}}, none}), false);
-    EXPECT_EQ(named.browser_folder_source, L"the policy BrowserExecutableFolder");
+    EXPECT_EQ(named.browser_folder_source, L"策略 BrowserExecutableFolder");
     EXPECT_EQ(
         resolve_overrides(sources_with(Setting::browser_folder, {L"E:\\e", none, none}), false)
             .browser_folder_source,
@@ -561,9 +604,9 @@ TEST(ViewRules, OnlyALostPageIsReloadedAndALostBrowserClosesTheWindow) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(response_to(static_cast<FailedProcess>(c.kind)), c.response) << c.kind;
-    EXPECT_EQ(failure_reason_text(3), "crashed");
-    EXPECT_EQ(failure_reason_text(5), "ran out of memory");
-    EXPECT_EQ(failure_reason_text(99), "ended");
+    EXPECT_EQ(failure_reason_text(3), "崩溃");
+    EXPECT_EQ(failure_reason_text(5), "内存不足");
+    EXPECT_EQ(failure_reason_text(99), "已结束");
 }
 
 TEST(ViewRules, ThePageIsHiddenWhileTheWindowIsMinimised) {
@@ -585,11 +628,31 @@ TEST(ViewRules, AReleaseBuildIsAToolsWindowWithTheEditingMenuInTextFields) {
     EXPECT_FALSE(release.dev_tools);
     EXPECT_FALSE(release.browser_keys);
     EXPECT_FALSE(release.zoom);
+    EXPECT_FALSE(release.pinch_zoom);
     EXPECT_TRUE(shows_context_menu(release, true));
     EXPECT_FALSE(shows_context_menu(release, false));
     const ViewSettings development = view_settings(false);
-    EXPECT_TRUE(development.dev_tools && development.browser_keys && development.zoom);
+    EXPECT_TRUE(development.dev_tools && development.browser_keys && development.zoom &&
+                development.pinch_zoom);
     EXPECT_TRUE(shows_context_menu(development, false));
+}
+
+TEST(RuntimeOverrides, AnElevatedRunDropsEveryVariableTheRuntimeReads) {
+    for (const wchar_t* name :
+         {L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", L"WEBVIEW2_USER_DATA_FOLDER",
+          L"webview2_browser_executable_folder", L"WebView2_Anything", L"WEBVIEW2_"}) {
+        EXPECT_TRUE(is_runtime_variable(name)) << platform::win32::to_utf8(name);
+    }
+    for (const wchar_t* name : {L"WEBVIEW2", L"WEBVIEW_2_X", L"XWEBVIEW2_ARGS", L"PATH", L""}) {
+        EXPECT_FALSE(is_runtime_variable(name)) << platform::win32::to_utf8(name);
+    }
+}
+
+TEST(ViewRules, AFailedWebviewIsTriedOnceMoreUnlessABrowserProcessHoldsOtherSettings) {
+    EXPECT_TRUE(retry_from_new_environment(E_FAIL));
+    EXPECT_TRUE(retry_from_new_environment(E_ABORT));
+    EXPECT_TRUE(retry_from_new_environment(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)));
+    EXPECT_FALSE(retry_from_new_environment(HRESULT_FROM_WIN32(ERROR_INVALID_STATE)));
 }
 
 }  // namespace

@@ -4,9 +4,15 @@
 // window does when a process of the webview fails. Needs an X server for wine's windows.
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <shlobj.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -103,10 +109,21 @@ TEST_F(WindowTest, ThePageFillsTheWindowAndTheEdgesLieOverIt) {
     // A release build: a tool's window, with the editing menu in text fields only.
     EXPECT_GE(position("setting dev-tools 0"), 0);
     EXPECT_GE(position("setting zoom 0"), 0);
+    EXPECT_GE(position("setting pinch-zoom 0"), 0);
     EXPECT_GE(position("setting browser-keys 0"), 0);
     EXPECT_EQ(position("setting context-menus 0"), -1);
     EXPECT_GE(position("menu editable 0 handled 1"), 0);
     EXPECT_GE(position("menu editable 1 handled 0"), 0);
+
+    // The edges take the pointer only once they have their layered attributes: opaque, as they
+    // draw nothing. (Wine passes the pointer to them without.)
+    HWND edges = FindWindowExW(window, nullptr, L"VelmarWindowEdges", nullptr);
+    ASSERT_NE(edges, nullptr);
+    BYTE alpha = 0;
+    DWORD layered = 0;
+    EXPECT_TRUE(GetLayeredWindowAttributes(edges, nullptr, &alpha, &layered));
+    EXPECT_EQ(alpha, 255);
+    EXPECT_EQ(layered & LWA_ALPHA, static_cast<DWORD>(LWA_ALPHA));
 
     // The edges answer over the webview; the page answers everywhere else.
     RECT outer{};
@@ -173,9 +190,8 @@ TEST_F(WindowTest, APageWhoseRendererEndsIsLoadedAgainOnceAMinute) {
     const Case cases[] = {
         {L"page-crash", 1, false, ""},
         {L"page-crash-twice", 1, true,
-         "Velmar · 环境检测 stopped: the page's render process crashed again within a minute\r\n"},
-        {L"browser-exit", 0, true,
-         "Velmar · 环境检测 stopped: the webview's browser process ended unexpectedly\r\n"},
+         "Velmar · 环境检测 stopped: 页面的渲染进程在一分钟内再次崩溃\r\n"},
+        {L"browser-exit", 0, true, "Velmar · 环境检测 stopped: 网页视图的浏览器进程意外结束\r\n"},
         // The runtime starts its GPU process again by itself.
         {L"gpu-exit", 0, false, ""},
     };
@@ -234,6 +250,217 @@ TEST_F(WindowTest, AnAnswerReachesOnlyTheDocumentThatAsked) {
         << read_file(log_);
     PostMessageW(window, WM_CLOSE, 0, 0);
     ASSERT_TRUE(run.wait(20s));
+}
+
+TEST_F(WindowTest, AWebviewThatCannotBeMadeIsTriedOnceMoreFromANewEnvironment) {
+    struct Case {
+        const wchar_t* play;
+        bool opens;
+        std::ptrdiff_t environments, controllers;
+    };
+    const Case cases[] = {
+        {L"controller-fails-once", true, 2, 2},
+        // A browser process that runs with other options stays so: no second try.
+        {L"controller-invalid-state", false, 1, 1},
+    };
+    for (const Case& c : cases) {
+        const std::string name = velmar::platform::win32::to_utf8(c.play);
+        DeleteFileW(log_.c_str());
+        SetEnvironmentVariableW(L"VELMAR_TEST_WEBVIEW_PLAY", c.play);
+        ProgramRun run;
+        if (c.opens) {
+            HWND window = shown(run);
+            ASSERT_NE(window, nullptr) << name << ": " << run.error_output();
+            ASSERT_TRUE(logged("started")) << name;
+            PostMessageW(window, WM_CLOSE, 0, 0);
+            ASSERT_TRUE(run.wait(20s)) << name;
+            EXPECT_EQ(run.exit_code(), 0u) << name << ": " << run.error_output();
+        } else {
+            ASSERT_TRUE(run.wait(20s)) << name;
+            EXPECT_EQ(run.exit_code(), 1u) << name;
+            EXPECT_EQ(
+                run.error_output().rfind("启动 Velmar · 环境检测 失败: 无法创建网页视图：", 0), 0u)
+                << run.error_output();
+        }
+        EXPECT_EQ(count("environment background-variable FFFDF6F0"), c.environments) << name;
+        const auto lines = log();
+        const auto controllers = std::count_if(lines.begin(), lines.end(), [](const auto& line) {
+            return line.rfind("controller", 0) == 0;
+        });
+        EXPECT_EQ(controllers, c.controllers) << name;
+    }
+}
+
+// A runtime installed for the whole machine, as its installer lays it out and records it; the only
+// kind an elevated instance takes.
+class MachineRuntime {
+  public:
+    MachineRuntime() {
+        wchar_t* programs = nullptr;
+        SHGetKnownFolderPath(FOLDERID_ProgramFilesX86, 0, nullptr, &programs);
+        folder_ = std::wstring(programs) + L"\\Microsoft\\EdgeWebView\\Application\\" +
+                  StandInRuntime::version;
+        CoTaskMemFree(programs);
+        std::filesystem::create_directories(std::filesystem::path(folder_ + L"\\EBWebView\\x64"));
+        CopyFileW(velmar::platform::win32::to_wide(VELMAR_STAND_IN_WEBVIEW)->c_str(),
+                  (folder_ + L"\\EBWebView\\x64\\EmbeddedBrowserWebView.dll").c_str(), FALSE);
+        HKEY key = nullptr;
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, runtime_key, 0, nullptr, 0,
+                        KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key, nullptr);
+        RegSetValueExW(key, L"pv", 0, REG_SZ,
+                       reinterpret_cast<const BYTE*>(StandInRuntime::version),
+                       static_cast<DWORD>((wcslen(StandInRuntime::version) + 1) * sizeof(wchar_t)));
+        RegCloseKey(key);
+    }
+    MachineRuntime(const MachineRuntime&) = delete;
+    MachineRuntime& operator=(const MachineRuntime&) = delete;
+    ~MachineRuntime() {
+        RegDeleteKeyExW(HKEY_LOCAL_MACHINE, runtime_key, KEY_WOW64_32KEY, 0);
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::path(folder_), ignored);
+    }
+
+  private:
+    std::wstring folder_;
+};
+
+// The answer the page got to its call number 1, as the stand-in noted it; empty for none.
+std::string first_answer(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        if (line.rfind("answer {\"seq\":1,", 0) == 0) return line.substr(7);
+    }
+    return "";
+}
+
+// Every window main on the screen, of whichever instance.
+std::vector<HWND> main_windows() {
+    std::vector<HWND> found;
+    EnumWindows(
+        [](HWND hwnd, LPARAM param) {
+            if (class_of(hwnd) == "VelmarWindow" && IsWindowVisible(hwnd))
+                reinterpret_cast<std::vector<HWND>*>(param)->push_back(hwnd);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+TEST_F(WindowTest, TheRestartIsAskedForAfterTheEventAndTheNewInstanceTakesOver) {
+    const MachineRuntime machine;
+    SetEnvironmentVariableW(L"VELMAR_TEST_WEBVIEW_PLAY", L"relaunch");
+    ProgramRun run;
+    ASSERT_NE(shown(run), nullptr) << run.error_output();
+    ASSERT_TRUE(run.wait(20s)) << read_file(log_);
+    EXPECT_EQ(run.exit_code(), 0u) << run.error_output();
+    // The prompt was asked for once the webview's event had returned, then the page answered.
+    const auto delivered = position("delivered 1");
+    EXPECT_GE(delivered, 0);
+    const auto lines = log();
+    const auto answered =
+        std::find(lines.begin(), lines.end(), R"(answer {"seq":1,"ok":true,"text":"null"})");
+    ASSERT_NE(answered, lines.end()) << read_file(log_);
+    EXPECT_GT(answered - lines.begin(), delivered);
+    // The elevated instance opens its window on the machine's runtime; this one has closed its own.
+    std::vector<HWND> restarted;
+    for (auto deadline = std::chrono::steady_clock::now() + 20s;
+         restarted.empty() && std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(50ms)) {
+        restarted = main_windows();
+    }
+    ASSERT_EQ(restarted.size(), 1u) << read_file(log_);
+    EXPECT_EQ(count("environment background-variable FFFDF6F0"), 2);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(restarted[0], &pid);
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    PostMessageW(restarted[0], WM_CLOSE, 0, 0);
+    if (process) {
+        EXPECT_EQ(WaitForSingleObject(process, 20000), WAIT_OBJECT_0);
+        CloseHandle(process);
+    }
+}
+
+TEST_F(WindowTest, NoRestartIsStartedWhereItCouldNotOpenOrIsNotNeeded) {
+    struct Case {
+        const char* name;
+        bool elevated;
+        const char* answer;  // how the answer begins
+    };
+    const Case cases[] = {
+        // The only runtime is the user's, which an elevated instance refuses: it would not open.
+        {"a runtime for this user only", false,
+         R"({"seq":1,"ok":false,"text":"以管理员身份重启失败：WebView2 运行时只为当前用户安装，)"},
+        // An elevated instance, on the machine's runtime, which it takes.
+        {"already elevated", true,
+         R"({"seq":1,"ok":false,"text":"以管理员身份重启失败：程序已经以管理员身份运行"})"},
+    };
+    for (const Case& c : cases) {
+        std::optional<MachineRuntime> machine;
+        if (c.elevated) machine.emplace();
+        DeleteFileW(log_.c_str());
+        SetEnvironmentVariableW(L"VELMAR_TEST_WEBVIEW_PLAY", L"relaunch");
+        ProgramRun run(L"", c.elevated);
+        HWND window = shown(run);
+        ASSERT_NE(window, nullptr) << c.name << ": " << run.error_output();
+        ASSERT_TRUE(logged("delivered 1")) << c.name;
+        for (auto deadline = std::chrono::steady_clock::now() + 10s;
+             first_answer(log()).empty() && std::chrono::steady_clock::now() < deadline;
+             std::this_thread::sleep_for(20ms)) {
+        }
+        EXPECT_EQ(first_answer(log()).rfind(c.answer, 0), 0u)
+            << c.name << ": " << first_answer(log());
+        // Nothing was started, and this instance keeps running.
+        std::this_thread::sleep_for(1s);
+        EXPECT_FALSE(run.ended()) << c.name;
+        EXPECT_EQ(main_windows().size(), 1u) << c.name;
+        EXPECT_EQ(count("environment background-variable FFFDF6F0"), 1) << c.name;
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(run.wait(20s)) << c.name;
+        EXPECT_EQ(run.exit_code(), 0u) << c.name << ": " << run.error_output();
+    }
+}
+
+// Run on screens of several sizes and DPIs (VELMAR_TEST_DPI, which it sets for the wine prefix
+// of its run): the window opens at its size where that fits the work area, else at as much as
+// fits, centred, so that every part of the page can be reached.
+TEST_F(WindowTest, OpensInsideTheWorkAreaOfItsScreen) {
+    // The screen in physical pixels, as the program sees it.
+    using SetContext = BOOL(WINAPI*)(HANDLE);
+    if (const auto set = reinterpret_cast<SetContext>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")))) {
+        set(reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-4)));
+    }
+    DWORD dpi = 96;
+    wchar_t asked[16] = L"";
+    if (GetEnvironmentVariableW(L"VELMAR_TEST_DPI", asked, 16) > 0) {
+        dpi = static_cast<DWORD>(std::wcstoul(asked, nullptr, 10));
+        RegSetKeyValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels", REG_DWORD, &dpi,
+                        sizeof dpi);
+    }
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    const int width =
+        std::min<int>(MulDiv(1180, static_cast<int>(dpi), 96), work.right - work.left);
+    const int height =
+        std::min<int>(MulDiv(800, static_cast<int>(dpi), 96), work.bottom - work.top);
+
+    ProgramRun run;
+    HWND window = shown(run);
+    ASSERT_NE(window, nullptr) << run.error_output();
+    ASSERT_TRUE(logged("started"));
+    RECT at{};
+    GetWindowRect(window, &at);
+    EXPECT_EQ(at.right - at.left, width) << dpi << " dpi";
+    EXPECT_EQ(at.bottom - at.top, height) << dpi << " dpi";
+    EXPECT_GE(at.left, work.left);
+    EXPECT_GE(at.top, work.top);
+    EXPECT_LE(at.right, work.right);
+    EXPECT_LE(at.bottom, work.bottom);
+    EXPECT_LE(std::abs((at.left - work.left) - (work.right - at.right)), 1);
+    EXPECT_GE(position("bounds 0 0 " + std::to_string(width) + " " + std::to_string(height)), 0)
+        << read_file(log_);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(run.wait(20s));
+    EXPECT_EQ(run.exit_code(), 0u) << run.error_output();
 }
 
 }  // namespace

@@ -22,8 +22,18 @@ Outcome<std::string> current_executable_path() {
     }
 }
 
-Outcome<std::int64_t> start_elevated(const std::string&) {
-    return Outcome<std::int64_t>::fail("以管理员身份重启是 Windows 的功能，在 Linux 上不可用");
+constexpr char no_restart_here[] = "以管理员身份重启是 Windows 的功能，在 Linux 上不可用";
+
+std::optional<std::string> elevated_restart_refusal() {
+    return no_restart_here;
+}
+
+Outcome<std::int64_t> start_elevated(const std::string&, std::uintptr_t) {
+    return Outcome<std::int64_t>::fail(no_restart_here);
+}
+
+bool runs_elevated() {
+    return geteuid() == 0;
 }
 
 // Nothing is restarted here, so nothing is handed over.
@@ -34,6 +44,7 @@ const HandOver& received_hand_over() {
     return none;
 }
 
-void show_start_failure_if_restarted(const std::string&, const std::string&) {}
+// A program started from a desktop on Linux has its standard error in the session's log.
+void show_start_failure(const std::string&, const std::string&) {}
 
 }  // namespace velmar::platform

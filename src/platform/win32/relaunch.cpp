@@ -5,6 +5,7 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/system_error.hpp"
@@ -54,18 +55,50 @@ Outcome<std::string> current_executable_path() {
     }
 }
 
-Outcome<std::int64_t> start_elevated(const std::string& executable) {
+bool runs_elevated() {
+    // When the token cannot be read, the run trusts as little as an elevated one.
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return true;
+    TOKEN_ELEVATION elevation{};
+    DWORD bytes = 0;
+    const BOOL read =
+        GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &bytes);
+    CloseHandle(token);
+    return !read || elevation.TokenIsElevated != 0;
+}
+
+std::optional<std::string> elevated_restart_refusal() {
+    if (runs_elevated()) return "程序已经以管理员身份运行";
+    return std::nullopt;
+}
+
+Outcome<std::int64_t> start_elevated(const std::string& executable, std::uintptr_t owner) {
     const auto file = win32::to_wide(executable);
     if (!file) return Outcome<std::int64_t>::ok(2);  // no such file can exist
     // The shell's verbs may run through COM; this thread may not have it yet.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     const auto parameters =
         hand_over_folder.empty() ? std::nullopt : win32::hand_over_parameters(hand_over_folder);
-    const auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(nullptr, L"runas", file->c_str(), parameters ? parameters->c_str() : nullptr,
-                      nullptr, SW_SHOWNORMAL));
+    SHELLEXECUTEINFOW run{};
+    run.cbSize = sizeof run;
+    // The new instance's handle, to let it take the foreground once this one has ended.
+    run.fMask = SEE_MASK_NOCLOSEPROCESS;
+    // The prompt comes up in front of this window, not flashing in the taskbar.
+    run.hwnd = reinterpret_cast<HWND>(owner);
+    run.lpVerb = L"runas";
+    run.lpFile = file->c_str();
+    run.lpParameters = parameters ? parameters->c_str() : nullptr;
+    run.nShow = SW_SHOWNORMAL;
+    const BOOL started = ShellExecuteExW(&run);
     if (SUCCEEDED(com)) CoUninitialize();
-    return Outcome<std::int64_t>::ok(static_cast<std::int64_t>(result));
+    // The code ShellExecuteW answers is the one left in hInstApp, above 32 once started.
+    const auto left = reinterpret_cast<INT_PTR>(run.hInstApp);
+    const INT_PTR code = started ? std::max<INT_PTR>(left, 33) : std::min<INT_PTR>(left, 32);
+    if (run.hProcess) {
+        AllowSetForegroundWindow(GetProcessId(run.hProcess));
+        CloseHandle(run.hProcess);
+    }
+    return Outcome<std::int64_t>::ok(static_cast<std::int64_t>(code));
 }
 
 void hand_over_data_folder(const std::string& folder) {
@@ -77,8 +110,12 @@ const HandOver& received_hand_over() {
     return received;
 }
 
-void show_start_failure_if_restarted(const std::string& title, const std::string& text) {
-    if (!received_hand_over().restarted) return;
+void show_start_failure(const std::string& title, const std::string& text) {
+    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    const bool reaches_someone =
+        win32::error_output_reaches_someone(error != nullptr && error != INVALID_HANDLE_VALUE,
+                                            error ? GetFileType(error) : FILE_TYPE_UNKNOWN);
+    if (!received_hand_over().restarted && reaches_someone) return;
     const std::wstring caption = win32::to_wide(title).value_or(L"");
     const std::wstring message = win32::to_wide(text).value_or(L"");
     MessageBoxW(nullptr, message.c_str(), caption.c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);

@@ -1,5 +1,7 @@
 #include "platform/win32/relaunch_rules.hpp"
 
+#include <windows.h>
+
 namespace velmar::platform::win32 {
 
 std::optional<std::wstring> hand_over_parameters(const std::wstring& folder) {
@@ -26,6 +28,18 @@ std::optional<std::wstring> handed_over_folder(const std::vector<std::wstring>& 
                           path[2] != L'?' && path[2] != L'.';
     if (!on_drive && !on_share) return std::nullopt;
     return path;
+}
+
+bool error_output_reaches_someone(bool handle_set, unsigned long file_type) {
+    if (!handle_set) return false;
+    switch (file_type) {
+        case FILE_TYPE_DISK:
+        case FILE_TYPE_PIPE:
+        case FILE_TYPE_CHAR:
+            return true;
+        default:
+            return false;
+    }
 }
 
 }  // namespace velmar::platform::win32

@@ -19,4 +19,9 @@ bool is_hand_over(const std::vector<std::wstring>& arguments);
 // The folder a hand-over names, when it is a full path on a drive or a share.
 std::optional<std::wstring> handed_over_folder(const std::vector<std::wstring>& arguments);
 
+// Whether standard error, a handle of `file_type` (GetFileType's answer), reaches anyone: a file,
+// a pipe or a character device such as a console. A windowed program started from the desktop
+// has none, or one of no known type.
+bool error_output_reaches_someone(bool handle_set, unsigned long file_type);
+
 }  // namespace velmar::platform::win32

@@ -6,6 +6,7 @@
 #include "platform/opener.hpp"
 #include "shell/app.hpp"
 #include "shell/gtk/parts.hpp"
+#include "shell/window_fit.hpp"
 
 namespace velmar::shell {
 namespace {
@@ -97,6 +98,7 @@ class GtkBackend final : public Backend {
 
   private:
     static gboolean on_button(GtkWidget*, GdkEvent* event, gpointer self);
+    static WindowSize work_area();
     void set_icon(std::string_view png);
 
     std::thread::id main_thread_;
@@ -119,6 +121,18 @@ gboolean GtkBackend::on_button(GtkWidget*, GdkEvent* event, gpointer self) {
     return FALSE;
 }
 
+// In GTK's own (logical) pixels; nothing known without a monitor.
+WindowSize GtkBackend::work_area() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return {};
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return {};
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(monitor, &area);
+    return {area.width, area.height};
+}
+
 void GtkBackend::set_icon(std::string_view png) {
     if (png.empty()) return;
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
@@ -135,10 +149,10 @@ void GtkBackend::set_icon(std::string_view png) {
 Outcome<Done> GtkBackend::build(const AppContext& context, Bridge& bridge) {
     main_thread_ = std::this_thread::get_id();
     const WindowConfig* config = context.config.window("main");
-    if (!config) return Outcome<Done>::fail("no window main is configured");
+    if (!config) return Outcome<Done>::fail("未配置窗口 main");
     // NULL arguments: GTK reads none of the program's arguments.
     if (!gtk_init_check(nullptr, nullptr)) {
-        return Outcome<Done>::fail("GTK cannot be initialised: cannot open display");
+        return Outcome<Done>::fail("无法初始化 GTK：无法打开显示");
     }
 
     // Nothing of the page persists between runs.
@@ -181,13 +195,16 @@ Outcome<Done> GtkBackend::build(const AppContext& context, Bridge& bridge) {
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* window = GTK_WINDOW(window_);
     gtk_window_set_title(window, config->title.c_str());
-    gtk_window_set_default_size(window, config->width, config->height);
+    // On the work area of the monitor GTK centres it on, the primary one, and no larger.
+    const FittedSize fitted = fit_window({config->width, config->height},
+                                         {config->min_width, config->min_height}, work_area());
+    gtk_window_set_default_size(window, fitted.size.width, fitted.size.height);
     gtk_window_set_decorated(window, config->decorations);
     gtk_window_set_resizable(window, config->resizable);
     if (config->center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
     GdkGeometry geometry{};
-    geometry.min_width = config->min_width;
-    geometry.min_height = config->min_height;
+    geometry.min_width = fitted.minimum.width;
+    geometry.min_height = fitted.minimum.height;
     gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
     set_icon(context.icon_png);
     g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {

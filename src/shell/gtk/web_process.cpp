@@ -16,19 +16,18 @@ struct Recovery {
 const char* describe(WebKitWebProcessTerminationReason reason) {
     switch (reason) {
         case WEBKIT_WEB_PROCESS_CRASHED:
-            return "crashed";
+            return "崩溃";
         case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
-            return "exceeded its memory limit";
+            return "超出了内存限制";
         default:
-            return "was ended";
+            return "被结束";
     }
 }
 
 void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
     auto* recovery = static_cast<Recovery*>(data);
     if (recovery->rule.after_end(PageRecovery::Clock::now()) == PageRecovery::Step::give_up) {
-        recovery->give_up(std::string("the page's web process ") + describe(reason) +
-                          " again within a minute");
+        recovery->give_up(std::string("页面的网页进程在一分钟内再次") + describe(reason));
         return;
     }
     webkit_web_view_reload(view);

@@ -34,7 +34,7 @@ Outcome<std::wstring> user_data_folder(const std::string& identifier) {
     const HRESULT hr = SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &local);
     if (FAILED(hr)) {
         CoTaskMemFree(local);
-        return Outcome<std::wstring>::fail("the local application data folder is unknown: " +
+        return Outcome<std::wstring>::fail("无法确定本地应用数据文件夹：" +
                                            platform::system_error_text(static_cast<int>(hr)));
     }
     std::wstring folder = std::wstring(local) + L"\\" + wide(identifier);
@@ -112,9 +112,16 @@ class WebView2Backend final : public Backend {
             hr = SHOpenFolderAndSelectItems(list, 0, nullptr, 0);
             CoTaskMemFree(list);
         }
-        return checked(hr, "the item cannot be shown in its folder");
+        return checked(hr, "无法在文件夹中显示该项");
     }
     Outcome<Done> write_clipboard_text(const std::string& text) override;
+
+    std::uintptr_t native_window() const override {
+        return reinterpret_cast<std::uintptr_t>(window_.handle());
+    }
+    std::optional<std::string> elevated_start_refusal() const override {
+        return webview2::Runtime::refusal_when_elevated();
+    }
 
   private:
     Outcome<std::optional<std::string>> run_save_dialog(const SaveDialogOptions& options);
@@ -129,11 +136,11 @@ class WebView2Backend final : public Backend {
 Outcome<Done> WebView2Backend::build(const AppContext& context, Bridge& bridge) {
     main_thread_ = std::this_thread::get_id();
     const WindowConfig* config = context.config.window("main");
-    if (!config) return Outcome<Done>::fail("no window main is configured");
+    if (!config) return Outcome<Done>::fail("未配置窗口 main");
     title_ = config->title;
     // WebView2 wants a single-threaded apartment on the thread that owns its window.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-    if (FAILED(com)) return checked(com, "COM cannot be started on the main thread");
+    if (FAILED(com)) return checked(com, "无法在主线程上启动 COM");
     webview2::FramelessWindow::use_per_monitor_dpi();
 
     auto runtime = webview2::Runtime::find();
@@ -156,9 +163,8 @@ Outcome<Done> WebView2Backend::build(const AppContext& context, Bridge& bridge) 
                             wide(webview2::opaque_hex(webview2::page_background)).c_str());
     const std::wstring data_folder = runtime_->data_folder(folder.value());
     platform::hand_over_data_folder(to_utf8(data_folder));
-    const auto environment = runtime_->create_environment(data_folder, pump_until);
+    auto environment = runtime_->create_environment(data_folder, pump_until);
     if (!environment) return Outcome<Done>::fail(environment.error());
-    auto result = std::make_shared<std::optional<Outcome<Done>>>();
 
     if (auto created = window_.create(*config); !created) return created;
     window_.on_resized = [this] { webview_.fit(window_.webview_rect()); };
@@ -168,13 +174,25 @@ Outcome<Done> WebView2Backend::build(const AppContext& context, Bridge& bridge) 
     window_.on_destroyed = [this] { webview_.close(); };
     webview_.on_close_requested = [this] { exit(0); };
     webview_.on_failed = [this](const std::string& what) { stop_after_failure(what); };
-    webview_.start(environment.value().get(), window_, context, bridge,
-                   [result](Outcome<Done> ready) {
-                       if (!*result) *result = std::move(ready);
-                   });
-    pump_until([&] { return result->has_value(); });
-    if (!*result) return Outcome<Done>::fail("the window closed before the webview was ready");
-    if (!result->value()) return result->value();
+    auto start_webview = [&](ICoreWebView2Environment* from) {
+        auto result = std::make_shared<std::optional<Outcome<Done>>>();
+        webview_.start(from, window_, context, bridge, [result](Outcome<Done> ready) {
+            if (!*result) *result = std::move(ready);
+        });
+        pump_until([&] { return result->has_value(); });
+        if (!*result) return Outcome<Done>::fail("窗口在网页视图就绪之前已关闭");
+        return std::move(*result).value();
+    };
+    auto started = start_webview(environment.value().get());
+    // The SDK asks for one more try from a new environment: the browser process of an instance
+    // that has just ended (the elevated restart) may still hold the data folder.
+    if (const auto failure = webview_.creation_failure();
+        !started && failure && webview2::retry_from_new_environment(*failure)) {
+        environment = runtime_->create_environment(data_folder, pump_until);
+        if (!environment) return Outcome<Done>::fail(environment.error());
+        started = start_webview(environment.value().get());
+    }
+    if (!started) return started;
     window_.raise_edges();
     if (config->visible) {
         window_.show(config->focus);
@@ -189,7 +207,7 @@ Outcome<std::optional<std::string>> WebView2Backend::run_save_dialog(
     Com<IFileSaveDialog> dialog;
     HRESULT hr = CoCreateInstance(CLSID_FileSaveDialog, nullptr, CLSCTX_INPROC_SERVER,
                                   IID_IFileSaveDialog, reinterpret_cast<void**>(dialog.put()));
-    if (FAILED(hr)) return Chosen::fail(checked(hr, "the save dialog cannot be opened").error());
+    if (FAILED(hr)) return Chosen::fail(checked(hr, "无法打开保存对话框").error());
 
     // The page's filters, each as "name" with "*.a;*.b"; the texts must live until Show returns.
     std::vector<std::wstring> names, patterns;
@@ -226,12 +244,12 @@ Outcome<std::optional<std::string>> WebView2Backend::run_save_dialog(
     }
     hr = dialog->Show(window_.handle());
     if (hr == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return Chosen::ok(std::nullopt);
-    if (FAILED(hr)) return Chosen::fail(checked(hr, "the save dialog failed").error());
+    if (FAILED(hr)) return Chosen::fail(checked(hr, "保存对话框出错").error());
     Com<IShellItem> item;
     PWSTR chosen = nullptr;
     hr = dialog->GetResult(item.put());
     if (SUCCEEDED(hr)) hr = item->GetDisplayName(SIGDN_FILESYSPATH, &chosen);
-    if (FAILED(hr)) return Chosen::fail(checked(hr, "the chosen path cannot be read").error());
+    if (FAILED(hr)) return Chosen::fail(checked(hr, "无法读取所选路径").error());
     std::string path = to_utf8(chosen);
     CoTaskMemFree(chosen);
     return Chosen::ok(std::move(path));
@@ -240,8 +258,7 @@ Outcome<std::optional<std::string>> WebView2Backend::run_save_dialog(
 Outcome<Done> WebView2Backend::write_clipboard_text(const std::string& text) {
     const std::wstring w = wide(text);
     if (!OpenClipboard(window_.handle())) {
-        return Outcome<Done>::fail("the clipboard cannot be opened: " +
-                                   platform::last_system_error_text());
+        return Outcome<Done>::fail("无法打开剪贴板：" + platform::last_system_error_text());
     }
     EmptyClipboard();
     const std::size_t bytes = (w.size() + 1) * sizeof(wchar_t);
@@ -257,7 +274,7 @@ Outcome<Done> WebView2Backend::write_clipboard_text(const std::string& text) {
     }
     const std::string error = placed ? "" : platform::last_system_error_text();
     CloseClipboard();
-    if (!placed) return Outcome<Done>::fail("the clipboard cannot take the text: " + error);
+    if (!placed) return Outcome<Done>::fail("剪贴板无法写入文本：" + error);
     return Outcome<Done>::ok({});
 }
 

@@ -149,7 +149,7 @@ inline std::wstring wide(std::string_view text) {
 // Done, or the failed step with the system's text for `hr`.
 inline Outcome<Done> checked(HRESULT hr, std::string_view step) {
     if (SUCCEEDED(hr)) return Outcome<Done>::ok({});
-    return Outcome<Done>::fail(std::string(step) + ": " +
+    return Outcome<Done>::fail(std::string(step) + "：" +
                                platform::system_error_text(static_cast<int>(hr)));
 }
 

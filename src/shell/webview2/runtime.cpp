@@ -47,9 +47,16 @@ class SchemeRegistration final : public ComObject<ICoreWebView2CustomSchemeRegis
     HRESULT STDMETHODCALLTYPE put_TreatAsSecure(BOOL) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetAllowedOrigins(UINT32* count, LPWSTR** origins) override {
         if (!count || !origins) return E_POINTER;
-        // No other origin may load from our scheme.
-        *count = 0;
-        *origins = nullptr;
+        // Our own page only: a request that names its origin (a module script, a font) is
+        // refused unless that origin is allowed, and no other origin may load from our scheme.
+        auto** list = static_cast<LPWSTR*>(CoTaskMemAlloc(sizeof(LPWSTR)));
+        if (!list) return E_OUTOFMEMORY;
+        if (FAILED(give_text(wide(std::string(page_origin)), &list[0]))) {
+            CoTaskMemFree(list);
+            return E_OUTOFMEMORY;
+        }
+        *count = 1;
+        *origins = list;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE SetAllowedOrigins(UINT32, LPCWSTR*) override { return E_NOTIMPL; }
@@ -226,21 +233,6 @@ OverrideSources override_sources(const std::wstring& program_name) {
     return sources;
 }
 
-// Whether this process holds administrator rights: the elevated restart, or any start as
-// administrator. The token's elevation is what tells a restricted administrator's token from a
-// full one (wine, which answers IsUserAnAdmin with yes for every process, models the same).
-// When it cannot be read, the run trusts as little as an elevated one.
-bool runs_elevated() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return true;
-    TOKEN_ELEVATION elevation{};
-    DWORD bytes = 0;
-    const BOOL read =
-        GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &bytes);
-    CloseHandle(token);
-    return !read || elevation.TokenIsElevated != 0;
-}
-
 bool is_file(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -282,8 +274,8 @@ Outcome<std::wstring> fixed_runtime(const Overrides& overrides, const std::wstri
     const std::wstring& folder = *overrides.browser_folder;
     std::wstring library = client_library(beside_program(folder, program_folder));
     if (!is_file(library)) {
-        return Found::fail("the WebView2 runtime folder " + to_utf8(folder) + " named by " +
-                           to_utf8(overrides.browser_folder_source) + " holds no " +
+        return Found::fail("由 " + to_utf8(overrides.browser_folder_source) +
+                           " 指定的 WebView2 运行时文件夹 " + to_utf8(folder) + " 中没有 " +
                            to_utf8(library));
     }
     InstalledChoice refused;
@@ -314,35 +306,78 @@ Outcome<std::wstring> installed_runtime(const Overrides& overrides, bool elevate
     return Outcome<std::wstring>::ok(chosen.library);
 }
 
-}  // namespace
+// The runtime's client library this run would load, and what it was found by.
+struct Located {
+    Overrides overrides;
+    std::wstring program_folder;
+    int kind = installed_kind;
+    std::wstring library;
+};
 
-Outcome<Runtime> Runtime::find() {
-    Runtime runtime;
-    const bool elevated = runs_elevated();
+Outcome<Located> locate(bool elevated) {
+    Located out;
     const auto self = platform::current_executable_path();
     const std::wstring program =
         self ? platform::win32::to_wide(self.value()).value_or(L"") : std::wstring();
-    runtime.program_folder_ = parent_folder(program);
+    out.program_folder = parent_folder(program);
     // The program's own policies are named after its file, whatever it was renamed to.
-    runtime.overrides_ = resolve_overrides(override_sources(file_name(program)), elevated);
-    const bool fixed = runtime.overrides_.browser_folder.has_value();
-    runtime.kind_ = fixed ? fixed_version_kind : installed_kind;
-    const auto found = fixed ? fixed_runtime(runtime.overrides_, runtime.program_folder_, elevated)
-                             : installed_runtime(runtime.overrides_, elevated);
-    if (!found) return Outcome<Runtime>::fail(found.error());
-    const std::wstring& library = found.value();
+    out.overrides = resolve_overrides(override_sources(file_name(program)), elevated);
+    const bool fixed = out.overrides.browser_folder.has_value();
+    out.kind = fixed ? fixed_version_kind : installed_kind;
+    auto found = fixed ? fixed_runtime(out.overrides, out.program_folder, elevated)
+                       : installed_runtime(out.overrides, elevated);
+    if (!found) return Outcome<Located>::fail(found.error());
+    out.library = std::move(found).value();
+    return Outcome<Located>::ok(std::move(out));
+}
+
+// The runtime reads the user's WEBVIEW2_* variables itself (further browser arguments such as a
+// debugging port, another runtime folder): an elevated run removes them all from its own
+// environment before the runtime loads.
+void remove_runtime_variables() {
+    std::vector<std::wstring> names;
+    if (wchar_t* block = GetEnvironmentStringsW()) {
+        for (const wchar_t* entry = block; *entry; entry += wcslen(entry) + 1) {
+            const std::wstring_view text(entry);
+            // Entries such as "=C:=C:\folder" name a drive's current folder, no variable.
+            const auto cut = text.find(L'=', 1);
+            if (cut != std::wstring_view::npos && is_runtime_variable(text.substr(0, cut)))
+                names.emplace_back(text.substr(0, cut));
+        }
+        FreeEnvironmentStringsW(block);
+    }
+    for (const std::wstring& name : names) SetEnvironmentVariableW(name.c_str(), nullptr);
+}
+
+}  // namespace
+
+std::optional<std::string> Runtime::refusal_when_elevated() {
+    const auto found = locate(true);
+    if (found) return std::nullopt;
+    return found.error();
+}
+
+Outcome<Runtime> Runtime::find() {
+    const bool elevated = platform::runs_elevated();
+    if (elevated) remove_runtime_variables();
+    auto located = locate(elevated);
+    if (!located) return Outcome<Runtime>::fail(located.error());
+    Runtime runtime;
+    runtime.overrides_ = std::move(located.value().overrides);
+    runtime.program_folder_ = std::move(located.value().program_folder);
+    runtime.kind_ = located.value().kind;
+    const std::wstring& library = located.value().library;
 
     // Its own folder and the system's, never the current folder or PATH.
     runtime.library_ = LoadLibraryExW(
         library.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!runtime.library_) {
-        return Outcome<Runtime>::fail("the WebView2 runtime " + to_utf8(library) +
-                                      " cannot be loaded: " + platform::last_system_error_text());
+        return Outcome<Runtime>::fail("无法加载 WebView2 运行时 " + to_utf8(library) + "：" +
+                                      platform::last_system_error_text());
     }
     if (!GetProcAddress(runtime.library_, create_entry)) {
-        return Outcome<Runtime>::fail(
-            "the WebView2 runtime " + to_utf8(library) +
-            " has no environment entry: " + platform::last_system_error_text());
+        return Outcome<Runtime>::fail("WebView2 运行时 " + to_utf8(library) +
+                                      " 没有创建环境的入口：" + platform::last_system_error_text());
     }
     return Outcome<Runtime>::ok(std::move(runtime));
 }
@@ -382,7 +417,7 @@ Outcome<Com<ICoreWebView2Environment>> Runtime::create_environment(
         failure = FAILED(hr) ? hr : E_FAIL;
     }
     return Outcome<Com<ICoreWebView2Environment>>::fail(
-        checked(failure, "the WebView2 environment cannot be created").error());
+        checked(failure, "无法创建 WebView2 环境").error());
 }
 
 }  // namespace velmar::shell::webview2

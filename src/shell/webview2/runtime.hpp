@@ -4,6 +4,7 @@
 // beside it. What it reads of the system is here; what it decides is in runtime_choice and
 // runtime_overrides.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "shell/webview2/com.hpp"
@@ -18,6 +19,9 @@ class Runtime {
     // loader would take, and loads its client library; an error when there is none this run may
     // use, or it cannot be loaded.
     static Outcome<Runtime> find();
+    // Why an instance with administrator rights would find no runtime it may use on this
+    // system, by the same rule as find() there; nothing when it would find one.
+    static std::optional<std::string> refusal_when_elevated();
 
     // The data folder the environment will use: the one an administrator's setting names, else
     // `ours`.

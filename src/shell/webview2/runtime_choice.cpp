@@ -145,26 +145,25 @@ InstalledChoice choose_installed_runtime(
 std::string refusal_text(const InstalledChoice& choice) {
     switch (choice.refusal) {
         case Refusal::too_old:
-            return "the WebView2 runtime " + narrow(version_text(choice.newest_too_old)) +
-                   " is too old: version " + narrow(version_text(minimum_runtime_version)) +
-                   " or newer is needed (update the Microsoft Edge WebView2 Runtime)";
+            return "WebView2 运行时 " + narrow(version_text(choice.newest_too_old)) +
+                   " 版本过旧：需要 " + narrow(version_text(minimum_runtime_version)) +
+                   " 或更新的版本（请更新 Microsoft Edge WebView2 Runtime）";
         case Refusal::only_for_user:
-            return "the WebView2 runtime is installed only for this user, and a run as "
-                   "administrator uses only a runtime installed for the whole machine (install "
-                   "the Microsoft Edge WebView2 Runtime for all users, or start without "
-                   "administrator rights)";
+            return "WebView2 运行时只为当前用户安装，而以管理员身份运行时只使用为整台计算机"
+                   "安装的运行时（请为所有用户安装 Microsoft Edge WebView2 Runtime，或不以管理员"
+                   "身份启动）";
         case Refusal::outside_program_files:
-            return "the WebView2 runtime for this machine lies outside the Program Files "
-                   "folders, and a run as administrator loads none from elsewhere";
+            return "本机的 WebView2 运行时位于 Program Files 文件夹之外，而以管理员身份运行时"
+                   "不从其他位置加载运行时";
         case Refusal::none_installed:
             break;
     }
     if (choice.records_stale) {
-        return "no WebView2 runtime is installed (the Microsoft Edge WebView2 Runtime's records "
-               "name folders that do not hold it)";
+        return "未安装 WebView2 运行时（Microsoft Edge WebView2 Runtime 的记录所指的文件夹中"
+               "没有它）";
     }
-    return "no WebView2 runtime is installed (the Microsoft Edge WebView2 Runtime is recorded "
-           "neither for this machine nor for this user)";
+    return "未安装 WebView2 运行时（本机和当前用户均无 Microsoft Edge WebView2 Runtime 的"
+           "记录）";
 }
 
 std::wstring client_library(std::wstring_view runtime_folder) {

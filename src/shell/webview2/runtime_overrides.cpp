@@ -1,5 +1,6 @@
 #include "shell/webview2/runtime_overrides.hpp"
 
+#include <cwctype>
 #include <utility>
 
 namespace velmar::shell::webview2 {
@@ -17,7 +18,7 @@ std::optional<Picked> pick(const OverrideSources& sources, Setting setting, bool
     auto set = [](const std::optional<std::wstring>& v) { return v && !v->empty(); };
     // A data folder is one app's own: the loader takes no "*" value for it.
     const bool for_all = setting != Setting::user_data_folder;
-    const std::wstring policy = std::wstring(L"the policy ") + name.policy;
+    const std::wstring policy = std::wstring(L"策略 ") + name.policy;
     if (!elevated && set(s.variable)) return Picked{*s.variable, name.variable};
     for (const PolicyValues* root : {&s.machine, elevated ? nullptr : &s.user}) {
         if (!root) continue;
@@ -28,6 +29,15 @@ std::optional<Picked> pick(const OverrideSources& sources, Setting setting, bool
 }
 
 }  // namespace
+
+bool is_runtime_variable(std::wstring_view name) {
+    constexpr std::wstring_view prefix = L"WEBVIEW2_";
+    if (name.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (std::towupper(name[i]) != prefix[i]) return false;
+    }
+    return true;
+}
 
 Overrides resolve_overrides(const OverrideSources& sources, bool elevated) {
     Overrides out;

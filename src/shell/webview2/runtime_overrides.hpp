@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace velmar::shell::webview2 {
 
@@ -52,6 +53,9 @@ struct Overrides {
     std::optional<std::wstring> arguments;
     bool least_stable_first = false;
 };
+
+// Whether an environment variable of `name` is one the runtime reads: "WEBVIEW2_" in any case.
+bool is_runtime_variable(std::wstring_view name);
 
 // Empty values count as unset.
 Overrides resolve_overrides(const OverrideSources& sources, bool elevated);

@@ -31,22 +31,27 @@ FailureResponse response_to(FailedProcess kind) {
 std::string failure_reason_text(int reason) {
     switch (reason) {
         case 0:
-            return "ended unexpectedly";
+            return "意外结束";
         case 1:
-            return "stopped responding";
+            return "停止响应";
         case 2:
-            return "was terminated";
+            return "被终止";
         case 3:
-            return "crashed";
+            return "崩溃";
         case 4:
-            return "could not be started";
+            return "无法启动";
         case 5:
-            return "ran out of memory";
+            return "内存不足";
         case 6:
-            return "lost its profile";
+            return "丢失了配置文件";
         default:
-            return "ended";
+            return "已结束";
     }
+}
+
+bool retry_from_new_environment(long result) {
+    constexpr long invalid_state = static_cast<long>(0x8007139FL);
+    return result != invalid_state;
 }
 
 std::optional<bool> page_visible_after(unsigned size_kind) {
@@ -62,8 +67,8 @@ std::optional<bool> page_visible_after(unsigned size_kind) {
 }
 
 ViewSettings view_settings(bool release) {
-    if (release) return {false, false, false, false};
-    return {true, true, true, true};
+    if (release) return {false, false, false, false, false};
+    return {true, true, true, true, true};
 }
 
 bool shows_context_menu(const ViewSettings& settings, bool editable) {

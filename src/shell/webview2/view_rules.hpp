@@ -28,8 +28,9 @@ enum class FailureResponse {
 
 FailureResponse response_to(FailedProcess kind);
 
-// "crashed", "ran out of memory" and the like for the runtime's reason of a failure (the values
-// of COREWEBVIEW2_PROCESS_FAILED_REASON); "ended" for a reason it does not tell.
+// "崩溃" (crashed), "内存不足" (ran out of memory) and the like for the runtime's reason of a
+// failure (the values of COREWEBVIEW2_PROCESS_FAILED_REASON); "已结束" (ended) for a reason it
+// does not tell.
 std::string failure_reason_text(int reason);
 
 // Whether the page is shown after a WM_SIZE of the kind `size_kind` (its WPARAM): hidden while
@@ -37,17 +38,23 @@ std::string failure_reason_text(int reason);
 // that other windows' changes cause.
 std::optional<bool> page_visible_after(unsigned size_kind);
 
+// Whether a webview whose creation failed with `result` (an HRESULT) is tried once more from a new
+// environment, as the SDK asks: not when a browser process already runs for the data folder with
+// other settings (HRESULT_FROM_WIN32(ERROR_INVALID_STATE)), which another try cannot change.
+bool retry_from_new_environment(long result);
+
 // What the user may do with the browser inside the window.
 struct ViewSettings {
     bool dev_tools;     // the developer tools, by keys or the menu
     bool browser_keys;  // F5, Ctrl+P, Ctrl+F, F12 and the other keys of a browser
     bool zoom;          // Ctrl+wheel, Ctrl+plus and Ctrl+minus
+    bool pinch_zoom;    // two fingers on a touchpad or screen, which the zoom keys do not cover
     bool any_menu;      // the default context menu everywhere, not only in text fields
 };
 
 // A release build is a tool's window: no browser keys (a reload would start a new scan), no
-// zoom, the editing menu in text fields only, as the Linux window has it. A development build
-// keeps the browser's tools.
+// zoom of any kind (an enlarged page clips its own title bar), the editing menu in text fields
+// only, as the Linux window has it. A development build keeps the browser's tools.
 ViewSettings view_settings(bool release);
 
 // Whether the default context menu opens on a target that is editable or not.

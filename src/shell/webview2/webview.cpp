@@ -35,14 +35,15 @@ Com<ICoreWebView2NavigationStartingEventHandler> navigation_guard() {
 void Webview::start(ICoreWebView2Environment* environment, FramelessWindow& window,
                     const AppContext& context, Bridge& bridge, Ready ready) {
     window_ = &window;
+    creation_failure_.reset();
     environment_ = Com<ICoreWebView2Environment>::borrow(environment);
     auto created = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
         std::function<HRESULT(HRESULT, ICoreWebView2Controller*)>(
             [this, &window, &context, &bridge, ready](HRESULT result,
                                                       ICoreWebView2Controller* controller) {
                 if (FAILED(result) || !controller) {
-                    ready(
-                        checked(FAILED(result) ? result : E_FAIL, "the webview cannot be created"));
+                    creation_failure_ = FAILED(result) ? result : E_FAIL;
+                    ready(checked(FAILED(result) ? result : E_FAIL, "无法创建网页视图"));
                     return S_OK;
                 }
                 controller_ = Com<ICoreWebView2Controller>::borrow(controller);
@@ -50,7 +51,10 @@ void Webview::start(ICoreWebView2Environment* environment, FramelessWindow& wind
                 return S_OK;
             }));
     const HRESULT hr = environment_->CreateCoreWebView2Controller(window.handle(), created.get());
-    if (FAILED(hr)) ready(checked(hr, "the webview cannot be created"));
+    if (FAILED(hr)) {
+        creation_failure_ = hr;
+        ready(checked(hr, "无法创建网页视图"));
+    }
 }
 
 Outcome<Done> Webview::configure(FramelessWindow& window, const AppContext& context, Bridge& bridge,
@@ -61,8 +65,7 @@ Outcome<Done> Webview::configure(FramelessWindow& window, const AppContext& cont
             255, page_background.red, page_background.green, page_background.blue});
     }
     controller_->put_Bounds(window.webview_rect());
-    if (auto got = checked(controller_->get_CoreWebView2(view_.put()), "the webview is missing");
-        !got)
+    if (auto got = checked(controller_->get_CoreWebView2(view_.put()), "网页视图缺失"); !got)
         return got;
     apply_settings();
 
@@ -166,15 +169,14 @@ Outcome<Done> Webview::configure(FramelessWindow& window, const AppContext& cont
                 std::function<HRESULT(HRESULT, LPCWSTR)>(
                     [this, start, ready](HRESULT result, LPCWSTR) {
                         if (FAILED(result)) {
-                            ready(checked(result, "the page scripts cannot be added"));
+                            ready(checked(result, "无法添加页面脚本"));
                         } else {
-                            ready(checked(view_->Navigate(start.c_str()),
-                                          "the start page cannot be opened"));
+                            ready(checked(view_->Navigate(start.c_str()), "无法打开起始页"));
                         }
                         return S_OK;
                     }))
                 .get()),
-        "the page scripts cannot be added");
+        "无法添加页面脚本");
 }
 
 void Webview::apply_settings() {
@@ -188,6 +190,9 @@ void Webview::apply_settings() {
     settings->put_IsZoomControlEnabled(settings_.zoom);
     if (auto keys = settings.as<ICoreWebView2Settings3>(IID_ICoreWebView2Settings3)) {
         keys->put_AreBrowserAcceleratorKeysEnabled(settings_.browser_keys);
+    }
+    if (auto pinch = settings.as<ICoreWebView2Settings5>(IID_ICoreWebView2Settings5)) {
+        pinch->put_IsPinchZoomEnabled(settings_.pinch_zoom);
     }
     // The default menus stay on for text fields; a runtime that cannot tell us the menu's
     // target shows none at all.
@@ -231,14 +236,12 @@ void Webview::on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
         case FailureResponse::none:
             return;
         case FailureResponse::close_window:
-            if (on_failed)
-                on_failed("the webview's browser process " + failure_reason_text(reason));
+            if (on_failed) on_failed("网页视图的浏览器进程" + failure_reason_text(reason));
             return;
         case FailureResponse::reload_page:
             if (recovery_.after_end(PageRecovery::Clock::now()) == PageRecovery::Step::give_up) {
                 if (on_failed) {
-                    on_failed("the page's render process " + failure_reason_text(reason) +
-                              " again within a minute");
+                    on_failed("页面的渲染进程在一分钟内再次" + failure_reason_text(reason));
                 }
                 return;
             }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "shell/bridge.hpp"
@@ -28,6 +29,10 @@ class Webview {
     // within a minute): what happened, for the program to end with.
     std::function<void(const std::string&)> on_failed;
 
+    // The runtime's answer when it could not make the webview at all (no controller), after
+    // `ready` has been told.
+    std::optional<HRESULT> creation_failure() const { return creation_failure_; }
+
     void fit(const RECT& bounds);
     // Hidden while the window is minimised: the page's document.hidden follows.
     void set_visible(bool visible);
@@ -50,6 +55,7 @@ class Webview {
     const ViewSettings settings_ = view_settings(false);
 #endif
     PageRecovery recovery_;
+    std::optional<HRESULT> creation_failure_;
     // Counts the documents the webview has loaded; an answer goes only to the one that asked.
     std::shared_ptr<std::uint64_t> document_ = std::make_shared<std::uint64_t>(0);
     Com<ICoreWebView2Environment> environment_;

@@ -1,6 +1,7 @@
 #include "shell/webview2/window.hpp"
 
 #include <dwmapi.h>
+#include <shellapi.h>
 #include <windowsx.h>
 
 #include "platform/system_error.hpp"
@@ -39,6 +40,32 @@ int frame_metric(int index, unsigned dpi) {
 
 Rect to_rect(const RECT& r) {
     return {r.left, r.top, r.right, r.bottom};
+}
+
+MONITORINFO monitor_of(HWND hwnd) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &info);
+    return info;
+}
+
+// The edge of `monitor` where a taskbar (or another application bar) hides itself, if any.
+std::optional<ScreenEdge> hidden_taskbar_edge(const RECT& monitor) {
+#ifndef ABM_GETAUTOHIDEBAREX
+    constexpr UINT ABM_GETAUTOHIDEBAREX = 0x0000000b;
+#endif
+    const std::pair<UINT, ScreenEdge> edges[] = {{ABE_BOTTOM, ScreenEdge::bottom},
+                                                 {ABE_LEFT, ScreenEdge::left},
+                                                 {ABE_TOP, ScreenEdge::top},
+                                                 {ABE_RIGHT, ScreenEdge::right}};
+    for (const auto& [edge, ours] : edges) {
+        APPBARDATA bar{};
+        bar.cbSize = sizeof bar;
+        bar.uEdge = edge;
+        bar.rc = monitor;
+        if (SHAppBarMessage(ABM_GETAUTOHIDEBAREX, &bar)) return ours;
+    }
+    return std::nullopt;
 }
 
 LRESULT hit_code(Hit hit) {
@@ -131,12 +158,11 @@ Outcome<Done> FramelessWindow::create(const WindowConfig& config) {
         CreateSolidBrush(RGB(page_background.red, page_background.green, page_background.blue));
     wc.lpszClassName = class_name;
     if (!register_class(wc)) {
-        return Outcome<Done>::fail("the window class cannot be registered: " +
-                                   platform::last_system_error_text());
+        return Outcome<Done>::fail("无法注册窗口类：" + platform::last_system_error_text());
     }
     min_size_ = {config.min_width, config.min_height};
 
-    // Centred on the primary monitor's work area, at that monitor's DPI.
+    // Centred on the primary monitor's work area, at that monitor's DPI, and no larger.
     HMONITOR monitor = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
     MONITORINFO info{};
     info.cbSize = sizeof info;
@@ -152,8 +178,7 @@ Outcome<Done> FramelessWindow::create(const WindowConfig& config) {
     hwnd_ = CreateWindowExW(0, class_name, title.c_str(), style, at.left, at.top, at.width(),
                             at.height(), nullptr, nullptr, self, this);
     if (!hwnd_) {
-        return Outcome<Done>::fail("the window cannot be created: " +
-                                   platform::last_system_error_text());
+        return Outcome<Done>::fail("无法创建窗口：" + platform::last_system_error_text());
     }
     // Created on the primary monitor's DPI guess; the window's own DPI decides from now on.
     const unsigned dpi = dpi_of_window(hwnd_);
@@ -186,14 +211,13 @@ Outcome<Done> FramelessWindow::create_edges() {
     wc.hInstance = self;
     wc.lpszClassName = edges_class_name;
     if (!register_class(wc)) {
-        return Outcome<Done>::fail("the window's edges cannot be registered: " +
+        return Outcome<Done>::fail("无法注册窗口边框的窗口类：" +
                                    platform::last_system_error_text());
     }
     edges_ = CreateWindowExW(WS_EX_LAYERED | WS_EX_NOREDIRECTIONBITMAP, edges_class_name, L"",
                              WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0, hwnd_, nullptr, self, this);
     if (!edges_) {
-        return Outcome<Done>::fail("the window's edges cannot be created: " +
-                                   platform::last_system_error_text());
+        return Outcome<Done>::fail("无法创建窗口边框：" + platform::last_system_error_text());
     }
     layout();
     return Outcome<Done>::ok({});
@@ -214,6 +238,9 @@ void FramelessWindow::layout() {
             CombineRgn(shape, shape, inside, RGN_DIFF);
             DeleteObject(inside);
             SetWindowRgn(edges_, shape, FALSE);  // the system owns the region from here
+            // A layered window takes no input until it has its attributes; opaque, it still
+            // draws nothing, having no surface of its own.
+            SetLayeredWindowAttributes(edges_, 0, 255, LWA_ALPHA);
             SetWindowPos(edges_, HWND_TOP, 0, 0, band.outer.width(), band.outer.height(),
                          SWP_NOACTIVATE | SWP_SHOWWINDOW);
         }
@@ -326,10 +353,11 @@ LRESULT FramelessWindow::handle_message(UINT message, WPARAM w, LPARAM l) {
                     const int fx = frame_metric(SM_CXFRAME, d) + frame_metric(SM_CXPADDEDBORDER, d);
                     const int fy = frame_metric(SM_CYFRAME, d) + frame_metric(SM_CXPADDEDBORDER, d);
                     RECT& r = params->rgrc[0];
-                    r.left += fx;
-                    r.right -= fx;
-                    r.top += fy;
-                    r.bottom -= fy;
+                    const RECT monitor = monitor_of(hwnd_).rcMonitor;
+                    const Rect client =
+                        maximised_client({r.left + fx, r.top + fy, r.right - fx, r.bottom - fy},
+                                         to_rect(monitor), hidden_taskbar_edge(monitor));
+                    r = RECT{client.left, client.top, client.right, client.bottom};
                 }
                 return 0;
             }
@@ -348,7 +376,7 @@ LRESULT FramelessWindow::handle_message(UINT message, WPARAM w, LPARAM l) {
             return DefWindowProcW(hwnd_, message, w, -1);
         case WM_GETMINMAXINFO: {
             auto* info = reinterpret_cast<MINMAXINFO*>(l);
-            const Size min = min_track_size(min_size_, dpi());
+            const Size min = min_track_size(min_size_, dpi(), to_rect(monitor_of(hwnd_).rcWork));
             info->ptMinTrackSize = POINT{min.width, min.height};
             return 0;
         }

@@ -33,15 +33,50 @@ Hit hit_test(const Rect& window, int x, int y, unsigned dpi, bool maximized) {
     return Hit::client;
 }
 
-Size min_track_size(Size min_logical, unsigned dpi) {
-    return {to_physical(min_logical.width, dpi), to_physical(min_logical.height, dpi)};
+namespace {
+
+Size physical(Size logical, unsigned dpi) {
+    return {to_physical(logical.width, dpi), to_physical(logical.height, dpi)};
+}
+
+Size extent(const Rect& r) {
+    return {r.width(), r.height()};
+}
+
+}  // namespace
+
+Size min_track_size(Size min_logical, unsigned dpi, const Rect& work_area) {
+    return fit_window({}, physical(min_logical, dpi), extent(work_area)).minimum;
 }
 
 Rect centred(const Rect& work_area, Size logical, unsigned dpi) {
-    const int w = to_physical(logical.width, dpi), h = to_physical(logical.height, dpi);
-    const int left = std::max(work_area.left, work_area.left + (work_area.width() - w) / 2);
-    const int top = std::max(work_area.top, work_area.top + (work_area.height() - h) / 2);
-    return {left, top, left + w, top + h};
+    const Size size = fit_window(physical(logical, dpi), {}, extent(work_area)).size;
+    const int left =
+        std::max(work_area.left, work_area.left + (work_area.width() - size.width) / 2);
+    const int top = std::max(work_area.top, work_area.top + (work_area.height() - size.height) / 2);
+    return {left, top, left + size.width, top + size.height};
+}
+
+Rect maximised_client(const Rect& client, const Rect& monitor,
+                      std::optional<ScreenEdge> hidden_taskbar) {
+    constexpr int gap = 2;
+    Rect out = client;
+    if (!hidden_taskbar) return out;
+    switch (*hidden_taskbar) {
+        case ScreenEdge::left:
+            out.left = std::max(out.left, monitor.left + gap);
+            break;
+        case ScreenEdge::top:
+            out.top = std::max(out.top, monitor.top + gap);
+            break;
+        case ScreenEdge::right:
+            out.right = std::min(out.right, monitor.right - gap);
+            break;
+        case ScreenEdge::bottom:
+            out.bottom = std::min(out.bottom, monitor.bottom - gap);
+            break;
+    }
+    return out;
 }
 
 Band resize_band(Size client, unsigned dpi, bool maximized) {

@@ -2,7 +2,10 @@
 // The frameless window's geometry, apart from the window system: which part of the window a
 // point is on, its minimum and initial sizes at a DPI, and the band of its edges over the webview.
 // Sizes in these rules are logical pixels (96 per inch) unless a DPI turns them into physical ones.
+#include <optional>
 #include <string>
+
+#include "shell/window_fit.hpp"
 
 namespace velmar::shell::webview2 {
 
@@ -13,10 +16,7 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
-struct Size {
-    int width = 0, height = 0;
-    bool operator==(const Size&) const = default;
-};
+using Size = WindowSize;
 
 // The band along the window's edges that resizes it, and the length of a corner along each edge;
 // the same as the GTK window's edge zones.
@@ -32,12 +32,22 @@ int to_physical(int logical, unsigned dpi);
 // touches. A maximised window has no edges to drag.
 Hit hit_test(const Rect& window, int x, int y, unsigned dpi, bool maximized);
 
-// The smallest outer size the window may be dragged to.
-Size min_track_size(Size min_logical, unsigned dpi);
+// The smallest outer size the window may be dragged to on a monitor with the work area
+// `work_area`: the configured one at `dpi`, at most the work area.
+Size min_track_size(Size min_logical, unsigned dpi, const Rect& work_area);
 
-// The window's rectangle when it opens: `size` at `dpi`, centred on the work area; when the area
-// is smaller, the top left corner stays inside it so the title bar can be reached.
+// The window's rectangle when it opens: `size` at `dpi`, or as much of it as fits the work area,
+// centred on the work area.
 Rect centred(const Rect& work_area, Size logical, unsigned dpi);
+
+// Where a monitor's taskbar hides itself until the pointer reaches that edge.
+enum class ScreenEdge { left, top, right, bottom };
+
+// The client area of a maximised window, `client`, on `monitor` whose taskbar hides itself at
+// `hidden_taskbar`: 2 pixels short of that edge, as the system leaves them, so that the pointer
+// can still reach the edge and reveal the taskbar.
+Rect maximised_client(const Rect& client, const Rect& monitor,
+                      std::optional<ScreenEdge> hidden_taskbar);
 
 // The band along the edges of a client area of `client` physical pixels where the window takes
 // the pointer to resize itself: `outer` without `inner`. The webview covers the whole client
