@@ -202,10 +202,10 @@ Describe 'programs' {
         $LASTEXITCODE | Should -Be 3
     }
 
-    # The machine runs elevated: the runner gives that PowerShell only the system's own PATH.
-    It 'finds programs only as the machine has them, elevated only in the system''s folders' {
+    # The machine runs elevated: the runner gives that PowerShell System32 alone as its PATH.
+    It 'finds programs only as the machine has them, elevated only in System32' {
         (Get-Command 'wsl.exe' -ErrorAction SilentlyContinue).Source | Should -Be 'C:\WINDOWS\system32\wsl.exe'
-        (Get-Command 'py.exe' -ErrorAction SilentlyContinue).Source | Should -Be 'C:\WINDOWS\py.exe'
+        Get-Command 'py.exe' -ErrorAction SilentlyContinue | Should -BeNullOrEmpty
         Get-Command 'git.exe' -ErrorAction SilentlyContinue | Should -BeNullOrEmpty
         Get-Command 'bash' -CommandType Application -ErrorAction SilentlyContinue | Should -BeNullOrEmpty
         (Get-Command 'Get-Date').CommandType | Should -Be 'Cmdlet'

@@ -95,9 +95,7 @@ function Get-Process {
     }
 }
 
-# The folders of the PATH the runner gives an elevated PowerShell: the system's own, as a
-# Windows installation sets the machine's Path (the Windows folder above System32, System32 and
-# three of its folders).
+# The PATH the runner gives an elevated PowerShell: the system directory alone.
 function Test-SystemPathProgram {
     param([string]$Path)
     $system = [string](Get-FakeMachine).Folders['System']
@@ -105,19 +103,13 @@ function Test-SystemPathProgram {
         return $false
     }
     $system = $system.TrimEnd('\')
-    $windows = [VelmarFakeWindows.MachineFile]::WindowsParent($system)
     $folder = [VelmarFakeWindows.MachineFile]::WindowsParent($Path)
-    foreach ($own in @($windows, $system, ($system + '\Wbem'), ($system + '\WindowsPowerShell\v1.0'), ($system + '\OpenSSH'))) {
-        if ([string]::Equals($folder, $own, [System.StringComparison]::OrdinalIgnoreCase)) {
-            return $true
-        }
-    }
-    return $false
+    return [string]::Equals($folder, $system, [System.StringComparison]::OrdinalIgnoreCase)
 }
 
 # PowerShell's own commands as usual; programs only as the machine's "commands" table has them
 # (name -> full path), never from the PATH of this machine. Elevated ("admin"), only those in
-# the system's own folders: the runner gives that PowerShell no other PATH.
+# the system directory: the runner gives that PowerShell no other PATH.
 function Get-Command {
     [CmdletBinding(DefaultParameterSetName = 'AllCommandSet')]
     param(
