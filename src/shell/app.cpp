@@ -18,7 +18,7 @@ Outcome<Done> Backend::open_path(const std::string& path) {
 }
 
 void Backend::stop_after_failure(const std::string& what) {
-    std::fprintf(stderr, "Velmar · 环境检测 stopped: %s\n", what.c_str());
+    std::fprintf(stderr, "Velmar · 环境检测 已停止：%s\n", what.c_str());
     std::fflush(stderr);
     exit(1);
 }

@@ -26,7 +26,7 @@ class Backend : public WindowHost {
 
   protected:
     // Ends the program after a failure of the webview it cannot recover from: "Velmar · 环境检测
-    // stopped: " and `what` on standard error, then exit code 1.
+    // 已停止：" and `what` on standard error, then exit code 1.
     void stop_after_failure(const std::string& what);
 };
 

@@ -167,7 +167,7 @@ test("a page whose web process dies is loaded again; dying twice within a minute
     process.kill(webProcess(), "SIGKILL");
     await until("the program to end", () => app.exitCode() !== undefined);
     assert.equal(app.exitCode(), 1);
-    assert.match(app.driverLog(), /stopped: 页面的网页进程在一分钟内再次崩溃/);
+    assert.match(app.driverLog(), /已停止：页面的网页进程在一分钟内再次崩溃/);
   } finally {
     await app.stop();
   }

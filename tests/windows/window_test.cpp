@@ -190,8 +190,8 @@ TEST_F(WindowTest, APageWhoseRendererEndsIsLoadedAgainOnceAMinute) {
     const Case cases[] = {
         {L"page-crash", 1, false, ""},
         {L"page-crash-twice", 1, true,
-         "Velmar · 环境检测 stopped: 页面的渲染进程在一分钟内再次崩溃\r\n"},
-        {L"browser-exit", 0, true, "Velmar · 环境检测 stopped: 网页视图的浏览器进程意外结束\r\n"},
+         "Velmar · 环境检测 已停止：页面的渲染进程在一分钟内再次崩溃\r\n"},
+        {L"browser-exit", 0, true, "Velmar · 环境检测 已停止：网页视图的浏览器进程意外结束\r\n"},
         // The runtime starts its GPU process again by itself.
         {L"gpu-exit", 0, false, ""},
     };
