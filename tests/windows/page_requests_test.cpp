@@ -186,9 +186,9 @@ TEST(ElevatedPage, StartsNoHandlerItself) {
     const std::wstring child = (fs::path(own).parent_path() / TEST_CHILD).wstring();
     // A handler that stays a while, so that a start from here would be seen among our children.
     const SchemeHandler mail(L"mailto", L"\"" + child + L"\" sleep 3000");
-    ScratchFolder dir("page-open");
+    // (A folder is opened by the desktop shell in a window that stays: the program test shows
+    // that one, under a display of its own.)
     const auto url = open_url_with_default("mailto:someone@example.com");
-    const auto folder = open_path_with_default(dir.str());
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     // (Wine's COM may start the desktop shell itself from here; it is no handler.)
     for (const std::wstring& started : own_children()) {
@@ -196,10 +196,8 @@ TEST(ElevatedPage, StartsNoHandlerItself) {
     }
     // Without a desktop shell in this session the request fails with the reason; handed to one,
     // it is the shell's to answer.
-    for (const auto& cause : {url, folder}) {
-        if (cause) {
-            EXPECT_NE(cause->find("已登录用户的桌面外壳"), std::string::npos) << *cause;
-        }
+    if (url) {
+        EXPECT_NE(url->find("已登录用户的桌面外壳"), std::string::npos) << *url;
     }
 }
 
