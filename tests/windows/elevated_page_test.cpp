@@ -49,8 +49,9 @@ class MachineRuntime {
         CopyFileW(velmar::platform::win32::to_wide(VELMAR_STAND_IN_WEBVIEW)->c_str(),
                   (folder_ + L"\\EBWebView\\x64\\EmbeddedBrowserWebView.dll").c_str(), FALSE);
         HKEY key = nullptr;
-        RegCreateKeyExW(HKEY_LOCAL_MACHINE, (L"SOFTWARE\\Microsoft\\EdgeUpdate\\Clients\\" + channel).c_str(),
-                        0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key, nullptr);
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE,
+                        (L"SOFTWARE\\Microsoft\\EdgeUpdate\\Clients\\" + channel).c_str(), 0,
+                        nullptr, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key, nullptr);
         const std::wstring version = StandInRuntime::version;
         RegSetValueExW(key, L"pv", 0, REG_SZ, reinterpret_cast<const BYTE*>(version.c_str()),
                        static_cast<DWORD>((version.size() + 1) * sizeof(wchar_t)));
@@ -212,8 +213,12 @@ TEST_F(ElevatedPage, DoesOnlyWhatTheUserAskedThroughTheProgram) {
     const velmar::platform::win32::Handle process(info.hProcess), thread(info.hThread);
 
     const std::string written = answer(1), url = answer(2), folder = answer(3);
-    EXPECT_EQ(written.rfind(R"({"seq":1,"ok":false,"text":"写入文件失败：以管理员身份运行时只写入保存对话框)", 0), 0u)
-        << written << "\n" << log();
+    EXPECT_EQ(
+        written.rfind(
+            R"({"seq":1,"ok":false,"text":"写入文件失败：以管理员身份运行时只写入保存对话框)", 0),
+        0u)
+        << written << "\n"
+        << log();
     EXPECT_EQ(GetFileAttributesW(planted.c_str()), INVALID_FILE_ATTRIBUTES);
     // Handed to the user's desktop shell, or refused for want of one; never started from here.
     for (const std::string& opened : {url, folder}) {
@@ -229,12 +234,14 @@ TEST_F(ElevatedPage, DoesOnlyWhatTheUserAskedThroughTheProgram) {
     // The user's own export: the save dialog's path is written.
     HWND dialog = nullptr;
     for (auto deadline = std::chrono::steady_clock::now() + 20s;
-         !dialog && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
+         !dialog && std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(50ms)) {
         dialog = window_of(info.dwProcessId, L"#32770");
     }
     ASSERT_NE(dialog, nullptr) << log();
     HWND field = nullptr;
-    for (int i = 0; i < 100 && !field; ++i, std::this_thread::sleep_for(50ms)) field = name_field(dialog);
+    for (int i = 0; i < 100 && !field; ++i, std::this_thread::sleep_for(50ms))
+        field = name_field(dialog);
     ASSERT_NE(field, nullptr);
     SendMessageTimeoutW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(chosen.c_str()),
                         SMTO_ABORTIFHUNG, 5000, nullptr);
@@ -244,8 +251,10 @@ TEST_F(ElevatedPage, DoesOnlyWhatTheUserAskedThroughTheProgram) {
     EXPECT_EQ(exported, R"({"seq":5,"ok":true,"text":"null"})") << log();
     EXPECT_EQ(read_file(chosen), "<p>export</p>");
 
-    if (HWND window = window_of(info.dwProcessId, L"VelmarWindow")) PostMessageW(window, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(info.hProcess, 20000) != WAIT_OBJECT_0) TerminateProcess(info.hProcess, 99);
+    if (HWND window = window_of(info.dwProcessId, L"VelmarWindow"))
+        PostMessageW(window, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(info.hProcess, 20000) != WAIT_OBJECT_0)
+        TerminateProcess(info.hProcess, 99);
 }
 
 }  // namespace

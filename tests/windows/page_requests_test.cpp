@@ -102,9 +102,14 @@ TEST(TextFile, APathThatCannotNameAFileWritesNothing) {
     const std::string refused = system_error_text(ERROR_INVALID_NAME);
     const std::string cases[] = {
         dir.file("cut") + std::string("\0tail.txt", 9),  // would write "cut"
-        dir.str() + "\\a:stream.txt",                     // a stream of the file "a"
-        dir.file("a<b.txt"), dir.file("a>b.txt"), dir.file("a\"b.txt"), dir.file("a|b.txt"),
-        dir.file("a?b.txt"), dir.file("a*b.txt"), dir.file("tab\there.txt"),
+        dir.str() + "\\a:stream.txt",                    // a stream of the file "a"
+        dir.file("a<b.txt"),
+        dir.file("a>b.txt"),
+        dir.file("a\"b.txt"),
+        dir.file("a|b.txt"),
+        dir.file("a?b.txt"),
+        dir.file("a*b.txt"),
+        dir.file("tab\there.txt"),
         dir.file("sub\x01") + "\\x.txt",
     };
     for (const std::string& path : cases) {
@@ -122,7 +127,8 @@ TEST(TextFile, AFullLengthPathIsReplacedWithoutLongPathSupport) {
     // has no such limit: here this only shows that the long form is taken correctly.)
     ScratchFolder dir("full-length");
     std::string folder = dir.str();
-    while (folder.size() + 1 + 100 + 12 < MAX_PATH - 1) folder = join_path(folder, std::string(100, 'd'));
+    while (folder.size() + 1 + 100 + 12 < MAX_PATH - 1)
+        folder = join_path(folder, std::string(100, 'd'));
     folder = join_path(folder, std::string(MAX_PATH - 1 - folder.size() - 1 - 8 - 1, 'e'));
     const std::string path = join_path(folder, "r.txt.gz");
     ASSERT_EQ(path.size(), static_cast<std::size_t>(MAX_PATH - 1));

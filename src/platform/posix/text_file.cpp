@@ -126,8 +126,8 @@ std::optional<std::string> write_file_replacing(std::string_view path_text,
     // On disk before it takes the old file's place, so a crash cannot leave an empty report.
     if (!error && ::fsync(fd) != 0 && errno != EINVAL) error = system_error_text(errno);
     if (::close(fd) != 0 && !error && errno != EINTR) error = system_error_text(errno);
-    if (!error && ::renameat(folder.fd(), temp.c_str(), folder.fd(),
-                             target.filename().c_str()) != 0) {
+    if (!error &&
+        ::renameat(folder.fd(), temp.c_str(), folder.fd(), target.filename().c_str()) != 0) {
         error = system_error_text(errno);
     }
     if (error) ::unlinkat(folder.fd(), temp.c_str(), 0);

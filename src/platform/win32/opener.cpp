@@ -89,6 +89,7 @@ std::optional<std::string> desktop_shell_open(const std::wstring& file) {
     Ref<IDispatch> found;
     hr = windows->FindWindowSW(&desktop, &empty, SWC_DESKTOP, &window, SWFO_NEEDDISPATCH,
                                found.put());
+    if (FAILED(hr)) return without_desktop_shell(hr);
     if (hr == S_FALSE || !found.get()) return std::string(no_desktop_shell);
     Ref<IServiceProvider> services;
     Ref<IShellBrowser> browser;
@@ -97,7 +98,7 @@ std::optional<std::string> desktop_shell_open(const std::wstring& file) {
     Ref<IShellFolderViewDual> folder_view;
     Ref<IDispatch> application;
     Ref<IShellDispatch2> shell;
-    if (SUCCEEDED(hr)) hr = found->QueryInterface(IID_IServiceProvider, services.put_void());
+    hr = found->QueryInterface(IID_IServiceProvider, services.put_void());
     if (SUCCEEDED(hr)) {
         hr = services->QueryService(SID_STopLevelBrowser, IID_IShellBrowser, browser.put_void());
     }

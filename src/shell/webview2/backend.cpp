@@ -106,7 +106,8 @@ class WebView2Backend final : public Backend {
     }
 
     Outcome<Done> reveal_item(const std::string& path) override {
-        if (auto error = platform::win32::reveal_in_folder(path)) return Outcome<Done>::fail(*error);
+        if (auto error = platform::win32::reveal_in_folder(path))
+            return Outcome<Done>::fail(*error);
         return Outcome<Done>::ok({});
     }
     Outcome<Done> write_clipboard_text(const std::string& text) override;
