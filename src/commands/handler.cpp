@@ -11,8 +11,8 @@
 #include "commands/live_sampler.hpp"
 #include "commands/messages.hpp"
 #include "platform/files.hpp"
+#include "platform/page_file.hpp"
 #include "platform/relaunch.hpp"
-#include "platform/text_file.hpp"
 #include "report/writer.hpp"
 #include "scan/runner.hpp"
 #include "util/url.hpp"
@@ -168,7 +168,7 @@ Services default_services() {
     s.executable_path = platform::current_executable_path;
     s.restart_refusal = platform::elevated_restart_refusal;
     s.start_elevated = platform::start_elevated;
-    s.write_file = platform::write_file_replacing;
+    s.write_file = platform::write_page_file;
     return s;
 }
 

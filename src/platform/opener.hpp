@@ -1,6 +1,8 @@
 #pragma once
 // Opening a web address or a file path with the system's default handler for it, naming no
-// particular program. Both answer as soon as the system has accepted the request.
+// particular program. Both answer as soon as the system has accepted the request. An instance
+// elevated over its user (elevation.hpp) starts no handler itself: on Windows the signed-in
+// user's desktop shell is asked to open the target, and without one the request fails.
 #include <optional>
 #include <string>
 #include <string_view>

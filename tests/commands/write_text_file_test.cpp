@@ -1,4 +1,5 @@
 // write_text_file through the handler and the machine's own file layer, in a temporary folder.
+#include <limits.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -207,6 +208,40 @@ TEST_F(WriteTextFile, AReadOnlyFileIsNotReplaced) {
               "写入文件失败：Permission denied (os error 13)（路径：" + target.string() + "）");
     EXPECT_EQ(bytes_of(target), "original");
     EXPECT_EQ(entries(), std::set<std::string>{"kept.txt"});
+}
+
+TEST_F(WriteTextFile, APathThatCannotNameAFileWritesNothing) {
+    // Cut at the NUL, each would name another file: "nul", or the folder "sub" as a file.
+    const std::string cases[] = {
+        (dir_ / "nul").string() + std::string("\0x.txt", 6),
+        (dir_ / "sub").string() + std::string("\0/x.txt", 7),
+        (dir_ / "new").string() + std::string("/\0", 2),
+    };
+    for (const std::string& path : cases) {
+        Reply r = write(path, "text");
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.text, "写入文件失败：Invalid argument (os error 22)（路径：" + path + "）");
+    }
+    EXPECT_TRUE(entries().empty());
+}
+
+TEST_F(WriteTextFile, APathAtTheSystemsLengthLimitIsWritten) {
+    // As long as a path may be (PATH_MAX less its NUL), with a short name: the temporary file's
+    // longer name must not put the folder out of reach.
+    const std::size_t limit = PATH_MAX - 1;
+    fs::path folder = dir_;
+    while (folder.string().size() + 1 + 200 + 12 < limit) folder /= std::string(200, 'd');
+    folder /= std::string(limit - folder.string().size() - 1 - 8 - 1, 'e');
+    const fs::path target = folder / "r.txt.gz";
+    ASSERT_EQ(target.string().size(), limit);
+    for (const char* content : {"first", "second"}) {  // created, then replaced
+        Reply r = write(target, content);
+        EXPECT_TRUE(r.ok) << r.text;
+        EXPECT_EQ(bytes_of(target), content);
+    }
+    std::size_t files = 0;
+    for (const auto& e : fs::recursive_directory_iterator(dir_)) files += e.is_regular_file();
+    EXPECT_EQ(files, 1u);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "accounts.hpp"
 #include "platform/clock.hpp"
 #include "platform/codepage.hpp"
+#include "platform/elevation.hpp"
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
 #include "platform/opener.hpp"
@@ -395,6 +396,9 @@ TEST(Relaunch, OwnPathAndShellExecuteCodes) {
 }
 
 TEST(Opener, FailureIsTheSystemsDescription) {
+    // An elevated test (wine's every process) hands the path to the desktop shell, which answers
+    // for itself: page_requests_test.cpp.
+    if (elevated_over_user()) GTEST_SKIP() << "elevated: the desktop shell opens, not this process";
     ScratchFolder dir("opener");
     const auto error = open_path_with_default(join_path(dir.str(), "missing.txt"));
     ASSERT_TRUE(error.has_value());

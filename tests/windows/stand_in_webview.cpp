@@ -14,6 +14,8 @@
 //                     log only (the one it starts plays nothing)
 //   controller-fails-once     the first webview cannot be made; the next can
 //   controller-invalid-state  no webview can be made: a browser process runs with other options
+//   planted           the page calls write_text_file, open_url and open_path as another program
+//                     of the user could, then the save dialog, and writes to the path it answers.
 // Each call of the page is noted when the program's event handler has returned ("delivered").
 // Every run first asks for a context menu on a plain target and on a text field, then notes that
 // it has started.
@@ -168,7 +170,7 @@ void page_calls(int seq, const std::string& command, const std::string& args) {
     const std::string text = "{\"key\":\"" + bridge_key + "\",\"id\":" + std::to_string(seq) +
                              ",\"cmd\":\"" + command + "\",\"args\":" + args + "}";
     std::string quoted;
-    for (char c : text) quoted += c == '"' ? std::string("\\\"") : std::string(1, c);
+    for (char c : text) quoted += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
     message_json = "{\"seq\":" + std::to_string(seq) + ",\"text\":\"" + quoted + "\"}";
     note("call " + std::to_string(seq) + " " + command);
     if (message_handler) {
@@ -210,6 +212,23 @@ void after_the_box(HWND box) {
     later(50, [box] { after_the_box(box); });
 }
 
+// The play "planted": once the save dialog has answered a path, the page writes its export
+// there. The answer's text is the JSON of that path, itself inside a JSON string.
+void export_to_chosen_path(const std::string& answer) {
+    const std::string marker = "{\"seq\":4,\"ok\":true,\"text\":\"";
+    if (play() != "planted" || answer.rfind(marker, 0) != 0) return;
+    std::string path_json;
+    for (std::size_t i = marker.size(); i < answer.size() && answer[i] != '"'; ++i) {
+        if (answer[i] == '\\' && i + 1 < answer.size()) ++i;
+        path_json += answer[i];
+    }
+    if (path_json == "null") return;
+    later(10, [path_json] {
+        page_calls(5, "write_text_file",
+                   "{\"path\":" + path_json + ",\"content\":\"<p>export</p>\"}");
+    });
+}
+
 void set_up_message() {
     message_table.QueryInterface = [](ICoreWebView2WebMessageReceivedEventArgs* self, REFIID iid,
                                       void** out) {
@@ -240,6 +259,15 @@ void play_after_start() {
         later(50, [] { fail(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED, "browser"); });
     } else if (what == "gpu-exit") {
         later(50, [] { fail(COREWEBVIEW2_PROCESS_FAILED_KIND_GPU_PROCESS_EXITED, "gpu"); });
+    } else if (what == "planted") {
+        // What another program of the user can send an elevated instance's page: a write to the
+        // system folder, an address and a folder to open, none of them asked for through the
+        // program's own dialog. Then an export through the save dialog (which the test answers).
+        page_calls(1, "write_text_file",
+                   R"({"path":"C:\\windows\\system32\\velmar-planted.cmd","content":"@echo planted"})");
+        page_calls(2, "open_url", R"({"url":"mailto:someone@example.com"})");
+        page_calls(3, "open_path", R"({"path":"C:\\windows"})");
+        page_calls(4, "plugin:dialog|save", R"({"defaultPath":"export.html"})");
     } else if (what == "answers") {
         page_calls(1, "plugin:dialog|message", "{\"message\":\"first\"}");
         new_document();
@@ -396,6 +424,7 @@ void set_up_view() {
     };
     view_table.PostWebMessageAsJson = [](ICoreWebView2_11*, LPCWSTR json) {
         note("answer " + utf8(json));
+        export_to_chosen_path(utf8(json));
         return S_OK;
     };
     view_table.AddScriptToExecuteOnDocumentCreated =

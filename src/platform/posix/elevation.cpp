@@ -8,4 +8,8 @@ bool is_admin() {
     return ::geteuid() == 0;
 }
 
+bool elevated_over_user() {
+    return false;
+}
+
 }  // namespace velmar::platform

@@ -36,20 +36,43 @@ std::optional<std::string> write_in_place(const std::string& path, std::string_v
     return error;
 }
 
+// The temporary file's name alone: it is made relative to its folder's descriptor, so that a
+// target the system can reach is never out of reach for the longer temporary path.
 std::string temp_name_beside(const fs::path& target) {
     static std::atomic<unsigned> counter{0};
     // Only the start of the file's name: a name near the folder's length limit must still leave
     // room for the suffix.
     const std::string stem = target.filename().string().substr(0, 64);
-    fs::path name = "." + stem + ".velmar-" + std::to_string(::getpid()) + "-" +
-                    std::to_string(counter.fetch_add(1)) + ".tmp";
-    return (target.parent_path() / name).string();
+    return "." + stem + ".velmar-" + std::to_string(::getpid()) + "-" +
+           std::to_string(counter.fetch_add(1)) + ".tmp";
 }
+
+// The folder holding `target`, open for the *at calls; the current folder for a bare name.
+class Folder {
+  public:
+    explicit Folder(const fs::path& target) {
+        if (target.has_parent_path()) {
+            fd_ = ::open(target.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        }
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    ~Folder() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool failed() const { return fd_ == -1; }
+    int fd() const { return fd_; }
+
+  private:
+    int fd_ = AT_FDCWD;
+};
 
 }  // namespace
 
 std::optional<std::string> write_file_replacing(std::string_view path_text,
                                                 std::string_view bytes) {
+    // A NUL ends the name the system would see: what follows it would be dropped, not written.
+    if (path_text.find('\0') != std::string_view::npos) return system_error_text(EINVAL);
     fs::path target{std::string(path_text)};
     std::error_code ec;
     if (target.has_parent_path() && !target.parent_path().empty()) {
@@ -79,9 +102,11 @@ std::optional<std::string> write_file_replacing(std::string_view path_text,
         ::close(probe);
     }
 
+    const Folder folder(target);
+    if (folder.failed()) return system_error_text(errno);
     const std::string temp = temp_name_beside(target);
     mode_t mode = exists ? (existing.st_mode & 07777) : 0666;
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    int fd = ::openat(folder.fd(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
         int err = errno;
         if ((err == EACCES || err == EPERM) && exists) {
@@ -101,8 +126,11 @@ std::optional<std::string> write_file_replacing(std::string_view path_text,
     // On disk before it takes the old file's place, so a crash cannot leave an empty report.
     if (!error && ::fsync(fd) != 0 && errno != EINVAL) error = system_error_text(errno);
     if (::close(fd) != 0 && !error && errno != EINTR) error = system_error_text(errno);
-    if (!error && ::rename(temp.c_str(), target.c_str()) != 0) error = system_error_text(errno);
-    if (error) ::unlink(temp.c_str());
+    if (!error &&
+        ::renameat(folder.fd(), temp.c_str(), folder.fd(), target.filename().c_str()) != 0) {
+        error = system_error_text(errno);
+    }
+    if (error) ::unlinkat(folder.fd(), temp.c_str(), 0);
     return error;
 }
 

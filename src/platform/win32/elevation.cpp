@@ -10,4 +10,8 @@ bool is_admin() {
     return IsUserAnAdmin() != FALSE;
 }
 
+bool elevated_over_user() {
+    return is_admin();
+}
+
 }  // namespace velmar::platform

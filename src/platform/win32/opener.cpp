@@ -1,43 +1,170 @@
 // Opens through the Windows shell, which picks the default handler for the address's scheme or
-// the file's type.
+// the file's type. An elevated instance starts no handler itself: the signed-in user's desktop
+// shell does, with that user's rights, as the user's own click there would.
 #include "platform/opener.hpp"
 
 #include <windows.h>
 // After windows.h, which they build on.
+#include <exdisp.h>
 #include <objbase.h>
 #include <shellapi.h>
+#include <shldisp.h>
+#include <shlobj.h>
 
+#include "platform/elevation.hpp"
 #include "platform/system_error.hpp"
+#include "platform/win32/shell_open.hpp"
 #include "platform/win32/wide.hpp"
 
 namespace velmar::platform {
 namespace {
 
-std::optional<std::string> shell_open(std::string_view target) {
-    const auto file = win32::to_wide(target);
-    if (!file) return system_error_text(ERROR_NO_UNICODE_TRANSLATION);
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+constexpr char no_desktop_shell[] =
+    "以管理员身份运行时只经由已登录用户的桌面外壳打开，而桌面外壳不可用";
+
+// COM on this thread for the length of one request; the webview's thread has it already.
+class ComScope {
+  public:
+    ComScope() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+    ~ComScope() {
+        if (SUCCEEDED(hr_)) CoUninitialize();
+    }
+
+  private:
+    HRESULT hr_;
+};
+
+// An interface pointer, released when destroyed.
+template <class T>
+class Ref {
+  public:
+    Ref() = default;
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    ~Ref() {
+        if (p_) p_->Release();
+    }
+    T* operator->() const { return p_; }
+    T* get() const { return p_; }
+    T** put() { return &p_; }
+    void** put_void() { return reinterpret_cast<void**>(&p_); }
+
+  private:
+    T* p_ = nullptr;
+};
+
+std::optional<std::string> shell_open(const std::wstring& file) {
+    const ComScope com;
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof info;
     // No verb: the handler's default action. NOASYNC: the request is handed over before we return.
     info.fMask = SEE_MASK_NOASYNC;
-    info.lpFile = file->c_str();
+    info.lpFile = file.c_str();
     info.nShow = SW_SHOWNORMAL;
-    const bool ok = ShellExecuteExW(&info) != FALSE;
-    const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
-    if (SUCCEEDED(com)) CoUninitialize();
-    if (ok) return std::nullopt;
-    return system_error_text(static_cast<int>(error));
+    if (ShellExecuteExW(&info)) return std::nullopt;
+    return last_system_error_text();
+}
+
+std::string without_desktop_shell(HRESULT hr) {
+    return std::string(no_desktop_shell) + "（" + system_error_text(static_cast<int>(hr)) + "）";
+}
+
+// The desktop shell's own dispatch object, found the documented way: the shell's windows, its
+// desktop window, the view in it, and the application of that view.
+std::optional<std::string> desktop_shell_open(const std::wstring& file) {
+    const ComScope com;
+    Ref<IShellWindows> windows;
+    HRESULT hr = CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER,
+                                  IID_IShellWindows, windows.put_void());
+    if (FAILED(hr)) return without_desktop_shell(hr);
+    VARIANT desktop;
+    VariantInit(&desktop);
+    desktop.vt = VT_I4;
+    desktop.lVal = CSIDL_DESKTOP;
+    VARIANT empty;
+    VariantInit(&empty);
+    long window = 0;
+    Ref<IDispatch> found;
+    hr = windows->FindWindowSW(&desktop, &empty, SWC_DESKTOP, &window, SWFO_NEEDDISPATCH,
+                               found.put());
+    if (FAILED(hr)) return without_desktop_shell(hr);
+    if (hr == S_FALSE || !found.get()) return std::string(no_desktop_shell);
+    Ref<IServiceProvider> services;
+    Ref<IShellBrowser> browser;
+    Ref<IShellView> view;
+    Ref<IDispatch> background;
+    Ref<IShellFolderViewDual> folder_view;
+    Ref<IDispatch> application;
+    Ref<IShellDispatch2> shell;
+    hr = found->QueryInterface(IID_IServiceProvider, services.put_void());
+    if (SUCCEEDED(hr)) {
+        hr = services->QueryService(SID_STopLevelBrowser, IID_IShellBrowser, browser.put_void());
+    }
+    if (SUCCEEDED(hr)) hr = browser->QueryActiveShellView(view.put());
+    if (SUCCEEDED(hr)) {
+        hr = view->GetItemObject(SVGIO_BACKGROUND, IID_IDispatch, background.put_void());
+    }
+    if (SUCCEEDED(hr)) {
+        hr = background->QueryInterface(IID_IShellFolderViewDual, folder_view.put_void());
+    }
+    if (SUCCEEDED(hr)) hr = folder_view->get_Application(application.put());
+    if (SUCCEEDED(hr)) hr = application->QueryInterface(IID_IShellDispatch2, shell.put_void());
+    if (FAILED(hr)) return without_desktop_shell(hr);
+
+    BSTR target = SysAllocStringLen(file.data(), static_cast<UINT>(file.size()));
+    if (!target) return system_error_text(ERROR_OUTOFMEMORY);
+    VARIANT show;
+    VariantInit(&show);
+    show.vt = VT_I4;
+    show.lVal = SW_SHOWNORMAL;
+    // No arguments, no folder, no verb: the handler's default action, as ShellExecuteExW above.
+    hr = shell->ShellExecute(target, empty, empty, empty, show);
+    SysFreeString(target);
+    if (FAILED(hr)) return system_error_text(static_cast<int>(hr));
+    return std::nullopt;
+}
+
+std::optional<std::string> open_with_default(std::string_view target) {
+    const auto file = win32::to_wide(target);
+    if (!file) return system_error_text(ERROR_NO_UNICODE_TRANSLATION);
+    return elevated_over_user() ? desktop_shell_open(*file) : shell_open(*file);
 }
 
 }  // namespace
 
 std::optional<std::string> open_url_with_default(std::string_view url) {
-    return shell_open(url);
+    return open_with_default(url);
 }
 
 std::optional<std::string> open_path_with_default(std::string_view path) {
-    return shell_open(path);
+    return open_with_default(path);
 }
 
+namespace win32 {
+
+std::optional<std::string> reveal_in_folder(std::string_view path) {
+    const auto item = to_wide(path);
+    if (!item) return system_error_text(ERROR_NO_UNICODE_TRANSLATION);
+    if (elevated_over_user()) {
+        // The folder that holds it, opened by the user's shell; selecting the item there would
+        // mean starting a program by name.
+        const auto cut = item->find_last_of(L"\\/");
+        return desktop_shell_open(cut == std::wstring::npos ? *item : item->substr(0, cut));
+    }
+    const ComScope com;
+    PIDLIST_ABSOLUTE list = nullptr;
+    HRESULT hr = SHParseDisplayName(item->c_str(), nullptr, &list, 0, nullptr);
+    if (SUCCEEDED(hr)) {
+        hr = SHOpenFolderAndSelectItems(list, 0, nullptr, 0);
+        CoTaskMemFree(list);
+    }
+    if (FAILED(hr)) {
+        return "无法在文件夹中显示该项：" + system_error_text(static_cast<int>(hr));
+    }
+    return std::nullopt;
+}
+
+}  // namespace win32
 }  // namespace velmar::platform

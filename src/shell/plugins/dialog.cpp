@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/page_file.hpp"
 #include "shell/plugins/answer.hpp"
 
 namespace velmar::shell {
@@ -69,6 +70,8 @@ class DialogPlugin final : public Plugin {
         }
         host.save_dialog(options, [respond](Outcome<std::optional<std::string>> chosen) {
             if (!chosen) return respond(reply_error(chosen.error()));
+            // The one path an elevated instance will write for its page.
+            if (chosen.value()) platform::note_save_dialog_path(*chosen.value());
             respond(reply_value(chosen.value() ? plugins::json_string(*chosen.value()) : "null"));
         });
     }

@@ -10,6 +10,7 @@
 
 #include "platform/relaunch.hpp"
 #include "platform/system_error.hpp"
+#include "platform/win32/shell_open.hpp"
 #include "platform/win32/wide.hpp"
 #include "shell/app.hpp"
 #include "shell/webview2/runtime.hpp"
@@ -105,14 +106,9 @@ class WebView2Backend final : public Backend {
     }
 
     Outcome<Done> reveal_item(const std::string& path) override {
-        const std::wstring item = wide(path);
-        PIDLIST_ABSOLUTE list = nullptr;
-        HRESULT hr = SHParseDisplayName(item.c_str(), nullptr, &list, 0, nullptr);
-        if (SUCCEEDED(hr)) {
-            hr = SHOpenFolderAndSelectItems(list, 0, nullptr, 0);
-            CoTaskMemFree(list);
-        }
-        return checked(hr, "无法在文件夹中显示该项");
+        if (auto error = platform::win32::reveal_in_folder(path))
+            return Outcome<Done>::fail(*error);
+        return Outcome<Done>::ok({});
     }
     Outcome<Done> write_clipboard_text(const std::string& text) override;
 

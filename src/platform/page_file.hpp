@@ -1,0 +1,19 @@
+#pragma once
+// The file the page asks to have written (write_text_file), under the rule of elevated_over_user.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velmar::platform {
+
+// The path the shell's own save dialog returned, as it returned it. It stays the one path a
+// page's write may name until the next dialog returns a path or a write to it has been tried.
+void note_save_dialog_path(std::string_view path);
+
+// write_file_replacing for an instance whose page speaks for the user. Otherwise only the noted
+// path, once, and written with the signed-in user's own rights; where this system gives no way
+// to take them, a path through any link, junction or other reparse point is refused, and no
+// folder is made. Any other path is refused with the cause. Empty on success.
+std::optional<std::string> write_page_file(std::string_view path, std::string_view bytes);
+
+}  // namespace velmar::platform

@@ -1,0 +1,211 @@
+// What the page may have done for it, run as wine runs every process: with the full token, so
+// that this test is an elevated instance and its page's requests are not the user's word.
+#include <gtest/gtest.h>
+#include <windows.h>
+// After windows.h, which it builds on.
+#include <tlhelp32.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../support/scratch_folder.hpp"
+#include "platform/elevation.hpp"
+#include "platform/files.hpp"
+#include "platform/opener.hpp"
+#include "platform/page_file.hpp"
+#include "platform/system_error.hpp"
+#include "platform/text_file.hpp"
+#include "platform/win32/wide.hpp"
+
+namespace velmar::platform {
+namespace {
+
+using testing::ScratchFolder;
+namespace fs = std::filesystem;
+
+constexpr char only_the_chosen[] = "以管理员身份运行时只写入保存对话框最后选定的文件";
+
+std::wstring wide(const std::string& text) {
+    return win32::to_wide(text).value();
+}
+
+bool exists(const std::string& path) {
+    return GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string system_folder() {
+    wchar_t folder[MAX_PATH];
+    GetSystemDirectoryW(folder, MAX_PATH);
+    return win32::to_utf8(folder);
+}
+
+TEST(ElevatedPage, WritesOnlyTheSaveDialogsLastPathOnce) {
+    ASSERT_TRUE(elevated_over_user()) << "wine runs every process with the full token";
+    ScratchFolder dir("page-write");
+    const std::string planted = join_path(system_folder(), "velmar-planted.cmd");
+    const std::string chosen = dir.file("报告.html");
+    const std::string other = dir.file("other.html");
+    const auto refused = [](const std::optional<std::string>& cause) {
+        return cause && cause->starts_with(only_the_chosen);
+    };
+
+    EXPECT_TRUE(refused(write_page_file(planted, "@echo planted")));  // no dialog yet
+    note_save_dialog_path(chosen);
+    EXPECT_TRUE(refused(write_page_file(planted, "@echo planted")));
+    EXPECT_TRUE(refused(write_page_file(other, "x")));
+    EXPECT_EQ(write_page_file(chosen, "<html>一份报告</html>"), std::nullopt);
+    EXPECT_EQ(read_file(chosen).value(), "<html>一份报告</html>");
+    EXPECT_TRUE(refused(write_page_file(chosen, "again")));  // once
+    EXPECT_EQ(read_file(chosen).value(), "<html>一份报告</html>");
+    // The next dialog's path replaces the last one.
+    note_save_dialog_path(other);
+    note_save_dialog_path(chosen);
+    EXPECT_TRUE(refused(write_page_file(other, "x")));
+    EXPECT_EQ(write_page_file(chosen, "second"), std::nullopt);
+    EXPECT_EQ(read_file(chosen).value(), "second");
+
+    EXPECT_FALSE(exists(planted));
+    EXPECT_FALSE(exists(other));
+}
+
+// Wine, like Windows for a program that may not act as part of the system, hands out the linked
+// token at identification level only, and wine has no shell window to take the user's rights
+// from: the write then goes through no link and makes no folder.
+TEST(ElevatedPage, WithoutTheUsersRightsNoFolderIsMadeAndNoLinkFollowed) {
+    ScratchFolder dir("page-links");
+    const std::string nested = dir.file("new\\report.json");
+    note_save_dialog_path(nested);
+    const auto missing = write_page_file(nested, "x");
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_EQ(*missing, "以管理员身份运行时不创建文件夹，而路径中的文件夹不存在");
+    EXPECT_FALSE(exists(dir.file("new")));
+
+    fs::create_directories(dir.path() / "real");
+    const std::string link = dir.file("link");
+    CreateSymbolicLinkW(wide(link).c_str(), wide(dir.file("real")).c_str(),
+                        SYMBOLIC_LINK_FLAG_DIRECTORY);
+    const DWORD attributes = GetFileAttributesW(wide(link).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        GTEST_SKIP() << "this system makes no links";  // wine 8 answers success and makes none
+    }
+    const std::string through = dir.file("link\\report.json");
+    note_save_dialog_path(through);
+    EXPECT_EQ(write_page_file(through, "x"), "以管理员身份运行时不经由链接或联接点写入");
+    EXPECT_FALSE(exists(dir.file("real\\report.json")));
+}
+
+TEST(TextFile, APathThatCannotNameAFileWritesNothing) {
+    ScratchFolder dir("bad-names");
+    const std::string refused = system_error_text(ERROR_INVALID_NAME);
+    const std::string cases[] = {
+        dir.file("cut") + std::string("\0tail.txt", 9),  // would write "cut"
+        dir.str() + "\\a:stream.txt",                    // a stream of the file "a"
+        dir.file("a<b.txt"),
+        dir.file("a>b.txt"),
+        dir.file("a\"b.txt"),
+        dir.file("a|b.txt"),
+        dir.file("a?b.txt"),
+        dir.file("a*b.txt"),
+        dir.file("tab\there.txt"),
+        dir.file("sub\x01") + "\\x.txt",
+    };
+    for (const std::string& path : cases) {
+        EXPECT_EQ(write_file_replacing(path, "x"), refused) << path;
+    }
+    EXPECT_TRUE(list_folder(dir.str()).value().empty());
+    // The long form's own question mark and the drive's colon name a file.
+    const std::string long_form = "\\\\?\\" + dir.file("long.txt");
+    EXPECT_EQ(write_file_replacing(long_form, "long"), std::nullopt);
+    EXPECT_EQ(read_file(dir.file("long.txt")).value(), "long");
+}
+
+TEST(TextFile, AFullLengthPathIsReplacedWithoutLongPathSupport) {
+    // MAX_PATH less the NUL: a direct write reaches it, so the replacement must as well. (Wine
+    // has no such limit: here this only shows that the long form is taken correctly.)
+    ScratchFolder dir("full-length");
+    std::string folder = dir.str();
+    while (folder.size() + 1 + 100 + 12 < MAX_PATH - 1)
+        folder = join_path(folder, std::string(100, 'd'));
+    folder = join_path(folder, std::string(MAX_PATH - 1 - folder.size() - 1 - 8 - 1, 'e'));
+    const std::string path = join_path(folder, "r.txt.gz");
+    ASSERT_EQ(path.size(), static_cast<std::size_t>(MAX_PATH - 1));
+    EXPECT_EQ(write_file_replacing(path, "first"), std::nullopt);
+    EXPECT_EQ(write_file_replacing(path, "second"), std::nullopt);
+    EXPECT_EQ(read_file(path).value(), "second");
+    EXPECT_EQ(list_folder(folder).value().size(), 1u) << "no temporary file left";
+}
+
+// The programs this one has started that still run.
+std::vector<std::wstring> own_children() {
+    std::vector<std::wstring> out;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
+         more = Process32NextW(snapshot, &entry)) {
+        if (entry.th32ParentProcessID == GetCurrentProcessId()) out.push_back(entry.szExeFile);
+    }
+    CloseHandle(snapshot);
+    return out;
+}
+
+// The machine's handler of an address scheme, replaced for one test.
+class SchemeHandler {
+  public:
+    SchemeHandler(const wchar_t* scheme, const std::wstring& command)
+        : key_(std::wstring(L"Software\\Classes\\") + scheme + L"\\shell\\open\\command") {
+        HKEY key = nullptr;
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, key_.c_str(), 0, nullptr, 0,
+                        KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key, nullptr);
+        wchar_t old[1024] = L"";
+        DWORD bytes = sizeof old;
+        if (RegQueryValueExW(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(old),
+                             &bytes) == ERROR_SUCCESS) {
+            old_ = old;
+        }
+        set(key, command);
+        RegCloseKey(key);
+    }
+    ~SchemeHandler() {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key_.c_str(), 0, KEY_SET_VALUE, &key) == 0) {
+            set(key, old_);
+            RegCloseKey(key);
+        }
+    }
+
+  private:
+    static void set(HKEY key, const std::wstring& value) {
+        RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    }
+    std::wstring key_;
+    std::wstring old_;
+};
+
+TEST(ElevatedPage, StartsNoHandlerItself) {
+    wchar_t own[MAX_PATH];
+    GetModuleFileNameW(nullptr, own, MAX_PATH);
+    const std::wstring child = (fs::path(own).parent_path() / TEST_CHILD).wstring();
+    // A handler that stays a while, so that a start from here would be seen among our children.
+    const SchemeHandler mail(L"mailto", L"\"" + child + L"\" sleep 3000");
+    // (A folder is opened by the desktop shell in a window that stays: the program test shows
+    // that one, under a display of its own.)
+    const auto url = open_url_with_default("mailto:someone@example.com");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // (Wine's COM may start the desktop shell itself from here; it is no handler.)
+    for (const std::wstring& started : own_children()) {
+        EXPECT_NE(started, fs::path(TEST_CHILD).wstring()) << "the handler was started from here";
+    }
+    // Without a desktop shell in this session the request fails with the reason; handed to one,
+    // it is the shell's to answer.
+    if (url) {
+        EXPECT_NE(url->find("已登录用户的桌面外壳"), std::string::npos) << *url;
+    }
+}
+
+}  // namespace
+}  // namespace velmar::platform
