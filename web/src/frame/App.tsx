@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { AnimatePresence, motion } from "motion/react";
 import { AlertTriangle } from "lucide-react";
 import silhouetteUrl from "../../assets/pictures/silhouette.webp";
@@ -20,6 +20,7 @@ import { ScanErrorCard } from "./ScanErrorCard";
 import { AppFooter } from "./AppFooter";
 import { AboutDialog } from "./AboutDialog";
 import { Toast, type ToastState } from "./Toast";
+import { FaultBoundary } from "./FaultBoundary";
 import { isTabKey, tabFromHash, tabList, type TabKey } from "./tabs";
 
 export const EMPTY_SCAN_TEXT = "采集器没有返回有效数据";
@@ -29,6 +30,14 @@ const PANEL_EASE = [0.16, 1, 0.3, 1] as const;
 function isEditable(target: EventTarget | null): boolean {
   if (!(target instanceof HTMLElement)) return false;
   return target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement || target.isContentEditable;
+}
+
+/** A tab's panel content; a newly chosen tab starts at its top, not where the last one was left. */
+function FromTop({ children }: { children: ReactNode }) {
+  useLayoutEffect(() => {
+    window.scrollTo({ top: 0, left: 0, behavior: "instant" });
+  }, []);
+  return children;
 }
 
 export function App() {
@@ -192,45 +201,64 @@ export function App() {
           <Toolbar scanning={scanning} canExport={scan !== null} onRescan={runScan} onExport={runExport} />
         </div>
       </header>
-      <main className="page-shell">
-        {notElevated && (
-          <ElevationNotice gains={Array.isArray(scan.meta.elevationGains) ? scan.meta.elevationGains : []} busy={elevating} onElevate={elevate} />
+      {/* A render fault below the tab strip shows the error card in the page; the title bar,
+          the tab strip and the toolbar stay usable. Another tab or a new report tries again. */}
+      <FaultBoundary
+        resetKeys={[active, scan]}
+        fallback={(message, reset) => (
+          <main className="page-shell">
+            <ScanErrorCard
+              message={message}
+              onRetry={() => {
+                reset();
+                runScan();
+              }}
+            />
+          </main>
         )}
-        {scanError !== null && scan !== null && (
-          <div className="error-inline" role="alert">
-            <AlertTriangle size={14} strokeWidth={2} aria-hidden="true" />
-            <span>重新扫描没有完成：{scanError}（下面仍是上一次的结果）</span>
-          </div>
-        )}
-        {showSkeleton ? (
-          <LoadingSkeleton />
-        ) : scan !== null ? (
-          <div className={notElevated ? "panel-host panel-host--notice" : "panel-host"}>
-            <AnimatePresence mode="wait" initial={false}>
-              <motion.div
-                key={active}
-                role="tabpanel"
-                id={`panel-${active}`}
-                aria-labelledby={`tab-${active}`}
-                className="tab-panel"
-                initial={reduced ? false : { opacity: 0, y: 4 }}
-                animate={{ opacity: 1, y: 0 }}
-                exit={reduced ? { opacity: 0, transition: { duration: 0 } } : { opacity: 0, y: -4 }}
-                transition={{ duration: reduced ? 0 : 0.22, ease: PANEL_EASE }}
-              >
-                {active === "dashboard" && <DashboardView scan={scan} notify={notify} />}
-                {active === "runtime" && <RuntimeView scan={scan} baseIndex={0} />}
-                {active === "compat" && <CompatView scan={scan} baseIndex={0} />}
-                {active === "monitor" && <MonitorView baseIndex={0} />}
-              </motion.div>
-            </AnimatePresence>
-          </div>
-        ) : (
-          <ScanErrorCard message={scanError || EMPTY_SCAN_TEXT} onRetry={runScan} />
-        )}
-      </main>
-      <AppFooter version={version} onAbout={() => setAboutOpen(true)} />
-      <AboutDialog open={aboutOpen} version={version} onClose={() => setAboutOpen(false)} />
+      >
+        <main className="page-shell">
+          {notElevated && (
+            <ElevationNotice gains={Array.isArray(scan.meta.elevationGains) ? scan.meta.elevationGains : []} busy={elevating} onElevate={elevate} />
+          )}
+          {scanError !== null && scan !== null && (
+            <div className="error-inline" role="alert">
+              <AlertTriangle size={14} strokeWidth={2} aria-hidden="true" />
+              <span>重新扫描没有完成：{scanError}（下面仍是上一次的结果）</span>
+            </div>
+          )}
+          {showSkeleton ? (
+            <LoadingSkeleton />
+          ) : scan !== null ? (
+            <div className={notElevated ? "panel-host panel-host--notice" : "panel-host"}>
+              <AnimatePresence mode="wait" initial={false}>
+                <motion.div
+                  key={active}
+                  role="tabpanel"
+                  id={`panel-${active}`}
+                  aria-labelledby={`tab-${active}`}
+                  className="tab-panel"
+                  initial={reduced ? false : { opacity: 0, y: 4 }}
+                  animate={{ opacity: 1, y: 0 }}
+                  exit={reduced ? { opacity: 0, transition: { duration: 0 } } : { opacity: 0, y: -4 }}
+                  transition={{ duration: reduced ? 0 : 0.22, ease: PANEL_EASE }}
+                >
+                  <FromTop>
+                    {active === "dashboard" && <DashboardView scan={scan} notify={notify} />}
+                    {active === "runtime" && <RuntimeView scan={scan} baseIndex={0} />}
+                    {active === "compat" && <CompatView scan={scan} baseIndex={0} />}
+                    {active === "monitor" && <MonitorView baseIndex={0} />}
+                  </FromTop>
+                </motion.div>
+              </AnimatePresence>
+            </div>
+          ) : (
+            <ScanErrorCard message={scanError || EMPTY_SCAN_TEXT} onRetry={runScan} />
+          )}
+        </main>
+        <AppFooter version={version} onAbout={() => setAboutOpen(true)} />
+        <AboutDialog open={aboutOpen} version={version} onClose={() => setAboutOpen(false)} />
+      </FaultBoundary>
       <Toast toast={toast} onClose={() => setToast(null)} />
     </div>
   );
