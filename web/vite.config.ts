@@ -7,12 +7,6 @@ import tailwindcss from "@tailwindcss/vite";
 export default defineConfig({
   base: "./",
   plugins: [react(), tailwindcss()],
-  resolve: {
-    // The plain React entry fetches its layout and drag code on demand as
-    // extra files; the page ships a fixed set of files, so take the entry
-    // that bundles those features.
-    alias: [{ find: /^motion\/react$/, replacement: "motion/react-sync" }],
-  },
   build: {
     outDir: "dist",
     emptyOutDir: true,

@@ -3,9 +3,13 @@
        the centred 1180 x 800 rectangle where the window opens (a blank window, or one with
        only its light background painted, has none),
      - the resident memory of the program and every process below it at the sample time,
-     - the processor time they used until then.
+     - the processor time they used until then, and how it splits: the program itself, its web
+       process (until the first frame and after it; by thread: the main thread, the script
+       compilers, the garbage collector's helpers and every other thread), its network process
+       and anything else below it.
    Then ends the whole process tree. Prints one line:
-     first_frame_ms=N rss_kb=N cpu_ms=N
+     first_frame_ms=N rss_kb=N cpu_ms=N ui_ms=N web_ms=N web_frame_ms=N web_main_ms=N
+     web_jit_ms=N web_gc_ms=N web_other_ms=N net_ms=N rest_ms=N
    Usage: frame_probe <sample-ms> <give-up-ms> <program> [arguments...] */
 #define _GNU_SOURCE
 #include <X11/Xlib.h>
@@ -105,6 +109,66 @@ static void usage_of(int pid, long *rss_kb, long *cpu_ticks) {
         *cpu_ticks += (long)(ut + st);
 }
 
+static void comm_of(const char *path, char *out, size_t size) {
+    out[0] = 0;
+    FILE *f = fopen(path, "r");
+    if (!f) return;
+    if (fgets(out, (int)size, f)) out[strcspn(out, "\n")] = 0;
+    fclose(f);
+}
+
+static long ticks_of(const char *stat_path) {
+    char buf[1024];
+    FILE *f = fopen(stat_path, "r");
+    if (!f) return 0;
+    size_t len = fread(buf, 1, sizeof buf - 1, f);
+    fclose(f);
+    buf[len] = 0;
+    char *end = strrchr(buf, ')');
+    unsigned long ut = 0, st = 0;
+    if (end && sscanf(end + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &ut, &st) == 2) return (long)(ut + st);
+    return 0;
+}
+
+/* Processor ticks of the tree, by process and, for the web process, by thread. */
+struct split {
+    long ui, web, web_main, web_jit, web_gc, web_other, net, rest;
+};
+
+static void split_of(const int *pids, int n, struct split *s) {
+    memset(s, 0, sizeof *s);
+    for (int i = 0; i < n; i++) {
+        char path[96], comm[64];
+        snprintf(path, sizeof path, "/proc/%d/comm", pids[i]);
+        comm_of(path, comm, sizeof comm);
+        snprintf(path, sizeof path, "/proc/%d/stat", pids[i]);
+        const long ticks = ticks_of(path);
+        if (i == 0) s->ui += ticks;
+        else if (strcmp(comm, "WebKitNetworkPr") == 0) s->net += ticks;
+        else if (strcmp(comm, "WebKitWebProces") != 0) s->rest += ticks;
+        else {
+            s->web += ticks;
+            snprintf(path, sizeof path, "/proc/%d/task", pids[i]);
+            DIR *dir = opendir(path);
+            struct dirent *e;
+            while (dir && (e = readdir(dir))) {
+                const int tid = atoi(e->d_name);
+                if (tid <= 0) continue;
+                char tpath[128], tcomm[64];
+                snprintf(tpath, sizeof tpath, "/proc/%d/task/%d/comm", pids[i], tid);
+                comm_of(tpath, tcomm, sizeof tcomm);
+                snprintf(tpath, sizeof tpath, "/proc/%d/task/%d/stat", pids[i], tid);
+                const long t = ticks_of(tpath);
+                if (tid == pids[i]) s->web_main += t;
+                else if (strstr(tcomm, "JIT")) s->web_jit += t;
+                else if (strstr(tcomm, "Heap")) s->web_gc += t;
+                else s->web_other += t;
+            }
+            if (dir) closedir(dir);
+        }
+    }
+}
+
 int main(int argc, char **argv) {
     if (argc < 4) {
         fprintf(stderr, "usage: frame_probe <sample-ms> <give-up-ms> <program> [arguments...]\n");
@@ -128,23 +192,35 @@ int main(int argc, char **argv) {
     }
     setpgid(child, child);
 
+    int pids[max_pids];
     double first = -1;
+    struct split at_frame = {0};
     while (first < 0 && now_ms() - start < give_up_ms) {
-        if (dark_pixels(d, root, w, h) >= min_dark) first = now_ms() - start;
-        else usleep(2000);
+        if (dark_pixels(d, root, w, h) >= min_dark) {
+            first = now_ms() - start;
+            split_of(pids, tree(child, pids), &at_frame);
+        } else {
+            usleep(2000);
+        }
     }
     while (now_ms() - start < sample_ms) usleep(2000);
 
-    int pids[max_pids];
     const int n = tree(child, pids);
     long rss_kb = 0, ticks = 0;
     for (int i = 0; i < n; i++) usage_of(pids[i], &rss_kb, &ticks);
-    const long cpu_ms = ticks * 1000 / sysconf(_SC_CLK_TCK);
+    struct split at_end;
+    split_of(pids, n, &at_end);
+    const long hz = sysconf(_SC_CLK_TCK);
+#define MS(t) ((t) * 1000 / hz)
+    const long cpu_ms = MS(ticks);
 
     for (int i = 0; i < n; i++) kill(pids[i], SIGKILL);
     kill(-child, SIGKILL);
     waitpid(child, NULL, 0);
     XCloseDisplay(d);
-    printf("first_frame_ms=%.1f rss_kb=%ld cpu_ms=%ld\n", first, rss_kb, cpu_ms);
+    printf("first_frame_ms=%.1f rss_kb=%ld cpu_ms=%ld ui_ms=%ld web_ms=%ld web_frame_ms=%ld web_main_ms=%ld "
+           "web_jit_ms=%ld web_gc_ms=%ld web_other_ms=%ld net_ms=%ld rest_ms=%ld\n",
+           first, rss_kb, cpu_ms, MS(at_end.ui), MS(at_end.web), MS(at_frame.web), MS(at_end.web_main),
+           MS(at_end.web_jit), MS(at_end.web_gc), MS(at_end.web_other), MS(at_end.net), MS(at_end.rest));
     return first < 0 ? 1 : 0;
 }

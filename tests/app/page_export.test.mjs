@@ -71,7 +71,7 @@ test("the HTML and then the JSON report land at the chosen path, its folder crea
       assert.ok(html.startsWith("<!doctype html>\n<html lang=\"zh-CN\">"), html.slice(0, 80));
       assert.match(html, /<title>Velmar · 环境检测 · 检测报告<\/title>/);
       assert.equal(html.match(/<section class="card">/g).length, 12);
-      assert.match(html, /<tr><th>计算机名<\/th><td>电脑-01<\/td><\/tr>/);
+      assert.match(html, /<tr><th>计算机名<\/th><td class="whole">电脑-01<\/td><\/tr>/);
       assert.match(html, /程序 v1\.2\.0/);
       assert.doesNotMatch(html, /<script|<link|<img/i);
 

@@ -1,6 +1,7 @@
 import { createRoot } from "react-dom/client";
 import "./styles/index.css";
 import { App } from "./frame/App";
+import { FaultBoundary, FrameFault } from "./frame/FaultBoundary";
 import { detectDesktop } from "./platform";
 
 export const faviconSvg =
@@ -20,7 +21,11 @@ function mountApp() {
   document.head.appendChild(icon);
 
   detectDesktop();
-  createRoot(document.getElementById("root")!).render(<App />);
+  createRoot(document.getElementById("root")!).render(
+    <FaultBoundary fallback={(message, reset) => <FrameFault message={message} onRetry={reset} />}>
+      <App />
+    </FaultBoundary>,
+  );
 }
 
 mountApp();

@@ -4,20 +4,8 @@
 // takes its preview branch, fed by the on-demand demo module.
 import type { AppInfo, LiveSnapshot, ScanResult } from "./types";
 import { FALLBACK_VERSION, HomepageUrl, MAKER_NAME, PRODUCT_NAME } from "./settings";
+import { onDemand } from "./lib/onDemand";
 
-type Loader<T> = () => Promise<T>;
-
-// A failed load is forgotten so that the next call tries again.
-function onDemand<T>(load: Loader<T>): Loader<T> {
-  let pending: Promise<T> | undefined;
-  return () => {
-    pending ??= load().catch((e: unknown) => {
-      pending = undefined;
-      throw e;
-    });
-    return pending;
-  };
-}
 
 const loadCore = onDemand(() => import("./shell/core"));
 const loadWindow = onDemand(() => import("./shell/window"));

@@ -86,6 +86,9 @@ describe("HTML report", () => {
     expect(html).toContain("采集器 1.1.0 · 程序 v9.8.7");
     expect(html).toContain('<span class="hand">制作 Tarnwell · tarnwell.dev ｜ 主题形象 Velmar</span><span>Velmar · 环境检测 v9.8.7 · 2025-03-14</span>');
     expect(html).toContain('<span class="score-num">86.4<small>/ 100</small></span><span class="score-level">良好</span><span class="subtle">系统状态：可以升级</span>');
+    // Key-value tables are headed 项目 / 值, the snapshot 指标 / 值.
+    for (const title of ["系统", "主板与固件", "安全", "处理器"]) expect(rows(html, title)[0], title).toEqual(["项目", "值"]);
+    expect(rows(html, "监控（采集时快照）")[0]).toEqual(["指标", "值"]);
     expect(rows(html, "综合评分")).toEqual([["维度", "得分", "权重", "依据"], ["处理器", "92", "25%", "负载低"], ["内存", "80", "20%", "容量充足"]]);
     expect(row(html, "系统", "版本")).toEqual(["版本", "10.0.22631 (UBR 4317) · 23H2"]);
     expect(row(html, "系统", "整机型号")).toEqual(["整机型号", "Tarnwell Lab Desk One"]);
@@ -148,7 +151,7 @@ describe("HTML report", () => {
     expect(row(html, "主板与固件", "TPM")).toEqual(["TPM", "2.0（已停用）"]);
     expect(row(html, "监控（采集时快照）", "网络")).toEqual(["网络", "已联网 · 延迟 未知"]);
     expect(html).toContain("<strong>未知</strong>");
-    expect(html).toContain('<tr class="status-unknown"><td>处理器型号</td><td><span class="badge badge--unknown">未知</span>');
+    expect(html).toContain('<tr class="status-unknown"><td class="whole">处理器型号</td><td class="whole"><span class="badge badge--unknown">未知</span>');
   });
 });
 

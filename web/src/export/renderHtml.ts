@@ -43,8 +43,35 @@ export function yesNoText(value: boolean | null | undefined): string {
   return value ? "是" : "否";
 }
 
+// Line breaking inside the tables. A cell of at most SHORT_CELL characters (an address, "WLAN",
+// a status word, a figure with its unit) never breaks; in longer text these pieces stay whole
+// while the rest wraps, long words anywhere, so a table always fits its card.
+const SHORT_CELL = 12;
+const KEEP_WHOLE = new RegExp(
+  [
+    String.raw`(?<![\d.])\d{1,3}(?:\.\d{1,3}){3}(?![\d.])`, // IPv4 addresses
+    String.raw`\d{4}-\d{2}-\d{2}(?: \d{2}:\d{2}(?::\d{2})?)?`, // dates, with their time
+    String.raw`\d+(?:[.,]\d+)*\s?(?:[KMGTP]?B|[KMG]?Hz|[KMG]?bps|ms|%|英寸|核|线程|位|天|小时|分|秒)(?![A-Za-z])`, // figures with units
+  ].join("|"),
+  "g",
+);
+
+/** The text that markup shows: tags dropped, each character reference one character. */
+const shownLength = (markup: string) => [...markup.replace(/<[^>]*>/g, "").replace(/&[#\w]+;/g, "&")].length;
+
+/** A data cell holding `markup`, kept whole when short, its short pieces kept whole otherwise. */
+function dataCell(markup: string, cls?: string): string {
+  if (shownLength(markup) <= SHORT_CELL) return `<td class="${cls ? `${cls} whole` : "whole"}">${markup}</td>`;
+  // Only the text between tags: split with the tags captured, they stand at the odd places.
+  const kept = markup
+    .split(/(<[^>]*>)/)
+    .map((part, i) => (i % 2 ? part : part.replace(KEEP_WHOLE, '<span class="whole">$&</span>')))
+    .join("");
+  return cls ? `<td class="${cls}">${kept}</td>` : `<td>${kept}</td>`;
+}
+
 export function htmlRow(key: string, valueMarkup: string): string {
-  return `<tr><th>${escapeHtml(key)}</th><td>${valueMarkup}</td></tr>`;
+  return `<tr><th>${escapeHtml(key)}</th>${dataCell(valueMarkup)}</tr>`;
 }
 
 export function htmlTable(headers: readonly string[], rows: readonly string[], extraClass?: string): string {
@@ -60,11 +87,11 @@ export function htmlBadge(status: unknown): string {
 
 // ---- small pieces -------------------------------------------------------
 
-const td = (markup: string, cls?: string) => (cls ? `<td class="${cls}">${markup}</td>` : `<td>${markup}</td>`);
+const td = dataCell;
 const tr = (cells: readonly string[], cls?: string) => (cls ? `<tr class="${cls}">${cells.join("")}</tr>` : `<tr>${cells.join("")}</tr>`);
 const section = (title: string, body: string) => `<section class="card"><h2>${title}</h2>${body}</section>`;
 const subtleLine = (text: string) => `<p class="subtle">${text}</p>`;
-const keyValueTable = (rows: readonly [string, string][]) => htmlTable(["项目", "值"], rows.map(([k, v]) => htmlRow(k, v)));
+const keyValueTable = (rows: readonly [string, string][], keyHeader = "项目") => htmlTable([keyHeader, "值"], rows.map(([k, v]) => htmlRow(k, v)));
 
 const isNumber = (n: unknown): n is number => typeof n === "number" && Number.isFinite(n);
 const list = <T>(value: readonly T[] | null | undefined): readonly T[] => (Array.isArray(value) ? value : []);
@@ -328,7 +355,7 @@ function snapshotSection(scan: ScanResult): string {
     ["内存使用", `${formatBytes(m.usedBytes)} / ${formatBytes(m.totalBytes)}（${formatPercent(m.usedPct, 1)}）`],
     ["网络", net],
     ["磁盘健康", health],
-  ]);
+  ], "指标");
   const note = `<p class="subtle" style="margin:12px 0 0;font-size:12px">实时曲线只在程序内展示，报告只保留采集瞬间的数值。</p>`;
   return section("监控（采集时快照）", table + note);
 }

@@ -44,6 +44,7 @@ h2::before { content: ""; width: 5px; height: .9em; border-radius: 99px; backgro
 .score-level { padding: 2px 12px; border-radius: 99px; font-size: 13px; color: var(--crimson); background: rgba(246, 165, 184, 0.32); }
 .tbl { width: 100%; border-collapse: collapse; font-size: 13px; }
 .tbl th, .tbl td { padding: 7px 10px; text-align: left; vertical-align: top; border-bottom: 1px solid var(--hairline); }
+.tbl th, .tbl .whole { white-space: nowrap; }
 .tbl td { overflow-wrap: anywhere; }
 .tbl thead th {
   font-size: 11.5px; letter-spacing: .06em; color: var(--subtle); font-weight: 600;

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { AnimatePresence, motion } from "motion/react";
 import { AlertTriangle } from "lucide-react";
 import silhouetteUrl from "../../assets/pictures/silhouette.webp";
@@ -6,11 +6,8 @@ import type { AppInfo, ScanResult } from "../types";
 import { errorText, fetchAppInfo, fetchScan, relaunchElevated } from "../platform";
 import { FALLBACK_VERSION } from "../settings";
 import { useReducedMotionOnce } from "../lib/motion";
-import { exportReport, type ExportKind } from "../export/exportReport";
-import { DashboardView } from "../views/DashboardView";
-import { RuntimeView } from "../views/RuntimeView";
-import { CompatView } from "../views/CompatView";
-import { MonitorView } from "../views/MonitorView";
+import { onDemand } from "../lib/onDemand";
+import type { ExportKind } from "../export/exportReport";
 import { TitleBar } from "./TitleBar";
 import { TabStrip } from "./TabStrip";
 import { Toolbar } from "./Toolbar";
@@ -18,17 +15,30 @@ import { ElevationNotice } from "./ElevationNotice";
 import { LoadingSkeleton } from "./LoadingSkeleton";
 import { ScanErrorCard } from "./ScanErrorCard";
 import { AppFooter } from "./AppFooter";
-import { AboutDialog } from "./AboutDialog";
 import { Toast, type ToastState } from "./Toast";
+import { FaultBoundary } from "./FaultBoundary";
 import { isTabKey, tabFromHash, tabList, type TabKey } from "./tabs";
 
 export const EMPTY_SCAN_TEXT = "采集器没有返回有效数据";
+
+// The first frame shows the title bar, the tabs and the skeleton; the tab views, the export and
+// the about panel come in one file fetched when first needed (src/deferred.ts).
+type Deferred = typeof import("../deferred");
+const loadDeferred = onDemand(() => import("../deferred"));
 
 const PANEL_EASE = [0.16, 1, 0.3, 1] as const;
 
 function isEditable(target: EventTarget | null): boolean {
   if (!(target instanceof HTMLElement)) return false;
   return target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement || target.isContentEditable;
+}
+
+/** A tab's panel content; a newly chosen tab starts at its top, not where the last one was left. */
+function FromTop({ children }: { children: ReactNode }) {
+  useLayoutEffect(() => {
+    window.scrollTo({ top: 0, left: 0, behavior: "instant" });
+  }, []);
+  return children;
 }
 
 export function App() {
@@ -41,6 +51,10 @@ export function App() {
   const [toast, setToast] = useState<ToastState | null>(null);
   const [elevating, setElevating] = useState(false);
   const [aboutOpen, setAboutOpen] = useState(false);
+  // Mounted from its first opening on, so that it can play its closing.
+  const [aboutUsed, setAboutUsed] = useState(false);
+  const [deferred, setDeferred] = useState<Deferred | null>(null);
+  const [deferredFault, setDeferredFault] = useState<string | null>(null);
   const started = useRef(false);
   const mounted = useRef(false);
   const lastToastId = useRef(0);
@@ -94,10 +108,12 @@ export function App() {
 
   const runExport = useCallback(
     (kind: ExportKind) => {
-      exportReport(kind, scanRef.current, infoRef.current).then(
-        (outcome) => notify(outcome.message, outcome.tone),
-        (error: unknown) => notify(`导出失败：${errorText(error)}`, "err"),
-      );
+      loadDeferred()
+        .then(({ exportReport }) => exportReport(kind, scanRef.current, infoRef.current))
+        .then(
+          (outcome) => notify(outcome.message, outcome.tone),
+          (error: unknown) => notify(`导出失败：${errorText(error)}`, "err"),
+        );
     },
     [notify],
   );
@@ -133,6 +149,22 @@ export function App() {
       () => {},
     );
   }, [runScan]);
+
+  // Fetched once there is a report to show or the about panel is asked for; a failed fetch is
+  // tried again with the next report.
+  const needDeferred = scan !== null || aboutUsed;
+  useEffect(() => {
+    if (!needDeferred || deferred) return;
+    setDeferredFault(null);
+    loadDeferred().then(
+      (m) => {
+        if (mounted.current) setDeferred(m);
+      },
+      (error: unknown) => {
+        if (mounted.current) setDeferredFault(errorText(error) || EMPTY_SCAN_TEXT);
+      },
+    );
+  }, [needDeferred, deferred, scan]);
 
   useEffect(() => {
     const onHash = () => setActive(tabFromHash(window.location.hash));
@@ -176,7 +208,8 @@ export function App() {
     return () => window.removeEventListener("keydown", onKey);
   }, [runScan, runExport, chooseTab]);
 
-  const showSkeleton = loading && !scan;
+  // Until the views are there the skeleton stays, so that the panel comes whole.
+  const showSkeleton = (loading && !scan) || (scan !== null && !deferred && deferredFault === null);
   const version = appInfo?.version ? appInfo.version : FALLBACK_VERSION;
   const notElevated = scan !== null && scan.meta?.isAdmin === false;
 
@@ -192,45 +225,70 @@ export function App() {
           <Toolbar scanning={scanning} canExport={scan !== null} onRescan={runScan} onExport={runExport} />
         </div>
       </header>
-      <main className="page-shell">
-        {notElevated && (
-          <ElevationNotice gains={Array.isArray(scan.meta.elevationGains) ? scan.meta.elevationGains : []} busy={elevating} onElevate={elevate} />
+      {/* A render fault below the tab strip shows the error card in the page; the title bar,
+          the tab strip and the toolbar stay usable. Another tab or a new report tries again. */}
+      <FaultBoundary
+        resetKeys={[active, scan]}
+        fallback={(message, reset) => (
+          <main className="page-shell">
+            <ScanErrorCard
+              message={message}
+              onRetry={() => {
+                reset();
+                runScan();
+              }}
+            />
+          </main>
         )}
-        {scanError !== null && scan !== null && (
-          <div className="error-inline" role="alert">
-            <AlertTriangle size={14} strokeWidth={2} aria-hidden="true" />
-            <span>重新扫描没有完成：{scanError}（下面仍是上一次的结果）</span>
-          </div>
-        )}
-        {showSkeleton ? (
-          <LoadingSkeleton />
-        ) : scan !== null ? (
-          <div className={notElevated ? "panel-host panel-host--notice" : "panel-host"}>
-            <AnimatePresence mode="wait" initial={false}>
-              <motion.div
-                key={active}
-                role="tabpanel"
-                id={`panel-${active}`}
-                aria-labelledby={`tab-${active}`}
-                className="tab-panel"
-                initial={reduced ? false : { opacity: 0, y: 4 }}
-                animate={{ opacity: 1, y: 0 }}
-                exit={reduced ? { opacity: 0, transition: { duration: 0 } } : { opacity: 0, y: -4 }}
-                transition={{ duration: reduced ? 0 : 0.22, ease: PANEL_EASE }}
-              >
-                {active === "dashboard" && <DashboardView scan={scan} notify={notify} />}
-                {active === "runtime" && <RuntimeView scan={scan} baseIndex={0} />}
-                {active === "compat" && <CompatView scan={scan} baseIndex={0} />}
-                {active === "monitor" && <MonitorView baseIndex={0} />}
-              </motion.div>
-            </AnimatePresence>
-          </div>
-        ) : (
-          <ScanErrorCard message={scanError || EMPTY_SCAN_TEXT} onRetry={runScan} />
-        )}
-      </main>
-      <AppFooter version={version} onAbout={() => setAboutOpen(true)} />
-      <AboutDialog open={aboutOpen} version={version} onClose={() => setAboutOpen(false)} />
+      >
+        <main className="page-shell">
+          {notElevated && (
+            <ElevationNotice gains={Array.isArray(scan.meta.elevationGains) ? scan.meta.elevationGains : []} busy={elevating} onElevate={elevate} />
+          )}
+          {scanError !== null && scan !== null && (
+            <div className="error-inline" role="alert">
+              <AlertTriangle size={14} strokeWidth={2} aria-hidden="true" />
+              <span>重新扫描没有完成：{scanError}（下面仍是上一次的结果）</span>
+            </div>
+          )}
+          {showSkeleton ? (
+            <LoadingSkeleton />
+          ) : scan !== null && deferred ? (
+            <div className={notElevated ? "panel-host panel-host--notice" : "panel-host"}>
+              <AnimatePresence mode="wait" initial={false}>
+                <motion.div
+                  key={active}
+                  role="tabpanel"
+                  id={`panel-${active}`}
+                  aria-labelledby={`tab-${active}`}
+                  className="tab-panel"
+                  initial={reduced ? false : { opacity: 0, y: 4 }}
+                  animate={{ opacity: 1, y: 0 }}
+                  exit={reduced ? { opacity: 0, transition: { duration: 0 } } : { opacity: 0, y: -4 }}
+                  transition={{ duration: reduced ? 0 : 0.22, ease: PANEL_EASE }}
+                >
+                  <FromTop>
+                    {active === "dashboard" && <deferred.DashboardView scan={scan} notify={notify} />}
+                    {active === "runtime" && <deferred.RuntimeView scan={scan} baseIndex={0} />}
+                    {active === "compat" && <deferred.CompatView scan={scan} baseIndex={0} />}
+                    {active === "monitor" && <deferred.MonitorView baseIndex={0} />}
+                  </FromTop>
+                </motion.div>
+              </AnimatePresence>
+            </div>
+          ) : (
+            <ScanErrorCard message={(scan !== null && deferredFault) || scanError || EMPTY_SCAN_TEXT} onRetry={runScan} />
+          )}
+        </main>
+        <AppFooter
+          version={version}
+          onAbout={() => {
+            setAboutUsed(true);
+            setAboutOpen(true);
+          }}
+        />
+        {aboutUsed && deferred && <deferred.AboutDialog open={aboutOpen} version={version} onClose={() => setAboutOpen(false)} />}
+      </FaultBoundary>
       <Toast toast={toast} onClose={() => setToast(null)} />
     </div>
   );

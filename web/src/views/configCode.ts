@@ -35,9 +35,14 @@ export function configCode(scan: ScanResult): string {
   return [cpu, memory, graphics, board, system].join(" / ");
 }
 
-/** Copies through the document's copy command; true when it reported success. */
+/**
+ * Copies through the document's copy command; true when it reported success. The copy needs a
+ * selected text field, which takes the focus: it goes back to where it was, or it would fall to
+ * the page body when the field is removed.
+ */
 export function copyTextFallback(text: string): boolean {
   let area: HTMLTextAreaElement | undefined;
+  const focused = document.activeElement;
   try {
     area = document.createElement("textarea");
     area.value = text;
@@ -54,5 +59,6 @@ export function copyTextFallback(text: string): boolean {
     return false;
   } finally {
     area?.remove();
+    if (focused instanceof HTMLElement && focused !== document.body && focused.isConnected) focused.focus({ preventScroll: true });
   }
 }

@@ -1,13 +1,13 @@
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { pathToFileURL } from "node:url";
+import { fileURLToPath, pathToFileURL } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { answer, calls, panel, settle, useBrowser } from "./harness";
 import { everyText, sampleScan } from "../fixtures/scan";
 import { renderHtmlReport } from "../../src/export/renderHtml";
-import type { AppInfo } from "../../src/types";
+import type { AppInfo, ScanResult } from "../../src/types";
 
 const withPage = useBrowser({ beforeAll, afterAll });
 
@@ -92,7 +92,8 @@ const occurrences = (page: Page, text: string) =>
 describe("the exported HTML", () => {
   it("shows every report and about text literally and adds no element or attribute", async () => {
     const EVIL = `<img src=x onerror=alert(1)>&"'`;
-    const MARK = "MARK";
+    // As long as the hostile text, so that both take the same line-breaking markup.
+    const MARK = "M".repeat(EVIL.length);
     const info = (t: string): AppInfo => ({ name: t, version: t, author: t, homepage: t, buildDate: t });
     const hostile = renderHtmlReport(everyText(sampleScan(), EVIL), info(EVIL));
     const benign = renderHtmlReport(everyText(sampleScan(), MARK), info(MARK));
@@ -180,6 +181,85 @@ describe("the exported HTML", () => {
       } finally {
         rmSync(dir, { recursive: true, force: true });
       }
+    });
+  });
+});
+
+// Reports the collector gave for machine files (tests/fixtures/reports/refresh.mjs writes them).
+const REPORTS = fileURLToPath(new URL("../fixtures/reports/", import.meta.url));
+const machineReports = readdirSync(REPORTS)
+  .filter((f) => f.endsWith(".json"))
+  .map((f) => [f.replace(/\.json$/, ""), JSON.parse(readFileSync(join(REPORTS, f), "utf8")) as ScanResult] as const);
+
+/**
+ * What the report shows broken or spilling at the current width: short values (addresses,
+ * numbers with their units, dates, and any cell of at most twelve characters: "WLAN", status
+ * words) split over two lines, and tables, cells or the page wider than their room.
+ */
+const layoutFaults = (page: Page) =>
+  page.evaluate(() => {
+    const SHORT = [
+      /\b\d{1,3}(?:\.\d{1,3}){3}\b/g,
+      /\d[\d.,]*\s?(?:[KMGTP]i?B|B|Mbps|Gbps|kbps|GHz|MHz|Hz|ms|英寸|%|秒|分钟|小时|天)/g,
+      /\d{4}-\d{2}-\d{2}(?:\s\d{2}:\d{2}(?::\d{2})?)?/g,
+    ];
+    const oneLine = (rects: DOMRectList | DOMRect[]) => {
+      const list = [...rects].filter((r) => r.width > 0);
+      return list.every((r) => r.top < list[0].bottom - 1 && r.bottom > list[0].top + 1);
+    };
+    const faults: string[] = [];
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      const text = node.nodeValue ?? "";
+      for (const pattern of SHORT) {
+        for (const m of text.matchAll(pattern)) {
+          const range = document.createRange();
+          range.setStart(node, m.index);
+          range.setEnd(node, m.index + m[0].length);
+          if (!oneLine(range.getClientRects())) faults.push(`broken: ${m[0]} in ${node.parentElement!.closest("td, th, div, p, span")!.textContent}`);
+        }
+      }
+    }
+    for (const cell of document.querySelectorAll<HTMLElement>("td, th")) {
+      const text = cell.textContent!.trim();
+      const range = document.createRange();
+      range.selectNodeContents(cell);
+      if ([...text].length <= 12 && !oneLine(range.getClientRects())) faults.push(`broken: ${text}`);
+      if (cell.scrollWidth > cell.clientWidth + 1) faults.push(`spills from its cell: ${text}`);
+    }
+    for (const table of document.querySelectorAll("table")) {
+      const card = table.closest(".card")!;
+      const room = card.getBoundingClientRect().right - parseFloat(getComputedStyle(card).paddingRight);
+      if (table.getBoundingClientRect().right > room + 0.5) faults.push(`table wider than its card: ${card.querySelector("h2")!.textContent}`);
+    }
+    const root = document.documentElement;
+    if (root.scrollWidth > root.clientWidth) faults.push(`page ${root.scrollWidth - root.clientWidth}px too wide`);
+    return faults;
+  });
+
+// The window at its narrowest and a common width, and A4 in print: 210 mm at 96 dpi less the
+// print dialog's default margins of about 1 cm each side.
+const LAYOUTS = [
+  ["screen", 800],
+  ["screen", 1100],
+  ["print", 718],
+] as const;
+
+describe("the exported HTML of the machines' reports", () => {
+  it("keeps short values whole, wraps long text in its cell and fits the page on screen and in print", async () => {
+    expect(machineReports.length).toBeGreaterThan(3);
+    await withPage({}, async ({ page }) => {
+      const seen: Record<string, string[]> = {};
+      for (const [machine, scan] of [...machineReports, ["sample", sampleScan()] as const]) {
+        await page.setContent(renderHtmlReport(scan, null));
+        for (const [media, width] of LAYOUTS) {
+          await page.emulateMedia({ media });
+          await page.setViewportSize({ width, height: 800 });
+          const faults = await layoutFaults(page);
+          if (faults.length) seen[`${machine} ${media} ${width}`] = faults;
+        }
+      }
+      expect(seen).toEqual({});
     });
   });
 });

@@ -6,8 +6,11 @@ const withPage = useBrowser({ beforeAll, afterAll });
 
 describe("first scan", () => {
   it("shows the skeleton, then the frame; one scan and one about call per load; only built files are fetched", async () => {
-    await withPage({}, async ({ page, outside, missing }) => {
+    await withPage({}, async ({ page, outside, missing, served }) => {
       await page.locator(".skel-shell").waitFor();
+      // The tab views, the export and the about panel are not on the start path.
+      await settle(page);
+      expect(served.filter((f) => f.includes("/deferred-"))).toEqual([]);
       await expect(panel(page).count()).resolves.toBe(0);
       await expect(page.getByRole("button", { name: "HTML" }).isDisabled()).resolves.toBe(true);
       await settle(page);
@@ -17,6 +20,7 @@ describe("first scan", () => {
       await answer(page, "scan_all", { value: sampleScan() });
       await panel(page).waitFor();
       await expect(page.locator(".skel-shell").count()).resolves.toBe(0);
+      expect(served.filter((f) => f.includes("/deferred-"))).toHaveLength(1);
       await expect(page.locator(".app-footer").innerText()).resolves.toContain("v9.8.7");
       await expect(page.getByRole("button", { name: "HTML" }).isEnabled()).resolves.toBe(true);
 

@@ -28,6 +28,8 @@ export interface OpenOptions {
   auto?: Record<string, Answer>;
   reducedMotion?: boolean;
   fakeClock?: boolean;
+  /** A script run in the page before the page's own, after the fake bridge. */
+  initScript?: string;
 }
 
 export interface Opened {
@@ -119,6 +121,7 @@ export async function openPage(browser: Browser, options: OpenOptions = {}): Pro
     },
   };
   await context.addInitScript(installFakeBridge, { ...defaults, ...options.auto });
+  if (options.initScript) await context.addInitScript(options.initScript);
 
   const page = await context.newPage();
   page.on("pageerror", (e) => pageErrors.push(String(e)));

@@ -155,6 +155,7 @@ describe("configuration code copy", () => {
       await page.locator(".toast").getByText("配置码已复制到剪贴板").waitFor();
       await expect(button.innerText()).resolves.toBe("已复制");
       expect(await calls(page, "plugin:clipboard-manager|write_text")).toHaveLength(1);
+      await expect(page.evaluate(() => document.activeElement?.textContent)).resolves.toBe("已复制");
       const code = await page.locator(".config-code").innerText();
       await expect(page.evaluate(() => (window as unknown as { copied: string[] }).copied)).resolves.toEqual([code]);
       await expect(page.locator("textarea").count()).resolves.toBe(0);
@@ -197,6 +198,8 @@ describe("configuration code copy", () => {
       await page.keyboard.press("Control+c");
       await page.locator(".toast").getByText("配置码已复制到剪贴板").waitFor();
       expect(await calls(page, "plugin:clipboard-manager|write_text")).toHaveLength(2);
+      // The copy's own text field is gone and the focus is back in the box.
+      await expect(page.evaluate(() => document.activeElement?.className)).resolves.toBe("config-code");
       await expect(page.locator(".config-code").getAttribute("aria-label")).resolves.toBe("配置码，聚焦后按 Ctrl+C 复制");
     });
   });
