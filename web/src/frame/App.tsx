@@ -210,6 +210,10 @@ export function App() {
 
   // Until the views are there the skeleton stays, so that the panel comes whole.
   const showSkeleton = (loading && !scan) || (scan !== null && !deferred && deferredFault === null);
+  // Each choice of a tab mounts its panel anew: a panel chosen again while it still fades out
+  // would otherwise come back with its old state (the monitor's history among it).
+  const shown = useRef({ tab: active, round: 0 });
+  if (shown.current.tab !== active) shown.current = { tab: active, round: shown.current.round + 1 };
   const version = appInfo?.version ? appInfo.version : FALLBACK_VERSION;
   const notElevated = scan !== null && scan.meta?.isAdmin === false;
 
@@ -257,7 +261,7 @@ export function App() {
             <div className={notElevated ? "panel-host panel-host--notice" : "panel-host"}>
               <AnimatePresence mode="wait" initial={false}>
                 <motion.div
-                  key={active}
+                  key={`${active}:${shown.current.round}`}
                   role="tabpanel"
                   id={`panel-${active}`}
                   aria-labelledby={`tab-${active}`}

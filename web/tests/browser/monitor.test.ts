@@ -118,6 +118,21 @@ describe("monitor sampling", () => {
     });
   });
 
+  it("coming back while the tab is still fading out starts a fresh history", async () => {
+    await withPage({ ...open, reducedMotion: false }, async ({ page }) => {
+      await panel(page).waitFor();
+      await answer(page, "live_snapshot", { value: sample() });
+      await page.getByText("1 个样本").waitFor();
+
+      // Back before the leaving panel's fade has ended.
+      await page.getByRole("tab", { name: "体检" }).click();
+      await page.getByRole("tab", { name: "监控" }).click();
+      await page.clock.runFor(2500);
+      await page.locator("#panel-monitor .mon-topline").waitFor();
+      await expect(page.getByText(/^\d+ 个样本$/).allInnerTexts()).resolves.toEqual(["0 个样本"]);
+    });
+  });
+
   it("keeps the newest 60 samples", async () => {
     await withPage(open, async ({ page }) => {
       await panel(page).waitFor();
