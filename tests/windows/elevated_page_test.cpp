@@ -7,7 +7,6 @@
 #include <windows.h>
 // After windows.h, which they build on.
 #include <shlobj.h>
-#include <tlhelp32.h>
 
 #include <chrono>
 #include <filesystem>
@@ -17,21 +16,15 @@
 #include <vector>
 
 #include "platform/win32/handle.hpp"
+#include "known_folder.hpp"
 #include "program_run.hpp"
+#include "started_children.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using velmar::platform::win32::to_utf8;
-
-std::wstring known_folder(REFKNOWNFOLDERID id) {
-    PWSTR folder = nullptr;
-    std::wstring out;
-    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &folder))) out = folder;
-    CoTaskMemFree(folder);
-    return out;
-}
 
 std::wstring system_folder() {
     wchar_t folder[MAX_PATH];
@@ -103,20 +96,6 @@ class MailHandler {
     HKEY key = nullptr;
     std::wstring old_;
 };
-
-// The programs `parent` has started that still run.
-std::vector<std::wstring> children_of(DWORD parent) {
-    std::vector<std::wstring> out;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more;
-         more = Process32NextW(snapshot, &entry)) {
-        if (entry.th32ParentProcessID == parent) out.push_back(entry.szExeFile);
-    }
-    CloseHandle(snapshot);
-    return out;
-}
 
 // A visible top-level window of `pid` of the class `name`.
 HWND window_of(DWORD pid, const wchar_t* name) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 // After windows.h, which it builds on.
-#include <tlhelp32.h>
 
 #include <chrono>
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include "platform/system_error.hpp"
 #include "platform/text_file.hpp"
 #include "platform/win32/wide.hpp"
+#include "started_children.hpp"
 
 namespace velmar::platform {
 namespace {
@@ -138,20 +138,6 @@ TEST(TextFile, AFullLengthPathIsReplacedWithoutLongPathSupport) {
     EXPECT_EQ(list_folder(folder).value().size(), 1u) << "no temporary file left";
 }
 
-// The programs this one has started that still run.
-std::vector<std::wstring> own_children() {
-    std::vector<std::wstring> out;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more;
-         more = Process32NextW(snapshot, &entry)) {
-        if (entry.th32ParentProcessID == GetCurrentProcessId()) out.push_back(entry.szExeFile);
-    }
-    CloseHandle(snapshot);
-    return out;
-}
-
 // The machine's handler of an address scheme, replaced for one test.
 class SchemeHandler {
   public:
@@ -197,7 +183,7 @@ TEST(ElevatedPage, StartsNoHandlerItself) {
     const auto url = open_url_with_default("mailto:someone@example.com");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     // (Wine's COM may start the desktop shell itself from here; it is no handler.)
-    for (const std::wstring& started : own_children()) {
+    for (const std::wstring& started : children_of(GetCurrentProcessId())) {
         EXPECT_NE(started, fs::path(TEST_CHILD).wstring()) << "the handler was started from here";
     }
     // Without a desktop shell in this session the request fails with the reason; handed to one,

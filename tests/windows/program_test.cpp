@@ -25,6 +25,7 @@
 
 #include "platform/win32/wide.hpp"
 #include "platform/window_icon.hpp"
+#include "known_folder.hpp"
 #include "program_run.hpp"
 
 namespace {
@@ -281,14 +282,6 @@ class Variable {
   private:
     const wchar_t* name_;
 };
-
-std::wstring known_folder(REFKNOWNFOLDERID id) {
-    PWSTR folder = nullptr;
-    std::wstring out;
-    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &folder))) out = folder;
-    CoTaskMemFree(folder);
-    return out;
-}
 
 std::wstring scratch(const wchar_t* name) {
     wchar_t temp[MAX_PATH];
