@@ -6,9 +6,10 @@
 
 namespace velmar::platform {
 
-// The path the shell's own save dialog returned, as it returned it. It stays the one path a
-// page's write may name until the next dialog returns a path or a write to it has been tried.
-void note_save_dialog_path(std::string_view path);
+// What the shell's own save dialog returned: the path as it returned it, or nothing when it was
+// cancelled or failed. A path stays the one a page's write may name until the next dialog ends
+// or a write to it has been tried.
+void note_save_dialog_path(std::optional<std::string_view> path);
 
 // write_file_replacing for an instance whose page speaks for the user. Otherwise only the noted
 // path, once, and written with the signed-in user's own rights; where this system gives no way

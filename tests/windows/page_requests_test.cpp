@@ -17,6 +17,7 @@
 #include "platform/page_file.hpp"
 #include "platform/system_error.hpp"
 #include "platform/text_file.hpp"
+#include "platform/win32/shell_open.hpp"
 #include "platform/win32/wide.hpp"
 #include "started_children.hpp"
 
@@ -66,6 +67,12 @@ TEST(ElevatedPage, WritesOnlyTheSaveDialogsLastPathOnce) {
     EXPECT_TRUE(refused(write_page_file(other, "x")));
     EXPECT_EQ(write_page_file(chosen, "second"), std::nullopt);
     EXPECT_EQ(read_file(chosen).value(), "second");
+    // A cancelled dialog leaves no path to write.
+    note_save_dialog_path(chosen);
+    note_save_dialog_path(std::nullopt);
+    EXPECT_TRUE(refused(write_page_file(chosen, "third")));
+    EXPECT_EQ(read_file(chosen).value(), "second");
+    EXPECT_EQ(list_folder(dir.str()).value().size(), 1u) << "no temporary file left";
 
     EXPECT_FALSE(exists(planted));
     EXPECT_FALSE(exists(other));
@@ -116,10 +123,13 @@ TEST(TextFile, APathThatCannotNameAFileWritesNothing) {
         EXPECT_EQ(write_file_replacing(path, "x"), refused) << path;
     }
     EXPECT_TRUE(list_folder(dir.str()).value().empty());
-    // The long form's own question mark and the drive's colon name a file.
+    // The long and device forms' own marks and the drive's colon name a file.
     const std::string long_form = "\\\\?\\" + dir.file("long.txt");
     EXPECT_EQ(write_file_replacing(long_form, "long"), std::nullopt);
     EXPECT_EQ(read_file(dir.file("long.txt")).value(), "long");
+    const std::string device_form = "\\\\.\\" + dir.file("device.txt");
+    EXPECT_EQ(write_file_replacing(device_form, "device"), std::nullopt);
+    EXPECT_EQ(read_file(dir.file("device.txt")).value(), "device");
 }
 
 TEST(TextFile, AFullLengthPathIsReplacedWithoutLongPathSupport) {
@@ -171,6 +181,21 @@ class SchemeHandler {
     std::wstring key_;
     std::wstring old_;
 };
+
+// Elevated, "show in folder" opens only a folder that exists: the text of a program or of a
+// protocol would be started by the shell.
+TEST(ElevatedPage, RevealOpensOnlyAnExistingFolder) {
+    wchar_t own[MAX_PATH];
+    GetModuleFileNameW(nullptr, own, MAX_PATH);
+    const std::string child = win32::to_utf8((fs::path(own).parent_path() / TEST_CHILD).wstring());
+    for (const std::string& item : {child + "\\x.txt", std::string("mailto:someone/x")}) {
+        EXPECT_TRUE(win32::reveal_in_folder(item).has_value()) << item;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (const std::wstring& started : children_of(GetCurrentProcessId())) {
+        EXPECT_NE(started, fs::path(TEST_CHILD).wstring()) << "the program was started";
+    }
+}
 
 TEST(ElevatedPage, StartsNoHandlerItself) {
     wchar_t own[MAX_PATH];

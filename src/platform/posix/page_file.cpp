@@ -5,7 +5,7 @@
 
 namespace velmar::platform {
 
-void note_save_dialog_path(std::string_view) {}
+void note_save_dialog_path(std::optional<std::string_view>) {}
 
 std::optional<std::string> write_page_file(std::string_view path, std::string_view bytes) {
     return write_file_replacing(path, bytes);

@@ -65,15 +65,12 @@ Outcome<PrivateFolder> create_private_folder(const std::string& parent, std::str
             return Result::fail(system_error_text(code));
         }
         // Every later use goes by the folder held open, whatever the parent's path went
-        // through.
+        // through; without /proc the path it was made at serves, as it always did.
         char final_path[PATH_MAX];
         const std::string fd_link = "/proc/self/fd/" + std::to_string(native->fd);
         const ssize_t n = ::readlink(fd_link.c_str(), final_path, sizeof final_path);
         if (n <= 0 || static_cast<std::size_t>(n) >= sizeof final_path) {
-            code = n < 0 ? errno : ENAMETOOLONG;
-            native.reset();
-            ::rmdir(path.c_str());
-            return Result::fail(system_error_text(code));
+            return Result::ok(PrivateFolder(std::move(path), std::move(native)));
         }
         return Result::ok(
             PrivateFolder(std::string(final_path, static_cast<std::size_t>(n)), std::move(native)));

@@ -14,6 +14,7 @@
 #include "platform/elevation.hpp"
 #include "platform/system_error.hpp"
 #include "platform/win32/shell_open.hpp"
+#include "platform/win32/text_file.hpp"
 #include "platform/win32/wide.hpp"
 
 namespace velmar::platform {
@@ -149,9 +150,17 @@ std::optional<std::string> reveal_in_folder(std::string_view path) {
     if (!item) return system_error_text(ERROR_NO_UNICODE_TRANSLATION);
     if (elevated_over_user()) {
         // The folder that holds it, opened by the user's shell; selecting the item there would
-        // mean starting a program by name.
-        const auto cut = item->find_last_of(L"\\/");
-        return desktop_shell_open(cut == std::wstring::npos ? *item : item->substr(0, cut));
+        // mean starting a program by name. Only a folder that exists: whatever else the text
+        // names (a program, a protocol) the shell would start.
+        const auto full = full_path(*item);
+        const auto cut = full ? full->find_last_of(L"\\/") : std::wstring::npos;
+        if (cut == std::wstring::npos) return system_error_text(ERROR_INVALID_NAME);
+        // "C:" alone is the current folder of that drive; its root keeps the separator.
+        const std::wstring folder = full->substr(0, cut == 2 && (*full)[1] == L':' ? cut + 1 : cut);
+        const DWORD attributes = GetFileAttributesW(folder.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) return last_system_error_text();
+        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return system_error_text(ERROR_DIRECTORY);
+        return desktop_shell_open(folder);
     }
     const ComScope com;
     PIDLIST_ABSOLUTE list = nullptr;

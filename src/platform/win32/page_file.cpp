@@ -2,14 +2,19 @@
 #include "platform/page_file.hpp"
 
 #include <windows.h>
+#include <winternl.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "platform/elevation.hpp"
 #include "platform/system_error.hpp"
 #include "platform/text_file.hpp"
 #include "platform/win32/handle.hpp"
+#include "platform/win32/io.hpp"
 #include "platform/win32/text_file.hpp"
 #include "platform/win32/wide.hpp"
 
@@ -119,6 +124,105 @@ std::optional<std::string> refuse_links_and_missing_folders(const std::wstring& 
     }
 }
 
+// A path without the long form's mark, and without a trailing separator but a root's.
+std::wstring plain_folder_path(std::wstring path) {
+    if (path.starts_with(LR"(\\?\UNC\)")) {
+        path = LR"(\\)" + path.substr(8);
+    } else if (path.starts_with(LR"(\\?\)")) {
+        path = path.substr(4);
+    }
+    while (path.size() > 3 && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
+    return path;
+}
+
+// Where the folder that `folder` holds lies now, as the system names it; nothing when it cannot.
+std::optional<std::wstring> held_folder_path(HANDLE folder) {
+    std::wstring out(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const DWORD n = GetFinalPathNameByHandleW(folder, out.data(), static_cast<DWORD>(out.size()),
+                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0) return std::nullopt;
+        if (n < out.size()) {
+            out.resize(n);
+            return plain_folder_path(out);
+        }
+        out.assign(n, L'\0');
+    }
+    return std::nullopt;
+}
+
+std::string nt_error_text(NTSTATUS status) {
+    return system_error_text(static_cast<int>(RtlNtStatusToDosError(status)));
+}
+
+// With administrator rights and no way to take the user's, the write goes by handles once the
+// path is checked: the folder is held without delete sharing (nobody can rename it away while
+// it is held), must be where its path says (no junction swapped in above it since the check),
+// and the file is made and renamed relative to it, so that no name is looked up again through
+// folders another program can change. A link at the target is replaced, never written through.
+std::optional<std::string> write_in_held_folder(const std::wstring& full, std::string_view bytes) {
+    const std::size_t cut = full.find_last_of(L'\\');
+    if (cut == std::wstring::npos || cut + 1 == full.size()) {
+        return system_error_text(ERROR_INVALID_NAME);
+    }
+    const std::wstring leaf = full.substr(cut + 1);
+    const std::wstring folder_path = plain_folder_path(full.substr(0, cut + 1));
+    const Handle folder(CreateFileW(folder_path.c_str(),
+                                    FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!folder) return last_system_error_text();
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(folder.get(), &info)) return last_system_error_text();
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return std::string(through_a_link);
+    const auto now = held_folder_path(folder.get());
+    if (!now) return last_system_error_text();
+    if (CompareStringOrdinal(now->c_str(), static_cast<int>(now->size()), folder_path.c_str(),
+                             static_cast<int>(folder_path.size()), TRUE) != CSTR_EQUAL) {
+        return std::string(through_a_link);
+    }
+
+    static std::atomic<unsigned> counter{0};
+    std::wstring temp = L".velmar-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                        std::to_wstring(counter.fetch_add(1)) + L".tmp";
+    UNICODE_STRING temp_name{static_cast<USHORT>(temp.size() * sizeof(wchar_t)),
+                             static_cast<USHORT>(temp.size() * sizeof(wchar_t)), temp.data()};
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &temp_name, OBJ_CASE_INSENSITIVE, folder.get(), nullptr);
+    IO_STATUS_BLOCK io{};
+    HANDLE made = nullptr;
+    NTSTATUS status = NtCreateFile(&made, GENERIC_WRITE | DELETE | SYNCHRONIZE, &attributes, &io,
+                                   nullptr, FILE_ATTRIBUTE_NORMAL, 0, FILE_CREATE,
+                                   FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT |
+                                       FILE_OPEN_REPARSE_POINT,
+                                   nullptr, 0);
+    if (!NT_SUCCESS(status)) return nt_error_text(status);
+    Handle file(made);
+    std::optional<std::string> error;
+    if (!win32::write_all(file.get(), bytes) || !FlushFileBuffers(file.get())) {
+        error = last_system_error_text();
+    }
+    if (!error) {
+        // The new name relative to the held folder; an entry there (a link too) is replaced.
+        const std::size_t name_bytes = leaf.size() * sizeof(wchar_t);
+        std::vector<unsigned char> buffer(offsetof(FILE_RENAME_INFO, FileName) + name_bytes + sizeof(wchar_t));
+        auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+        rename->ReplaceIfExists = TRUE;
+        rename->RootDirectory = folder.get();
+        rename->FileNameLength = static_cast<DWORD>(name_bytes);
+        std::memcpy(rename->FileName, leaf.data(), name_bytes);
+        constexpr auto file_rename_information = static_cast<FILE_INFORMATION_CLASS>(10);
+        status = NtSetInformationFile(file.get(), &io, buffer.data(), static_cast<ULONG>(buffer.size()),
+                                      file_rename_information);
+        if (!NT_SUCCESS(status)) error = nt_error_text(status);
+    }
+    if (error) {
+        FILE_DISPOSITION_INFO gone{TRUE};
+        SetFileInformationByHandle(file.get(), FileDispositionInfo, &gone, sizeof gone);
+    }
+    return error;
+}
+
 std::optional<std::string> write_with_user_rights(const std::wstring& path,
                                                   std::string_view bytes) {
     if (const Handle user = user_token()) {
@@ -130,14 +234,20 @@ std::optional<std::string> write_with_user_rights(const std::wstring& path,
     }
     if (!win32::can_name_a_file(path)) return system_error_text(ERROR_INVALID_NAME);
     if (auto refused = refuse_links_and_missing_folders(path)) return refused;
-    return win32::write_replacing(path, bytes, false);
+    const auto full = win32::full_path(path);
+    if (!full) return last_system_error_text();
+    return write_in_held_folder(*full, bytes);
 }
 
 }  // namespace
 
-void note_save_dialog_path(std::string_view path) {
+void note_save_dialog_path(std::optional<std::string_view> path) {
     std::lock_guard<std::mutex> lock(chosen_guard);
-    chosen = std::string(path);
+    if (path) {
+        chosen = std::string(*path);
+    } else {
+        chosen.reset();
+    }
 }
 
 std::optional<std::string> write_page_file(std::string_view path, std::string_view bytes) {

@@ -121,15 +121,11 @@ Outcome<PrivateFolder> create_private_folder(const std::string& parent, std::str
             auto native = std::make_unique<PrivateFolder::Native>();
             native->folder = win32::Handle(folder);
             // Every later use goes by the folder the handle holds, whatever the parent's path
-            // went through.
+            // went through. Some volumes (RAM disks, shared folders of virtual machines) name
+            // no such path: there the path it was made at serves, as it always did.
             const auto path = final_path(folder);
-            if (!path) {
-                const std::string error = last_system_error_text();
-                native.reset();
-                RemoveDirectoryW((full + name).c_str());
-                return Result::fail(error);
-            }
-            return Result::ok(PrivateFolder(win32::to_utf8(*path), std::move(native)));
+            return Result::ok(
+                PrivateFolder(win32::to_utf8(path ? *path : full + name), std::move(native)));
         }
     }
     return Result::fail(system_error_text(static_cast<int>(RtlNtStatusToDosError(status))));

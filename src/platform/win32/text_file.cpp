@@ -70,7 +70,7 @@ std::wstring temp_name_beside(const fs::path& target) {
 namespace win32 {
 
 bool can_name_a_file(std::wstring_view path) {
-    std::size_t start = path.starts_with(LR"(\\?\)") ? 4 : 0;
+    std::size_t start = path.starts_with(LR"(\\?\)") || path.starts_with(LR"(\\.\)") ? 4 : 0;
     for (std::size_t i = start; i < path.size(); ++i) {
         const wchar_t c = path[i];
         if (c < 32 || std::wstring_view(L"<>\"|?*").find(c) != std::wstring_view::npos) {

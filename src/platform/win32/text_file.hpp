@@ -8,7 +8,7 @@ namespace velmar::platform::win32 {
 
 // False for a path no file can be named by: a NUL or another control character, one of
 // < > " | ? *, or a ':' other than the drive's (it would name a stream of another file). A
-// leading \\?\ is the long form's own.
+// leading \\?\ or \\.\ is the long or device form's own.
 bool can_name_a_file(std::wstring_view path);
 
 // write_file_replacing for a wide path. Without `create_folders`, a missing folder fails the
