@@ -123,12 +123,19 @@ describe("monitor sampling", () => {
       await panel(page).waitFor();
       await answer(page, "live_snapshot", { value: sample() });
       await page.getByText("1 个样本").waitFor();
+      await page.evaluate(() => ((document.querySelector("#panel-monitor") as HTMLElement).dataset.left = "1"));
 
       // Back before the leaving panel's fade has ended.
       await page.getByRole("tab", { name: "体检" }).click();
+      await page.waitForFunction(() => document.querySelector('[role="tab"][aria-selected="true"]')?.textContent === "体检");
       await page.getByRole("tab", { name: "监控" }).click();
-      await page.clock.runFor(2500);
-      await page.locator("#panel-monitor .mon-topline").waitFor();
+      // The panel shown now is another than the one left, and its history is its own.
+      await expect
+        .poll(async () => {
+          await page.clock.runFor(100);
+          return page.locator("#panel-monitor:not([data-left])").count();
+        }, { timeout: 10_000 })
+        .toBe(1);
       await expect(page.getByText(/^\d+ 个样本$/).allInnerTexts()).resolves.toEqual(["0 个样本"]);
     });
   });
