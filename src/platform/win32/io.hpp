@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace velmar::platform::win32 {
@@ -23,6 +25,30 @@ inline bool write_all(HANDLE file, std::string_view bytes) {
         bytes.remove_prefix(written);
     }
     return true;
+}
+
+// The path of what `handle` holds as the system names it now, without the "\\?\" mark where
+// the plain form can stand; nothing when the system cannot tell.
+inline std::optional<std::wstring> final_path(HANDLE handle) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const DWORD n =
+            GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
+                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0) return std::nullopt;
+        // Too small: the answer is the size needed, terminating NUL included.
+        if (n >= path.size()) {
+            path.assign(n, L'\0');
+            continue;
+        }
+        path.resize(n);
+        if (path.starts_with(L"\\\\?\\UNC\\")) return L"\\\\" + path.substr(8);
+        if (path.starts_with(L"\\\\?\\") && path.size() >= 6 && path[5] == L':' &&
+            path.size() - 4 < MAX_PATH)
+            return path.substr(4);
+        return path;
+    }
+    return std::nullopt;
 }
 
 }  // namespace velmar::platform::win32

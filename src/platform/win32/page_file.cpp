@@ -99,16 +99,14 @@ std::size_t root_length(const std::wstring& full) {
     return share_end == std::wstring::npos ? std::wstring::npos : share_end + 1;
 }
 
-// Without the user's rights: every folder on the path must exist already, and neither a folder
-// nor the file may be a link, a junction or another reparse point.
-std::optional<std::string> refuse_links_and_missing_folders(const std::wstring& path) {
-    const auto full = win32::full_path(path);
-    if (!full) return last_system_error_text();
-    const std::size_t root = root_length(*full);
+// Without the user's rights: every folder on the full path must exist already, and neither a
+// folder nor the file may be a link, a junction or another reparse point.
+std::optional<std::string> refuse_links_and_missing_folders(const std::wstring& full) {
+    const std::size_t root = root_length(full);
     if (root == std::wstring::npos) return system_error_text(ERROR_INVALID_NAME);
-    for (std::size_t at = full->find(L'\\', root);; at = full->find(L'\\', at + 1)) {
+    for (std::size_t at = full.find(L'\\', root);; at = full.find(L'\\', at + 1)) {
         const bool last = at == std::wstring::npos;
-        const std::wstring part = last ? *full : full->substr(0, at);
+        const std::wstring part = last ? full : full.substr(0, at);
         if (part.size() > root) {
             const DWORD attributes = GetFileAttributesW(part.c_str());
             if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -135,22 +133,6 @@ std::wstring plain_folder_path(std::wstring path) {
     return path;
 }
 
-// Where the folder that `folder` holds lies now, as the system names it; nothing when it cannot.
-std::optional<std::wstring> held_folder_path(HANDLE folder) {
-    std::wstring out(MAX_PATH, L'\0');
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const DWORD n = GetFinalPathNameByHandleW(folder, out.data(), static_cast<DWORD>(out.size()),
-                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (n == 0) return std::nullopt;
-        if (n < out.size()) {
-            out.resize(n);
-            return plain_folder_path(out);
-        }
-        out.assign(n, L'\0');
-    }
-    return std::nullopt;
-}
-
 std::string nt_error_text(NTSTATUS status) {
     return system_error_text(static_cast<int>(RtlNtStatusToDosError(status)));
 }
@@ -175,9 +157,10 @@ std::optional<std::string> write_in_held_folder(const std::wstring& full, std::s
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(folder.get(), &info)) return last_system_error_text();
     if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return std::string(through_a_link);
-    const auto now = held_folder_path(folder.get());
-    if (!now) return last_system_error_text();
-    if (CompareStringOrdinal(now->c_str(), static_cast<int>(now->size()), folder_path.c_str(),
+    const auto held = win32::final_path(folder.get());
+    if (!held) return last_system_error_text();
+    const std::wstring now = plain_folder_path(*held);
+    if (CompareStringOrdinal(now.c_str(), static_cast<int>(now.size()), folder_path.c_str(),
                              static_cast<int>(folder_path.size()), TRUE) != CSTR_EQUAL) {
         return std::string(through_a_link);
     }
@@ -233,9 +216,9 @@ std::optional<std::string> write_with_user_rights(const std::wstring& path,
         return result;
     }
     if (!win32::can_name_a_file(path)) return system_error_text(ERROR_INVALID_NAME);
-    if (auto refused = refuse_links_and_missing_folders(path)) return refused;
     const auto full = win32::full_path(path);
     if (!full) return last_system_error_text();
+    if (auto refused = refuse_links_and_missing_folders(*full)) return refused;
     return write_in_held_folder(*full, bytes);
 }
 

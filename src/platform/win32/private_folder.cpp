@@ -11,6 +11,7 @@
 #include "platform/system_error.hpp"
 #include "platform/win32/folder_access.hpp"
 #include "platform/win32/handle.hpp"
+#include "platform/win32/io.hpp"
 #include "platform/win32/wide.hpp"
 #include "util/text.hpp"
 
@@ -59,30 +60,6 @@ bool full_and_nt_paths(const std::wstring& path, std::wstring& full, std::wstrin
     return true;
 }
 
-// The path of what `handle` holds as the system names it now, without the "\\?\" mark where
-// the plain form can stand; nothing when the system cannot tell.
-std::optional<std::wstring> final_path(HANDLE handle) {
-    std::wstring path(MAX_PATH, L'\0');
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const DWORD n =
-            GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
-                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (n == 0) return std::nullopt;
-        // Too small: the answer is the size needed, terminating NUL included.
-        if (n >= path.size()) {
-            path.assign(n, L'\0');
-            continue;
-        }
-        path.resize(n);
-        if (path.starts_with(L"\\\\?\\UNC\\")) return L"\\\\" + path.substr(8);
-        if (path.starts_with(L"\\\\?\\") && path.size() >= 6 && path[5] == L':' &&
-            path.size() - 4 < MAX_PATH)
-            return path.substr(4);
-        return path;
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 Outcome<PrivateFolder> create_private_folder(const std::string& parent, std::string_view prefix,
@@ -123,7 +100,7 @@ Outcome<PrivateFolder> create_private_folder(const std::string& parent, std::str
             // Every later use goes by the folder the handle holds, whatever the parent's path
             // went through. Some volumes (RAM disks, shared folders of virtual machines) name
             // no such path: there the path it was made at serves, as it always did.
-            const auto path = final_path(folder);
+            const auto path = win32::final_path(folder);
             return Result::ok(
                 PrivateFolder(win32::to_utf8(path ? *path : full + name), std::move(native)));
         }
