@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/elevation.hpp"
 #include "platform/relaunch.hpp"
 #include "platform/system_error.hpp"
 
@@ -33,7 +34,7 @@ Outcome<std::int64_t> start_elevated(const std::string&, std::uintptr_t) {
 }
 
 bool runs_elevated() {
-    return geteuid() == 0;
+    return is_admin();
 }
 
 // Nothing is restarted here, so nothing is handed over.

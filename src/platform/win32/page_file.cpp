@@ -210,7 +210,7 @@ std::optional<std::string> write_with_user_rights(const std::wstring& path,
                                                   std::string_view bytes) {
     if (const Handle user = user_token()) {
         if (!SetThreadToken(nullptr, user.get())) return last_system_error_text();
-        auto result = win32::write_replacing(path, bytes, true);
+        auto result = win32::write_replacing(path, bytes);
         // Going on with the user's token would leave the rest of the program in it.
         if (!RevertToSelf()) std::abort();
         return result;

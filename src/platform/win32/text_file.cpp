@@ -98,12 +98,11 @@ std::optional<std::wstring> full_path(const std::wstring& path) {
     return std::nullopt;
 }
 
-std::optional<std::string> write_replacing(const std::wstring& wide, std::string_view bytes,
-                                           bool create_folders) {
+std::optional<std::string> write_replacing(const std::wstring& wide, std::string_view bytes) {
     if (!can_name_a_file(wide)) return system_error_text(ERROR_INVALID_NAME);
     const fs::path target(wide);
     std::error_code ec;
-    if (create_folders && target.has_parent_path() && !target.parent_path().empty() &&
+    if (target.has_parent_path() && !target.parent_path().empty() &&
         target.parent_path() != target.root_path()) {
         fs::create_directories(target.parent_path(), ec);  // the write reports what went wrong
     }
@@ -143,7 +142,7 @@ std::optional<std::string> write_file_replacing(std::string_view path_text,
                                                 std::string_view bytes) {
     const auto wide = win32::to_wide(path_text);
     if (!wide) return system_error_text(ERROR_NO_UNICODE_TRANSLATION);
-    return win32::write_replacing(*wide, bytes, true);
+    return win32::write_replacing(*wide, bytes);
 }
 
 }  // namespace velmar::platform

@@ -11,10 +11,8 @@ namespace velmar::platform::win32 {
 // leading \\?\ or \\.\ is the long or device form's own.
 bool can_name_a_file(std::wstring_view path);
 
-// write_file_replacing for a wide path. Without `create_folders`, a missing folder fails the
-// write.
-std::optional<std::string> write_replacing(const std::wstring& path, std::string_view bytes,
-                                           bool create_folders);
+// write_file_replacing for a wide path.
+std::optional<std::string> write_replacing(const std::wstring& path, std::string_view bytes);
 
 // The path as the system resolves it for a direct open (GetFullPathNameW); nothing on failure.
 std::optional<std::wstring> full_path(const std::wstring& path);

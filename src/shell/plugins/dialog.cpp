@@ -70,9 +70,10 @@ class DialogPlugin final : public Plugin {
         }
         host.save_dialog(options, [respond](Outcome<std::optional<std::string>> chosen) {
             // The one path an elevated instance will write for its page; none after a cancel.
-            if (!chosen || !chosen.value()) platform::note_save_dialog_path(std::nullopt);
+            platform::note_save_dialog_path(chosen && chosen.value()
+                                                ? std::optional<std::string_view>(*chosen.value())
+                                                : std::nullopt);
             if (!chosen) return respond(reply_error(chosen.error()));
-            if (chosen.value()) platform::note_save_dialog_path(*chosen.value());
             respond(reply_value(chosen.value() ? plugins::json_string(*chosen.value()) : "null"));
         });
     }
