@@ -98,7 +98,7 @@ function Get-Process {
 # The PATH the runner gives an elevated PowerShell: the system directory alone.
 function Test-SystemPathProgram {
     param([string]$Path)
-    $system = [string](Get-FakeMachine).Folders['System']
+    $system = [string](Get-SystemFolderPath 'System')
     if ($system.Length -eq 0) {
         return $false
     }

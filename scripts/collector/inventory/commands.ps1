@@ -13,9 +13,18 @@ function Find-FirstCommandPath {
             return $source
         }
     }
-    foreach ($dir in @($ExtraDirs)) {
+    return Find-InFolders $Names $ExtraDirs
+}
+
+# The first of the files Names in the folders, folder by folder; null when none is there.
+function Find-InFolders {
+    param(
+        $Names,
+        $Folders
+    )
+    foreach ($dir in @($Folders)) {
         $folder = [string]$dir
-        if ([string]::IsNullOrWhiteSpace($folder) -or -not (Test-TimeLeft) -or -not (Test-Path -LiteralPath $folder -PathType Container)) {
+        if ([string]::IsNullOrWhiteSpace($folder) -or -not (Test-TimeLeft)) {
             continue
         }
         foreach ($name in @($Names)) {
@@ -49,12 +58,7 @@ function Get-CommandSource {
             }
         }
         if ($script:IsAdmin) {
-            foreach ($folder in (Get-RecordedPathFolders)) {
-                $candidate = $folder + '\' + $Name
-                if (Test-Path -LiteralPath $candidate -PathType Leaf) {
-                    return $candidate
-                }
-            }
+            return Find-InFolders @($Name) (Get-RecordedPathFolders)
         }
     } catch {
         return $null

@@ -60,7 +60,7 @@ const KEEP_WHOLE = new RegExp(
 const shownLength = (markup: string) => [...markup.replace(/<[^>]*>/g, "").replace(/&[#\w]+;/g, "&")].length;
 
 /** A data cell holding `markup`, kept whole when short, its short pieces kept whole otherwise. */
-function dataCell(markup: string, cls?: string): string {
+function td(markup: string, cls?: string): string {
   if (shownLength(markup) <= SHORT_CELL) return `<td class="${cls ? `${cls} whole` : "whole"}">${markup}</td>`;
   // Only the text between tags: split with the tags captured, they stand at the odd places.
   const kept = markup
@@ -71,7 +71,7 @@ function dataCell(markup: string, cls?: string): string {
 }
 
 export function htmlRow(key: string, valueMarkup: string): string {
-  return `<tr><th>${escapeHtml(key)}</th>${dataCell(valueMarkup)}</tr>`;
+  return `<tr><th>${escapeHtml(key)}</th>${td(valueMarkup)}</tr>`;
 }
 
 export function htmlTable(headers: readonly string[], rows: readonly string[], extraClass?: string): string {
@@ -87,7 +87,6 @@ export function htmlBadge(status: unknown): string {
 
 // ---- small pieces -------------------------------------------------------
 
-const td = dataCell;
 const tr = (cells: readonly string[], cls?: string) => (cls ? `<tr class="${cls}">${cells.join("")}</tr>` : `<tr>${cells.join("")}</tr>`);
 const section = (title: string, body: string) => `<section class="card"><h2>${title}</h2>${body}</section>`;
 const subtleLine = (text: string) => `<p class="subtle">${text}</p>`;
