@@ -43,6 +43,7 @@ Describe 'an elevated run on a machine with planted programs' {
         @{ Tool = 'Git'; Place = 'spool\drivers\color'; Path = 'C:\WINDOWS\System32\spool\drivers\color\git.exe'; FileVersion = '2.46.0.1' }
         @{ Tool = 'PHP'; Place = 'the user''s ProgramFiles variable'; Path = 'C:\Users\lihua\AppData\Local\Temp\php\php.exe'; FileVersion = '8.2.26' }
         @{ Tool = 'Python'; Place = 'a per-user launcher'; Path = 'C:\Users\lihua\AppData\Local\Programs\Python\Launcher\py.exe'; FileVersion = '3.12.7150.1013' }
+        @{ Tool = '.NET SDK'; Place = 'the expanded user Path entry %USERPROFILE%\.dotnet'; Path = 'C:\Users\lihua\.dotnet'; FileVersion = '8.0.404' }
     ) {
         $found = Find-Tool $script:Reports['elevated'] $Tool
         $found.path | Should -Be $Path

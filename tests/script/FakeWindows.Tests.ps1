@@ -3,7 +3,7 @@ BeforeAll {
     . "$PSScriptRoot/FakeScan.ps1"
     $machine = New-FakeMachine -Data ([ordered]@{
             admin = $true
-            env = @{ SYSTEMROOT = 'C:\WINDOWS'; ComSpec = 'C:\WINDOWS\system32\cmd.exe' }
+            env = @{ SYSTEMROOT = 'C:\WINDOWS'; ComSpec = 'C:\WINDOWS\system32\cmd.exe'; USERPROFILE = 'C:\Users\dev' }
             folders = @{ System = 'C:\WINDOWS\system32' }
             cim = [ordered]@{
                 'ROOT\CIMV2:Win32_NetworkAdapter' = @(
@@ -21,6 +21,10 @@ BeforeAll {
                 'HKLM:\SYSTEM\CurrentControlSet\Control\Class\{4d36e968-e325-11ce-bfc1-08002be10318}\0000' = @{ 'HardwareInformation.qwMemorySize' = @{ type = 'qword'; value = 8589934592 } }
                 'HKLM:\HARDWARE\DESCRIPTION\System\CentralProcessor\0' = [ordered]@{
                     FeatureSet = @{ type = 'dword'; value = 4294967295 }; Platform = @{ type = 'dword'; value = 2147483648 }; Update = @{ type = 'dword'; value = 7 } }
+                'HKLM:\SOFTWARE\Tool' = [ordered]@{
+                    Expanded = @{ type = 'expand'; value = '%userprofile%\.dotnet;%SystemRoot%\System32' }
+                    Unknown = @{ type = 'expand'; value = '%NOWHERE%\bin;100%' }
+                    Plain = '%USERPROFILE%\.dotnet' }
             }
             files = [ordered]@{
                 'C:\Program Files\dotnet\shared\Microsoft.NETCore.App\8.0.6' = @{ folder = $true }
@@ -115,6 +119,15 @@ Describe 'registry and files' {
         @($values.FeatureSet, $values.Platform, $values.Update) | Should -Be @(-1, [int]::MinValue, 7)
         $values.Platform | Should -BeOfType [int]
         Get-LocalMachineValue 'HARDWARE\DESCRIPTION\System\CentralProcessor\0' 'FeatureSet' | Should -Be -1
+    }
+
+    It 'gives <Name> as Windows reads it' -TestCases @(
+        @{ Name = 'an expandable text, its names in any letter case, expanded'; Value = 'Expanded'; Read = 'C:\Users\dev\.dotnet;C:\WINDOWS\System32' }
+        @{ Name = 'an expandable text with names the environment lacks'; Value = 'Unknown'; Read = '%NOWHERE%\bin;100%' }
+        @{ Name = 'a plain text'; Value = 'Plain'; Read = '%USERPROFILE%\.dotnet' }
+    ) {
+        Get-RegValue 'HKLM:\SOFTWARE\Tool' $Value | Should -BeExactly $Read
+        Get-LocalMachineValue 'SOFTWARE\Tool' $Value | Should -BeExactly $Read
     }
 
     It 'answers the .NET registry reads from the same table' {

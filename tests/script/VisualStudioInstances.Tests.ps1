@@ -9,6 +9,14 @@ BeforeDiscovery {
                 d4 = '{"installationPath": '
                 e5 = $null
             }; Version = '17.12.35527.113'; Folder = 'D:\开发\VS2022' }
+        @{ Case = 'prereleases (a Preview channel, a record marked as one) beside a release: the release, as the locator gives it'; States = [ordered]@{
+                a1 = '{"installationPath":"C:\\VS\\Preview","installationVersion":"17.13.35710.127","channelId":"VisualStudio.17.Preview","product":{"id":"Microsoft.VisualStudio.Product.Community"}}'
+                b2 = '{"installationPath":"C:\\VS\\2022","installationVersion":"17.12.35527.113","channelId":"VisualStudio.17.Release","product":{"id":"Microsoft.VisualStudio.Product.Community"}}'
+                c3 = '{"installationPath":"C:\\VS\\Int","installationVersion":"17.14.35828.1","isPrerelease":true,"product":{"id":"Microsoft.VisualStudio.Product.Enterprise"}}'
+            }; Version = '17.12.35527.113'; Folder = 'C:\VS\2022' }
+        @{ Case = 'a Preview alone'; States = [ordered]@{
+                a1 = '{"installationPath":"C:\\VS\\Preview","installationVersion":"17.13.35710.127","channelId":"VisualStudio.17.Preview","product":{"id":"Microsoft.VisualStudio.Product.Community"}}'
+            }; Version = '17.13.35710.127'; Folder = 'C:\VS\Preview' }
         @{ Case = 'no readable record: the uninstall list'; States = [ordered]@{ a1 = $null; b2 = '[]' }; Version = '17.11.5'; Folder = 'C:\VS\Uninstall' }
     )
 }

@@ -411,8 +411,9 @@ namespace VelmarFakeWindows
 
         // A registry value as the provider gives it: numbers as 32-bit when they fit, lists of
         // texts as multi-strings, lists of numbers as binary; {"type": ..., "value": ...} says the
-        // kind itself.
-        static object RegistryValue(object value, string file, string where)
+        // kind itself. An expandable text is read expanded with the machine's environment, as
+        // Windows gives it to the reading process.
+        static object RegistryValue(object value, IDictionary env, string file, string where)
         {
             if (IsObject(value))
             {
@@ -435,7 +436,7 @@ namespace VelmarFakeWindows
                     case "qword": return Cast<long>(raw);
                     case "binary": return Cast<byte[]>(AsList(raw));
                     case "string": return Text(raw);
-                    case "expand": return Text(raw);
+                    case "expand": return ExpandVariables(Text(raw), env);
                     case "multi": return Cast<string[]>(AsList(raw));
                     default: throw Fail(file, where, "a typed value is {\"type\": \"dword|qword|binary|string|expand|multi\", \"value\": ...}");
                 }
@@ -462,9 +463,42 @@ namespace VelmarFakeWindows
             return value;
         }
 
+        // Each %NAME% of a text replaced by that variable of the environment (names in any letter
+        // case); a name the environment lacks stays as written, and its closing % may open the
+        // next name, as Windows expands.
+        static string ExpandVariables(string text, IDictionary env)
+        {
+            StringBuilder expanded = new StringBuilder();
+            int at = 0;
+            while (at < text.Length)
+            {
+                int open = text.IndexOf('%', at);
+                int close = open < 0 ? -1 : text.IndexOf('%', open + 1);
+                if (close < 0)
+                {
+                    expanded.Append(text, at, text.Length - at);
+                    break;
+                }
+                expanded.Append(text, at, open - at);
+                string name = text.Substring(open + 1, close - open - 1);
+                object found = name.Length > 0 ? env[name] : null;
+                if (found != null)
+                {
+                    expanded.Append((string)found);
+                    at = close + 1;
+                }
+                else
+                {
+                    expanded.Append('%').Append(name);
+                    at = close;
+                }
+            }
+            return expanded.ToString();
+        }
+
         // "registry": key path -> value name -> value, by table form in lower case; parents of a
         // listed key exist; subkeys in the file's order.
-        public static OrderedDictionary ReadRegistry(object node, string file)
+        public static OrderedDictionary ReadRegistry(object node, IDictionary env, string file)
         {
             OrderedDictionary keys = new OrderedDictionary(StringComparer.OrdinalIgnoreCase);
             foreach (PSPropertyInfo member in TableMembers(node, file, "registry"))
@@ -478,7 +512,7 @@ namespace VelmarFakeWindows
                 OrderedDictionary values = new OrderedDictionary(StringComparer.OrdinalIgnoreCase);
                 foreach (PSPropertyInfo part in ObjectMembers(member.Value, file, where))
                 {
-                    values[part.Name] = RegistryValue(part.Value, file, where + ".'" + part.Name + "'");
+                    values[part.Name] = RegistryValue(part.Value, env, file, where + ".'" + part.Name + "'");
                 }
                 PSObject known = keys[path.ToLowerInvariant()] as PSObject;
                 if (known != null && (bool)Property(known, "Listed"))
@@ -696,7 +730,7 @@ namespace VelmarFakeWindows
                 "OsVersion", Value(root, "osVersion"),
                 "PowerShellVersion", Value(root, "powershellVersion"),
                 "Cim", ReadCim(Value(root, "cim"), file),
-                "Registry", ReadRegistry(Value(root, "registry"), file),
+                "Registry", ReadRegistry(Value(root, "registry"), env, file),
                 "Programs", ReadPrograms(Value(root, "programs"), file),
                 "Commands", commands,
                 "Cmdlets", cmdlets,

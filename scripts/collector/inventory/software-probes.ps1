@@ -139,7 +139,8 @@ $script:VisualStudioProducts = @('Microsoft.VisualStudio.Product.Community', 'Mi
 # reads itself: each instance's state.json in the installer's instance folder under
 # ProgramData, on the drive Windows runs from (the ProgramData variable is the user's to set).
 # Version and path of the newest edition, or null when none could be read; a file too large
-# for an instance record is skipped.
+# for an instance record is skipped. As the locator does by default, a prerelease counts only
+# when no release is installed.
 function Get-VisualStudioStateFacts {
     $drive = Get-SystemDriveName
     if ([string]::IsNullOrEmpty($drive)) {
@@ -149,7 +150,7 @@ function Get-VisualStudioStateFacts {
     if (-not (Test-TimeLeft) -or -not (Test-Path -LiteralPath $instances -PathType Container)) {
         return $null
     }
-    $best = $null
+    $best = @{ release = $null; prerelease = $null }
     foreach ($folder in @(Get-ChildItem -LiteralPath $instances -ErrorAction SilentlyContinue)) {
         if ($null -eq $folder -or -not $folder.PSIsContainer) {
             continue
@@ -179,14 +180,32 @@ function Get-VisualStudioStateFacts {
         if ($null -eq $version) {
             continue
         }
-        if ($null -eq $best -or (Compare-VersionText $version $best.version) -eq 1) {
-            $best = [pscustomobject]@{
+        $kind = 'release'
+        if (Test-VisualStudioPrerelease $state) {
+            $kind = 'prerelease'
+        }
+        if ($null -eq $best[$kind] -or (Compare-VersionText $version $best[$kind].version) -eq 1) {
+            $best[$kind] = [pscustomobject]@{
                 version = $version
                 path = Clean-Text $state.installationPath
             }
         }
     }
-    return $best
+    if ($null -ne $best.release) {
+        return $best.release
+    }
+    return $best.prerelease
+}
+
+# Whether an instance record is of a prerelease: a Preview channel, or marked as one.
+function Test-VisualStudioPrerelease {
+    param(
+        $State
+    )
+    if ($State.isPrerelease -eq $true) {
+        return $true
+    }
+    return ([string]$State.channelId).Trim().EndsWith('.Preview', [System.StringComparison]::OrdinalIgnoreCase)
 }
 
 # Visual Studio's product name by the major number of its version.
