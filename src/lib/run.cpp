@@ -8,8 +8,8 @@
 
 #include "commands/handler.hpp"
 #include "lib/context.hpp"
-#include "platform/relaunch.hpp"
 #include "platform/library_search.hpp"
+#include "platform/relaunch.hpp"
 #include "platform/stack_thread.hpp"
 #include "scan/active_runs.hpp"
 #include "shell/app.hpp"

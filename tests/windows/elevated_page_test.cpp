@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/win32/handle.hpp"
 #include "known_folder.hpp"
 #include "mail_handler.hpp"
+#include "platform/win32/handle.hpp"
 #include "program_run.hpp"
 #include "started_children.hpp"
 

@@ -35,4 +35,3 @@ class MailHandler {
     HKEY key = nullptr;
     std::wstring old_;
 };
-

@@ -608,9 +608,9 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
         note(previous_lives ? "environment refused invalid-state" : "environment refused");
         handler->lpVtbl->AddRef(handler);
         later(10, [handler, previous_lives] {
-            handler->lpVtbl->Invoke(handler,
-                                    previous_lives ? HRESULT_FROM_WIN32(ERROR_INVALID_STATE) : E_FAIL,
-                                    nullptr);
+            handler->lpVtbl->Invoke(
+                handler, previous_lives ? HRESULT_FROM_WIN32(ERROR_INVALID_STATE) : E_FAIL,
+                nullptr);
             handler->lpVtbl->Release(handler);
         });
         return S_OK;

@@ -131,7 +131,9 @@ TEST(WindowSizes, AfterAChangeOfDpiTheWindowFitsTheWorkAreaItLandsOn) {
         // 1180 x 800 dragged from a 100 % monitor onto a 150 % laptop screen.
         {"too big for the laptop", {300, 20, 2070, 1220}, {0, 0, 1920, 1008}, {150, 0, 1920, 1008}},
         {"past the right edge", {1500, 100, 2680, 900}, {0, 0, 1920, 1040}, {740, 100, 1920, 900}},
-        {"a monitor left of the primary", {-1300, -30, -120, 770}, {-1280, 0, 0, 720},
+        {"a monitor left of the primary",
+         {-1300, -30, -120, 770},
+         {-1280, 0, 0, 720},
          {-1280, 0, -100, 720}},
         {"a taskbar on top", {0, 0, 1180, 800}, {0, 40, 1280, 800}, {0, 40, 1180, 800}},
         {"no work area known", {10, 10, 1190, 810}, {0, 0, 0, 0}, {10, 10, 1190, 810}},
@@ -613,14 +615,14 @@ TEST(ViewRules, OnlyALostPageIsReloadedAndALostBrowserMakesANewWebview) {
         FailureResponse response;
     };
     const Case cases[] = {
-        {0, FailureResponse::new_webview},   // browser process
-        {1, FailureResponse::reload_page},   // the page's render process
-        {2, FailureResponse::none},          // unresponsive: raised again while busy
-        {3, FailureResponse::none},          // a frame's render process
-        {4, FailureResponse::none},          // utility
-        {5, FailureResponse::none},          // sandbox helper
-        {6, FailureResponse::none},          // GPU
-        {7, FailureResponse::none},         {8, FailureResponse::none},
+        {0, FailureResponse::new_webview},  // browser process
+        {1, FailureResponse::reload_page},  // the page's render process
+        {2, FailureResponse::none},         // unresponsive: raised again while busy
+        {3, FailureResponse::none},         // a frame's render process
+        {4, FailureResponse::none},         // utility
+        {5, FailureResponse::none},         // sandbox helper
+        {6, FailureResponse::none},         // GPU
+        {7, FailureResponse::none},        {8, FailureResponse::none},
         {9, FailureResponse::none},   // unknown
         {42, FailureResponse::none},  // a kind of a later runtime
     };
@@ -695,9 +697,17 @@ TEST(ViewRules, AFailedWebviewIsTriedAgainAsTheRulesSay) {
         {"fails twice", {aborted, aborted, std::nullopt}, false, 2, aborted, 0},
         {"other options, started by the user", {invalid, std::nullopt}, false, 1, invalid, 0},
         {"other options until the browser before ends",
-         {invalid, invalid, invalid, std::nullopt}, true, 4, std::nullopt, 750},
+         {invalid, invalid, invalid, std::nullopt},
+         true,
+         4,
+         std::nullopt,
+         750},
         {"then another failure, tried once more",
-         {invalid, aborted, aborted, std::nullopt}, true, 3, aborted, 250},
+         {invalid, aborted, aborted, std::nullopt},
+         true,
+         3,
+         aborted,
+         250},
         {"other options for good", std::vector<std::optional<long>>(100, invalid), true, 33,
          invalid, 8000},
     };

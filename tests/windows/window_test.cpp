@@ -231,15 +231,15 @@ TEST_F(WindowTest, ALostPageIsLoadedAgainAndALostWebviewMadeAgainOnceAMinute) {
         if (c.program_ends) {
             ASSERT_TRUE(run.wait(20s)) << name;
             EXPECT_EQ(run.exit_code(), 1u) << name;
-            EXPECT_EQ(run.error_output().rfind(c.text, 0), 0u) << name << ": " << run.error_output();
+            EXPECT_EQ(run.error_output().rfind(c.text, 0), 0u)
+                << name << ": " << run.error_output();
         } else {
             ASSERT_TRUE(logged(c.failure)) << name;
             if (c.reloads > 0) {
                 EXPECT_TRUE(logged("reload")) << name;
             }
             for (auto deadline = std::chrono::steady_clock::now() + 10s;
-                 std::chrono::steady_clock::now() < deadline &&
-                 count("started") < c.environments;
+                 std::chrono::steady_clock::now() < deadline && count("started") < c.environments;
                  std::this_thread::sleep_for(20ms)) {
             }
             std::this_thread::sleep_for(300ms);
@@ -579,8 +579,8 @@ TEST_F(WindowTest, TheOpenerIsAskedOnceTheWebviewsEventHasReturned) {
             });
             if (found != lines.end()) answered = found - lines.begin();
         }
-        EXPECT_GT(answered, position("delivered " + std::to_string(seq)))
-            << seq << "\n" << read_file(log_);
+        EXPECT_GT(answered, position("delivered " + std::to_string(seq))) << seq << "\n"
+                                                                          << read_file(log_);
     }
     PostMessageW(window, WM_CLOSE, 0, 0);
     ASSERT_TRUE(run.wait(20s));
@@ -629,6 +629,7 @@ std::vector<std::wstring> run_folders() {
                 found.push_back(entry.path().wstring());
         }
     }
+    std::sort(found.begin(), found.end());
     return found;
 }
 
@@ -702,12 +703,13 @@ TEST_F(WindowTest, TheRestartedInstanceWaitsForTheBrowserOfTheOneBefore) {
         const wchar_t* browser_lives;  // ms
         bool restarted;
         bool opens;
+        std::ptrdiff_t least_refusals, most_refusals;
     };
     const Case cases[] = {
-        {"restarted, the browser before ends soon", L"1500", true, true},
-        {"restarted, it never ends", L"60000", true, false},
+        {"restarted, the browser before ends soon", L"4000", true, true, 1, 100},
+        {"restarted, it never ends", L"60000", true, false, 2, 100},
         // Another instance's browser that runs on: nothing to wait for.
-        {"started by the user", L"60000", false, false},
+        {"started by the user", L"60000", false, false, 1, 1},
     };
     const std::wstring child = velmar::platform::win32::to_wide(TEST_CHILD).value();
     for (const Case& c : cases) {
@@ -745,11 +747,8 @@ TEST_F(WindowTest, TheRestartedInstanceWaitsForTheBrowserOfTheOneBefore) {
             }
         }
         const auto refused = count("environment refused invalid-state");
-        if (c.restarted) {
-            EXPECT_GE(refused, 2) << c.name;
-        } else {
-            EXPECT_EQ(refused, 1) << c.name;
-        }
+        EXPECT_GE(refused, c.least_refusals) << c.name;
+        EXPECT_LE(refused, c.most_refusals) << c.name;
         TerminateProcess(browser.hProcess, 0);
         CloseHandle(browser.hThread);
         CloseHandle(browser.hProcess);

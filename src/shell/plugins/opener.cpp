@@ -38,7 +38,8 @@ class OpenerPlugin final : public Plugin {
         if (op == "open_url") {
             auto url = report::text_argument(args, "opener.open_url", "url");
             if (url.error) return respond(reply_error(*url.error)), true;
-            later(host, std::move(respond), [url = *url.value](WindowHost& h) { return h.open_url(url); });
+            later(host, std::move(respond),
+                  [url = *url.value](WindowHost& h) { return h.open_url(url); });
         } else if (op == "reveal_item_in_dir") {
             auto path = report::text_argument(args, "opener.reveal_item_in_dir", "path");
             if (path.error) return respond(reply_error(*path.error)), true;
