@@ -622,7 +622,7 @@ std::vector<std::wstring> run_folders() {
     GetTempPathW(MAX_PATH, user);
     GetWindowsDirectoryW(windows, MAX_PATH);
     std::vector<std::wstring> found;
-    for (const std::wstring folder : {std::wstring(user), std::wstring(windows) + L"\\Temp"}) {
+    for (const std::wstring& folder : {std::wstring(user), std::wstring(windows) + L"\\Temp"}) {
         std::error_code ignored;
         for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
             if (entry.path().filename().wstring().rfind(L"velmar-envcheck-", 0) == 0)
