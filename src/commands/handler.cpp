@@ -212,16 +212,20 @@ bool invoke_handler(std::string_view cmd, const report::JsonValue& args, Respond
         case Command::RelaunchElevated:
             relaunch_elevated(shell, services, std::move(respond));
             break;
+        // The system's shell may be busy or hung (an elevated instance's calls cross into the
+        // user's desktop shell): never inside the webview's event.
         case Command::OpenUrl: {
             const std::string* url = argument("url");
             if (!url) break;
-            respond(open_url(shell, *url));
+            shell.post_with_window([&shell, url = *url, respond = std::move(respond)](
+                                       std::uintptr_t) { respond(open_url(shell, url)); });
             break;
         }
         case Command::OpenPath: {
             const std::string* path = argument("path");
             if (!path) break;
-            respond(open_path(shell, *path));
+            shell.post_with_window([&shell, path = *path, respond = std::move(respond)](
+                                       std::uintptr_t) { respond(open_path(shell, path)); });
             break;
         }
     }

@@ -1,5 +1,6 @@
 #include "lib/run.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -7,15 +8,19 @@
 
 #include "commands/handler.hpp"
 #include "lib/context.hpp"
-#include "platform/relaunch.hpp"
 #include "platform/library_search.hpp"
+#include "platform/relaunch.hpp"
 #include "platform/stack_thread.hpp"
+#include "scan/active_runs.hpp"
 #include "shell/app.hpp"
 
 namespace velmar::lib {
 namespace {
 
 constexpr std::size_t context_stack_bytes = 8 * 1024 * 1024;
+// How long the end waits for a scan under way to remove its run folder once its collector has
+// been killed; the removal itself takes a moment.
+constexpr std::chrono::milliseconds collector_end_limit{3000};
 
 [[noreturn]] void fail_start(const std::string& text) {
     std::fputs(text.c_str(), stderr);
@@ -85,7 +90,14 @@ void run() {
     auto app = builder.build(std::move(*context).value());
     if (!app) fail_start("启动 Velmar · 环境检测 失败: " + app.error());
     port.app = app.value().get();
-    app.value()->run();
+    const int code = app.value()->run();
+    // A scan still under way is not waited for, but nothing of it is left behind: neither its
+    // collector nor its run folder with the script. The same when the elevated restart ends
+    // this instance.
+    scan::end_active_runs(collector_end_limit);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
 }
 
 }  // namespace velmar::lib

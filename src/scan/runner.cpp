@@ -5,6 +5,7 @@
 #include "platform/clock.hpp"
 #include "platform/elevation.hpp"
 #include "platform/files.hpp"
+#include "scan/active_runs.hpp"
 #include "scan/bounded_capture.hpp"
 #include "scan/steps.hpp"
 #include "util/timestamp.hpp"
@@ -30,13 +31,14 @@ void end_child(platform::ChildProcess& child) {
 
 // Steps from the start of PowerShell to the parsed result; the caller removes the files.
 Outcome<report::ScanResult> run_powershell(const RunnerConfig& config, const TempPaths& paths,
-                                           const std::string& run_folder) {
+                                           const std::string& run_folder, ActiveRun& active) {
     using Result = Outcome<report::ScanResult>;
     const std::string program = resolve_powershell_path();
     const std::string encoded = build_bootstrap_command(paths.script, paths.result);
     auto spawned = spawn_collector_process(program, encoded, run_folder);
     if (!spawned) return Result::fail(spawned.error());
     platform::ChildProcess child = std::move(spawned).value();
+    const auto watched = active.watch(child);
 
     // Both pipes are read while PowerShell runs, so it never blocks on a full one; the wait
     // sleeps until PowerShell ends or a pipe has something, never on a timer.
@@ -73,6 +75,8 @@ Outcome<report::ScanResult> run_collector() {
 
 Outcome<report::ScanResult> run_collector(const RunnerConfig& config) {
     const std::int64_t start = platform::monotonic_ns();
+    ActiveRun active;
+    if (!active.admitted()) return Outcome<report::ScanResult>::fail("程序正在退出，未开始检测");
     std::string folder;
     if (config.temp_folder) {
         folder = *config.temp_folder;
@@ -85,6 +89,7 @@ Outcome<report::ScanResult> run_collector(const RunnerConfig& config) {
     auto made = make_run_folder(folder);
     if (!made) return Outcome<report::ScanResult>::fail(made.error());
     platform::PrivateFolder run_folder = std::move(made).value();
+    active.note_folder(run_folder.path());
     const TempPaths paths = make_temp_paths(run_folder.path(), platform::current_process_id(),
                                             config.wall_ns.value_or(platform::wall_clock_ns()));
 
@@ -93,7 +98,7 @@ Outcome<report::ScanResult> run_collector(const RunnerConfig& config) {
             write_script_file(paths.script, config.script.value_or(embedded::scan_script));
         if (!written) return Outcome<report::ScanResult>::fail(written.error());
         // Held until PowerShell and everything it started have ended; let go before removal.
-        return run_powershell(config, paths, run_folder.path());
+        return run_powershell(config, paths, run_folder.path(), active);
     }();
 
     // The run folder goes with everything in it on every path: the script, the result (or a

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/opener.hpp"
+#include "platform/relaunch.hpp"
 
 namespace velmar::shell {
 
@@ -18,16 +19,19 @@ Outcome<Done> Backend::open_path(const std::string& path) {
 }
 
 void Backend::stop_after_failure(const std::string& what) {
-    std::fprintf(stderr, "Velmar · 环境检测 已停止：%s\n", what.c_str());
+    const std::string text = "Velmar · 环境检测 已停止：" + what;
+    std::fprintf(stderr, "%s\n", text.c_str());
     std::fflush(stderr);
-    exit(1);
+    // Where standard error reaches no one, the text in a box as well, as a failed start shows
+    // it. The box runs a loop of its own: after the webview's event that told of the failure.
+    post([this, text] {
+        platform::show_start_failure("Velmar · 环境检测", text);
+        exit(1);
+    });
 }
 
-void App::run() {
-    const int code = backend_->run();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(code);
+int App::run() {
+    return backend_->run();
 }
 
 Builder& Builder::plugin(std::unique_ptr<Plugin> plugin) {

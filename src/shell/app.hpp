@@ -26,7 +26,8 @@ class Backend : public WindowHost {
 
   protected:
     // Ends the program after a failure of the webview it cannot recover from: "Velmar · 环境检测
-    // 已停止：" and `what` on standard error, then exit code 1.
+    // 已停止：" and `what` on standard error, and in a message box where that reaches no one (as
+    // a failed start), then exit code 1. From inside an event of the webview too.
     void stop_after_failure(const std::string& what);
 };
 
@@ -36,9 +37,9 @@ std::unique_ptr<Backend> make_backend();
 class App {
   public:
     WindowHost& host() { return *host_; }
-    // Runs the event loop, then ends the process with the exit code without running any more
-    // application code (a scan still under way is not waited for).
-    [[noreturn]] void run();
+    // Runs the event loop until the application exits; the exit code. The caller ends the
+    // process without running any more application code.
+    int run();
 
   private:
     friend class Builder;

@@ -2,7 +2,7 @@
 // What a window does when the process that renders its page ends: the page is loaded again,
 // which starts a new scan as at start-up; a page whose process ends again within a minute of the
 // last end is given up, and the program ends rather than leave a window that keeps failing.
-// Both webview backends follow it.
+// Both webview backends follow it; the WebView2 window also makes its lost webview anew by it.
 #include <chrono>
 #include <optional>
 

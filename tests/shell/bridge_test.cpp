@@ -216,6 +216,32 @@ TEST_F(BridgeTest, PluginCallsAreCheckedAgainstTheGrants) {
     EXPECT_TRUE(handled.empty()) << "plug-in calls never reach the command handler";
 }
 
+// The system's shell may hang: the opener runs on the main loop, after the call has returned.
+TEST_F(BridgeTest, TheOpenerRunsOnTheLoopAndAnswersWhenItReturns) {
+    struct Case {
+        const char* cmd;
+        const char* args;
+        const char* asked;
+    };
+    const Case cases[] = {
+        {"plugin:opener|open_url", R"({"url":"https://tarnwell.example/"})",
+         "open_url https://tarnwell.example/"},
+        {"plugin:opener|reveal_item_in_dir", R"({"path":"/tmp/report.html"})",
+         "reveal /tmp/report.html"},
+    };
+    for (const Case& c : cases) {
+        host.calls.clear();
+        Answers a;
+        bridge->handle(msg(c.cmd, c.args), page, a.responder());
+        EXPECT_TRUE(host.calls.empty()) << c.asked;
+        EXPECT_TRUE(a.replies.empty()) << c.asked;
+        host.run_posted();
+        EXPECT_EQ(host.calls, std::vector<std::string>{c.asked});
+        ASSERT_EQ(a.replies.size(), 1u) << c.asked;
+        EXPECT_EQ(a.replies[0].text, "null");
+    }
+}
+
 TEST_F(BridgeTest, SaveDialogAndMessageBoxes) {
     host.save_answer = R"(C:\Users\李\报告 "1".html)";
     Reply r = call(msg(

@@ -15,8 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/win32/handle.hpp"
 #include "known_folder.hpp"
+#include "mail_handler.hpp"
+#include "platform/win32/handle.hpp"
 #include "program_run.hpp"
 #include "started_children.hpp"
 
@@ -63,38 +64,6 @@ class MachineRuntime {
   private:
     static inline const std::wstring channel = L"{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
     std::wstring folder_;
-};
-
-// The machine's mail handler replaced by a program that stays a while, so that a start of it
-// from the program would be seen among the program's children.
-class MailHandler {
-  public:
-    explicit MailHandler(const std::wstring& command) {
-        RegCreateKeyExW(HKEY_LOCAL_MACHINE, key_, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
-                        nullptr, &key, nullptr);
-        wchar_t old[1024] = L"";
-        DWORD bytes = sizeof old;
-        if (RegQueryValueExW(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(old),
-                             &bytes) == ERROR_SUCCESS) {
-            old_ = old;
-        }
-        set(command);
-    }
-    MailHandler(const MailHandler&) = delete;
-    MailHandler& operator=(const MailHandler&) = delete;
-    ~MailHandler() {
-        set(old_);
-        RegCloseKey(key);
-    }
-
-  private:
-    void set(const std::wstring& value) {
-        RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-    }
-    static constexpr const wchar_t* key_ = L"Software\\Classes\\mailto\\shell\\open\\command";
-    HKEY key = nullptr;
-    std::wstring old_;
 };
 
 // A visible top-level window of `pid` of the class `name`.

@@ -3,9 +3,19 @@
 // program asks of them, a line each, to the file named by VELMAR_TEST_WEBVIEW_LOG, and once the
 // start page is opened plays what VELMAR_TEST_WEBVIEW_PLAY names:
 //   page-crash        the page's render process crashes once
-//   page-crash-twice  it crashes, and again right after the program reloads the page
-//   browser-exit      the browser process ends
+//   page-crash-twice  it crashes, and again right after the program reloads the page (in the
+//                     first environment only)
+//   browser-exit      the browser process ends (in the first environment only)
+//   browser-exit-always     it ends in every environment
+//   browser-exit-for-good   it ends, and no environment can be made after it
 //   gpu-exit          the GPU process ends
+//   dpi-change        the window hears of a change to 144 dpi with the system's suggested
+//                     rectangle for it, 1770 x 1200 at the window's place
+//   opener            the page calls open_url, open_path and the opener plug-in's open_url and
+//                     reveal_item_in_dir
+//   scan              the page calls scan_all
+//   scan-relaunch     it calls scan_all, and relaunch_elevated once the file VELMAR_TEST_WAIT_FOR
+//                     is there, in the first instance that writes to the log only
 //   answers           the page calls for a message box, a new document loads (as on a reload),
 //                     and the new page calls app_info; it notes when it sees the box, and once
 //                     the box is gone (the test closes it), the new page calls app_info again.
@@ -16,7 +26,10 @@
 //   controller-invalid-state  no webview can be made: a browser process runs with other options
 //   planted           the page calls write_text_file, open_url and open_path as another program
 //                     of the user could, then the save dialog, and writes to the path it answers.
-// Each call of the page is noted when the program's event handler has returned ("delivered").
+// Each call of the page is noted when the program's event handler has returned ("delivered"), as
+// is each failure of a process ("handled").
+// While the process VELMAR_TEST_PREVIOUS_BROWSER names (an id) runs, no environment can be made:
+// a browser process runs for the data folder with other options.
 // Every run first asks for a context menu on a plain target and on a text field, then notes that
 // it has started.
 //
@@ -30,6 +43,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -107,6 +121,7 @@ ICoreWebView2ContentLoadingEventHandler* loading_handler = nullptr;
 std::string bridge_key;      // read from the bridge's page script
 HWND page_window = nullptr;  // where the page would be drawn
 int reloads = 0;
+int environments = 0;  // made so far
 
 ICoreWebView2_11Vtbl view_table{};
 ICoreWebView2_11 view{&view_table};
@@ -130,6 +145,7 @@ void fail(COREWEBVIEW2_PROCESS_FAILED_KIND kind, const char* name) {
             failed_handler, reinterpret_cast<ICoreWebView2*>(&view),
             reinterpret_cast<ICoreWebView2ProcessFailedEventArgs*>(&failure));
     }
+    note(std::string("handled ") + name);
 }
 
 // One request for a context menu.
@@ -248,15 +264,48 @@ void set_up_message() {
     fill(message_table);
 }
 
+std::string log_text() {
+    std::ifstream log(std::filesystem::path(env(L"VELMAR_TEST_WEBVIEW_LOG")), std::ios::binary);
+    return {std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
+}
+
+// The play "scan-relaunch": the restart is asked for once the collector runs.
+void relaunch_once_scanning() {
+    if (GetFileAttributesW(env(L"VELMAR_TEST_WAIT_FOR").c_str()) == INVALID_FILE_ATTRIBUTES)
+        return later(50, &relaunch_once_scanning);
+    page_calls(2, "relaunch_elevated", "{}");
+}
+
 void play_after_start() {
     ask_for_menu(FALSE);
     ask_for_menu(TRUE);
     note("started");
     const std::string what = play();
-    if (what == "page-crash" || what == "page-crash-twice") {
+    if (what == "page-crash" || (what == "page-crash-twice" && environments == 1)) {
         later(50, [] { fail(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED, "page"); });
-    } else if (what == "browser-exit") {
+    } else if ((what == "browser-exit" && environments == 1) || what == "browser-exit-always" ||
+               what == "browser-exit-for-good") {
         later(50, [] { fail(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED, "browser"); });
+    } else if (what == "dpi-change") {
+        later(50, [] {
+            RECT at{};
+            GetWindowRect(GetParent(page_window), &at);
+            RECT suggested{at.left, at.top, at.left + 1770, at.top + 1200};
+            SendMessageW(GetParent(page_window), WM_DPICHANGED, MAKEWPARAM(144, 144),
+                         reinterpret_cast<LPARAM>(&suggested));
+            note("dpi changed");
+        });
+    } else if (what == "opener") {
+        page_calls(1, "open_url", R"({"url":"mailto:someone@example.com"})");
+        page_calls(2, "open_path", R"({"path":"C:\\velmar-nowhere"})");
+        page_calls(3, "plugin:opener|open_url", R"({"url":"mailto:someone@example.com"})");
+        page_calls(4, "plugin:opener|reveal_item_in_dir", R"({"path":"C:\\velmar-nowhere"})");
+    } else if (what == "scan") {
+        page_calls(1, "scan_all", "{}");
+    } else if (what == "scan-relaunch") {
+        if (log_text().find("call 2 relaunch_elevated") != std::string::npos) return;
+        page_calls(1, "scan_all", "{}");
+        relaunch_once_scanning();
     } else if (what == "gpu-exit") {
         later(50, [] { fail(COREWEBVIEW2_PROCESS_FAILED_KIND_GPU_PROCESS_EXITED, "gpu"); });
     } else if (what == "planted") {
@@ -274,10 +323,7 @@ void play_after_start() {
         page_calls(1, "app_info", "{}");
         after_the_box(nullptr);
     } else if (what == "relaunch") {
-        std::ifstream log(std::filesystem::path(env(L"VELMAR_TEST_WEBVIEW_LOG")), std::ios::binary);
-        const std::string text{std::istreambuf_iterator<char>(log),
-                               std::istreambuf_iterator<char>()};
-        if (text.find("call 1 relaunch_elevated") == std::string::npos)
+        if (log_text().find("call 1 relaunch_elevated") == std::string::npos)
             page_calls(1, "relaunch_elevated", "{}");
     }
 }
@@ -553,6 +599,23 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
     CreateWebViewEnvironmentWithOptionsInternal(
         bool, int, PCWSTR, IUnknown*,
         ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+    const DWORD previous = std::wcstoul(env(L"VELMAR_TEST_PREVIOUS_BROWSER").c_str(), nullptr, 10);
+    HANDLE browser = previous ? OpenProcess(SYNCHRONIZE, FALSE, previous) : nullptr;
+    const bool previous_lives = browser && WaitForSingleObject(browser, 0) == WAIT_TIMEOUT;
+    if (browser) CloseHandle(browser);
+    const bool refused = previous_lives || (play() == "browser-exit-for-good" && environments > 0);
+    if (refused) {
+        note(previous_lives ? "environment refused invalid-state" : "environment refused");
+        handler->lpVtbl->AddRef(handler);
+        later(10, [handler, previous_lives] {
+            handler->lpVtbl->Invoke(
+                handler, previous_lives ? HRESULT_FROM_WIN32(ERROR_INVALID_STATE) : E_FAIL,
+                nullptr);
+            handler->lpVtbl->Release(handler);
+        });
+        return S_OK;
+    }
+    ++environments;
     set_up_failure();
     set_up_menu();
     set_up_message();

@@ -9,8 +9,11 @@
 #include <iterator>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <optional>
 #include <tuple>
+#include <vector>
 
 #include "platform/win32/wide.hpp"
 
@@ -116,6 +119,27 @@ TEST(WindowSizes, TheWindowOpensCentredOnTheWorkAreaAndFitsIt) {
         EXPECT_EQ(centred(c.work_area, {1180, 800}, c.dpi), c.opened) << c.name;
         EXPECT_EQ(min_track_size({980, 700}, c.dpi, c.work_area), c.least) << c.name;
     }
+}
+
+TEST(WindowSizes, AfterAChangeOfDpiTheWindowFitsTheWorkAreaItLandsOn) {
+    struct Case {
+        const char* name;
+        Rect suggested, work_area, fitted;
+    };
+    const Case cases[] = {
+        {"room to spare", {100, 50, 1870, 1250}, {0, 0, 2560, 1400}, {100, 50, 1870, 1250}},
+        // 1180 x 800 dragged from a 100 % monitor onto a 150 % laptop screen.
+        {"too big for the laptop", {300, 20, 2070, 1220}, {0, 0, 1920, 1008}, {150, 0, 1920, 1008}},
+        {"past the right edge", {1500, 100, 2680, 900}, {0, 0, 1920, 1040}, {740, 100, 1920, 900}},
+        {"a monitor left of the primary",
+         {-1300, -30, -120, 770},
+         {-1280, 0, 0, 720},
+         {-1280, 0, -100, 720}},
+        {"a taskbar on top", {0, 0, 1180, 800}, {0, 40, 1280, 800}, {0, 40, 1180, 800}},
+        {"no work area known", {10, 10, 1190, 810}, {0, 0, 0, 0}, {10, 10, 1190, 810}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fitted_after_dpi_change(c.suggested, c.work_area), c.fitted) << c.name;
 }
 
 TEST(WindowSizes, AMaximisedWindowLeavesAHiddenTaskbarItsEdge) {
@@ -585,20 +609,20 @@ TEST(RuntimeOverrides, EachSettingReadsItsOwnSources) {
     }
 }
 
-TEST(ViewRules, OnlyALostPageIsReloadedAndALostBrowserClosesTheWindow) {
+TEST(ViewRules, OnlyALostPageIsReloadedAndALostBrowserMakesANewWebview) {
     struct Case {
         int kind;
         FailureResponse response;
     };
     const Case cases[] = {
-        {0, FailureResponse::close_window},  // browser process
-        {1, FailureResponse::reload_page},   // the page's render process
-        {2, FailureResponse::none},          // unresponsive: raised again while busy
-        {3, FailureResponse::none},          // a frame's render process
-        {4, FailureResponse::none},          // utility
-        {5, FailureResponse::none},          // sandbox helper
-        {6, FailureResponse::none},          // GPU
-        {7, FailureResponse::none},         {8, FailureResponse::none},
+        {0, FailureResponse::new_webview},  // browser process
+        {1, FailureResponse::reload_page},  // the page's render process
+        {2, FailureResponse::none},         // unresponsive: raised again while busy
+        {3, FailureResponse::none},         // a frame's render process
+        {4, FailureResponse::none},         // utility
+        {5, FailureResponse::none},         // sandbox helper
+        {6, FailureResponse::none},         // GPU
+        {7, FailureResponse::none},        {8, FailureResponse::none},
         {9, FailureResponse::none},   // unknown
         {42, FailureResponse::none},  // a kind of a later runtime
     };
@@ -653,6 +677,54 @@ TEST(ViewRules, AFailedWebviewIsTriedOnceMoreUnlessABrowserProcessHoldsOtherSett
     EXPECT_TRUE(retry_from_new_environment(E_ABORT));
     EXPECT_TRUE(retry_from_new_environment(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)));
     EXPECT_FALSE(retry_from_new_environment(HRESULT_FROM_WIN32(ERROR_INVALID_STATE)));
+}
+
+// The tries at the webview at start and after a lost one, on a clock of the test's own: what the
+// runtime answers each try, and whether the instance may wait for the browser of the one before.
+TEST(ViewRules, AFailedWebviewIsTriedAgainAsTheRulesSay) {
+    constexpr long invalid = static_cast<long>(0x8007139FL), aborted = static_cast<long>(E_ABORT);
+    struct Case {
+        const char* name;
+        std::vector<std::optional<long>> answers;  // each try's; nothing: open
+        bool after_restart;
+        std::size_t tries;
+        std::optional<long> result;
+        int waited_ms;
+    };
+    const Case cases[] = {
+        {"opens at once", {std::nullopt}, false, 1, std::nullopt, 0},
+        {"fails once", {aborted, std::nullopt}, false, 2, std::nullopt, 0},
+        {"fails twice", {aborted, aborted, std::nullopt}, false, 2, aborted, 0},
+        {"other options, started by the user", {invalid, std::nullopt}, false, 1, invalid, 0},
+        {"other options until the browser before ends",
+         {invalid, invalid, invalid, std::nullopt},
+         true,
+         4,
+         std::nullopt,
+         750},
+        {"then another failure, tried once more",
+         {invalid, aborted, aborted, std::nullopt},
+         true,
+         3,
+         aborted,
+         250},
+        {"other options for good", std::vector<std::optional<long>>(100, invalid), true, 33,
+         invalid, 8000},
+    };
+    for (const Case& c : cases) {
+        std::size_t tries = 0;
+        auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+        const auto start = now;
+        const TryClock clock{[&] { return now; }, [&](std::chrono::milliseconds d) { now += d; }};
+        const auto result = create_with_retries(
+            [&] { return tries < c.answers.size() ? c.answers[tries++] : std::nullopt; },
+            c.after_restart, clock);
+        EXPECT_EQ(tries, c.tries) << c.name;
+        EXPECT_EQ(result, c.result) << c.name;
+        EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count(),
+                  c.waited_ms)
+            << c.name;
+    }
 }
 
 }  // namespace

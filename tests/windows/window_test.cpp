@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -18,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "mail_handler.hpp"
+#include "platform/elevated_environment.hpp"
 #include "program_run.hpp"
 
 namespace {
@@ -73,6 +76,21 @@ class WindowTest : public ::testing::Test {
     const StandInRuntime runtime_{L"velmar-webview-", VELMAR_STAND_IN_WEBVIEW};
     const std::wstring log_ = runtime_.location() + L"\\calls.log";
 };
+
+// The screen in physical pixels, as the program sees it.
+void see_physical_pixels() {
+    using SetContext = BOOL(WINAPI*)(HANDLE);
+    if (const auto set = reinterpret_cast<SetContext>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")))) {
+        set(reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-4)));
+    }
+}
+
+RECT work_area() {
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return work;
+}
 
 std::string class_of(HWND hwnd) {
     wchar_t name[64] = {};
@@ -180,20 +198,28 @@ TEST_F(WindowTest, ThePageFillsTheWindowAndTheEdgesLieOverIt) {
     EXPECT_GE(position("close"), 0);
 }
 
-TEST_F(WindowTest, APageWhoseRendererEndsIsLoadedAgainOnceAMinute) {
+TEST_F(WindowTest, ALostPageIsLoadedAgainAndALostWebviewMadeAgainOnceAMinute) {
     struct Case {
         const wchar_t* play;
+        const char* failure;  // the first one the stand-in tells
         int reloads;
+        std::ptrdiff_t environments;
         bool program_ends;  // by itself, with the text on standard error
         const char* text;
     };
     const Case cases[] = {
-        {L"page-crash", 1, false, ""},
-        {L"page-crash-twice", 1, true,
-         "Velmar · 环境检测 已停止：页面的渲染进程在一分钟内再次崩溃\r\n"},
-        {L"browser-exit", 0, true, "Velmar · 环境检测 已停止：网页视图的浏览器进程意外结束\r\n"},
+        {L"page-crash", "fail page", 1, 1, false, ""},
+        // Given up for the page, the webview is made anew from a new environment.
+        {L"page-crash-twice", "fail page", 1, 2, false, ""},
+        {L"browser-exit", "fail browser", 0, 2, false, ""},
+        // Lost again within a minute, or not to be made again: the program ends.
+        {L"browser-exit-always", "fail browser", 0, 2, true,
+         "Velmar · 环境检测 已停止：网页视图的浏览器进程意外结束\r\n"},
+        {L"browser-exit-for-good", "fail browser", 0, 1, true,
+         "Velmar · 环境检测 已停止：网页视图的浏览器进程意外结束，且无法重新打开：无法创建 "
+         "WebView2 环境："},
         // The runtime starts its GPU process again by itself.
-        {L"gpu-exit", 0, false, ""},
+        {L"gpu-exit", "fail gpu", 0, 1, false, ""},
     };
     for (const Case& c : cases) {
         const std::string name = velmar::platform::win32::to_utf8(c.play);
@@ -205,22 +231,70 @@ TEST_F(WindowTest, APageWhoseRendererEndsIsLoadedAgainOnceAMinute) {
         if (c.program_ends) {
             ASSERT_TRUE(run.wait(20s)) << name;
             EXPECT_EQ(run.exit_code(), 1u) << name;
-            EXPECT_EQ(run.error_output(), c.text) << name;
+            EXPECT_EQ(run.error_output().rfind(c.text, 0), 0u)
+                << name << ": " << run.error_output();
         } else {
-            ASSERT_TRUE(logged(c.play == std::wstring(L"gpu-exit") ? "fail gpu" : "fail page"));
+            ASSERT_TRUE(logged(c.failure)) << name;
             if (c.reloads > 0) {
                 EXPECT_TRUE(logged("reload")) << name;
             }
+            for (auto deadline = std::chrono::steady_clock::now() + 10s;
+                 std::chrono::steady_clock::now() < deadline && count("started") < c.environments;
+                 std::this_thread::sleep_for(20ms)) {
+            }
             std::this_thread::sleep_for(300ms);
             EXPECT_FALSE(run.ended()) << name;
+            // The page of the new webview is opened as at start.
+            EXPECT_EQ(count("navigate velmar://localhost/index.html"), c.environments) << name;
+            window = run.window(L"VelmarWindow");
+            ASSERT_NE(window, nullptr) << name;
             PostMessageW(window, WM_CLOSE, 0, 0);
             ASSERT_TRUE(run.wait(20s)) << name;
             EXPECT_EQ(run.exit_code(), 0u) << name << ": " << run.error_output();
         }
         EXPECT_EQ(count("reload"), c.reloads) << name;
-        // The window closes with the webview in it: the controller is closed first.
-        EXPECT_EQ(count("close"), 1) << name;
+        EXPECT_EQ(count("environment background-variable FFFDF6F0"), c.environments) << name;
+        // Each webview is closed: the lost one before the new one is made, the last one with the
+        // window, first.
+        EXPECT_EQ(count("close"), c.environments) << name;
+        // The new one is made once the runtime's event that told of the loss has returned.
+        int told = 0, handled = 0, environments = 0;
+        for (const std::string& line : log()) {
+            if (line == "environment background-variable FFFDF6F0" && ++environments == 2) {
+                EXPECT_EQ(handled, told) << name;
+                break;
+            }
+            told += line.rfind("fail ", 0) == 0;
+            handled += line.rfind("handled ", 0) == 0;
+        }
     }
+}
+
+// Started by the elevated restart, whose standard error reaches no one: a webview lost for good
+// ends the program with the cause in a box, shown once the runtime's event has returned.
+TEST_F(WindowTest, AWebviewLostForGoodIsToldInABoxWhereStandardErrorReachesNoOne) {
+    const std::wstring handed = runtime_.location() + L"\\handed";
+    std::filesystem::create_directories(std::filesystem::path(handed));
+    SetEnvironmentVariableW(L"VELMAR_TEST_WEBVIEW_PLAY", L"browser-exit-always");
+    ProgramRun run(L" --data-folder \"" + handed + L"\"");
+    ASSERT_NE(shown(run), nullptr) << run.error_output();
+    HWND box = nullptr;
+    for (auto deadline = std::chrono::steady_clock::now() + 20s;
+         !box && !run.ended() && std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(20ms)) {
+        box = run.window(L"#32770");
+    }
+    ASSERT_NE(box, nullptr) << read_file(log_);
+    // Both failures were told and their events have returned.
+    EXPECT_EQ(count("fail browser"), 2) << read_file(log_);
+    EXPECT_EQ(count("handled browser"), 2) << read_file(log_);
+    wchar_t text[1024] = L"";
+    GetDlgItemTextW(box, 0xFFFF, text, 1024);
+    EXPECT_EQ(velmar::platform::win32::to_utf8(text),
+              "Velmar · 环境检测 已停止：网页视图的浏览器进程意外结束");
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(run.wait(20s));
+    EXPECT_EQ(run.exit_code(), 1u);
 }
 
 TEST_F(WindowTest, AnAnswerReachesOnlyTheDocumentThatAsked) {
@@ -423,12 +497,7 @@ TEST_F(WindowTest, NoRestartIsStartedWhereItCouldNotOpenOrIsNotNeeded) {
 // of its run): the window opens at its size where that fits the work area, else at as much as
 // fits, centred, so that every part of the page can be reached.
 TEST_F(WindowTest, OpensInsideTheWorkAreaOfItsScreen) {
-    // The screen in physical pixels, as the program sees it.
-    using SetContext = BOOL(WINAPI*)(HANDLE);
-    if (const auto set = reinterpret_cast<SetContext>(reinterpret_cast<void*>(
-            GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")))) {
-        set(reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-4)));
-    }
+    see_physical_pixels();
     DWORD dpi = 96;
     wchar_t asked[16] = L"";
     if (GetEnvironmentVariableW(L"VELMAR_TEST_DPI", asked, 16) > 0) {
@@ -461,6 +530,230 @@ TEST_F(WindowTest, OpensInsideTheWorkAreaOfItsScreen) {
     PostMessageW(window, WM_CLOSE, 0, 0);
     ASSERT_TRUE(run.wait(20s));
     EXPECT_EQ(run.exit_code(), 0u) << run.error_output();
+}
+
+// A window dragged onto a monitor of another DPI takes the system's suggested size only as far as
+// it fits that monitor's work area (here a synthetic change to 150 %, 1770 x 1200).
+TEST_F(WindowTest, AChangeOfDpiKeepsTheWindowOnTheWorkArea) {
+    see_physical_pixels();
+    SetEnvironmentVariableW(L"VELMAR_TEST_WEBVIEW_PLAY", L"dpi-change");
+    ProgramRun run;
+    HWND window = shown(run);
+    ASSERT_NE(window, nullptr) << run.error_output();
+    ASSERT_TRUE(logged("dpi changed"));
+    const RECT work = work_area();
+    const int width = std::min<int>(1770, work.right - work.left);
+    const int height = std::min<int>(1200, work.bottom - work.top);
+    RECT at{};
+    GetWindowRect(window, &at);
+    EXPECT_EQ(at.right - at.left, width);
+    EXPECT_EQ(at.bottom - at.top, height);
+    EXPECT_GE(at.left, work.left);
+    EXPECT_GE(at.top, work.top);
+    EXPECT_LE(at.right, work.right);
+    EXPECT_LE(at.bottom, work.bottom);
+    EXPECT_GE(position("bounds 0 0 " + std::to_string(width) + " " + std::to_string(height)), 0)
+        << read_file(log_);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(run.wait(20s));
+}
+
+// The desktop shell may be busy or hung: addresses and folders are handed to it once the
+// webview's event that brought the call has returned, and the call is answered then.
+TEST_F(WindowTest, TheOpenerIsAskedOnceTheWebviewsEventHasReturned) {
+    const MailHandler mail(L"\"" + velmar::platform::win32::to_wide(TEST_CHILD).value() +
+                           L"\" exit 0");
+    SetEnvironmentVariableW(L"VELMAR_TEST_WEBVIEW_PLAY", L"opener");
+    ProgramRun run;
+    HWND window = shown(run);
+    ASSERT_NE(window, nullptr) << run.error_output();
+    for (int seq = 1; seq <= 4; ++seq) {
+        const std::string answer = "answer {\"seq\":" + std::to_string(seq) + ",";
+        std::ptrdiff_t answered = -1;
+        for (auto deadline = std::chrono::steady_clock::now() + 20s;
+             answered < 0 && std::chrono::steady_clock::now() < deadline;
+             std::this_thread::sleep_for(20ms)) {
+            const auto lines = log();
+            const auto found = std::find_if(lines.begin(), lines.end(), [&](const auto& line) {
+                return line.rfind(answer, 0) == 0;
+            });
+            if (found != lines.end()) answered = found - lines.begin();
+        }
+        EXPECT_GT(answered, position("delivered " + std::to_string(seq))) << seq << "\n"
+                                                                          << read_file(log_);
+    }
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(run.wait(20s));
+}
+
+// The collector stand-in where the system's PowerShell is, hanging as a stuck scan does; the
+// program there before is put back when it goes.
+class HangingCollector {
+  public:
+    explicit HangingCollector(const std::wstring& pids)
+        : program_(velmar::platform::win32::to_wide(velmar::platform::system_powershell_program())
+                       .value()),
+          saved_(program_ + L".velmar-saved") {
+        std::filesystem::create_directories(std::filesystem::path(program_).parent_path());
+        MoveFileW(program_.c_str(), saved_.c_str());
+        CopyFileW(velmar::platform::win32::to_wide(STAND_IN_POWERSHELL)->c_str(), program_.c_str(),
+                  FALSE);
+        std::ofstream(std::filesystem::path(program_ + L".settings"), std::ios::binary)
+            << "STAND_IN_MODE=hang\nSTAND_IN_SCRIPT=" << SCRIPT_SOURCE
+            << "\nSTAND_IN_PIDS=" << velmar::platform::win32::to_utf8(pids)
+            << "\nSTAND_IN_MODULE_PATH=C:\\windows\\system32\\WindowsPowerShell\\v1.0\\Modules;"
+               "C:\\Program Files\\WindowsPowerShell\\Modules\n";
+    }
+    HangingCollector(const HangingCollector&) = delete;
+    HangingCollector& operator=(const HangingCollector&) = delete;
+    ~HangingCollector() {
+        DeleteFileW(program_.c_str());
+        DeleteFileW((program_ + L".settings").c_str());
+        MoveFileW(saved_.c_str(), program_.c_str());
+    }
+
+  private:
+    std::wstring program_, saved_;
+};
+
+// The run folders in the user's temporary folder and in the protected one.
+std::vector<std::wstring> run_folders() {
+    wchar_t user[MAX_PATH] = L"", windows[MAX_PATH] = L"";
+    GetTempPathW(MAX_PATH, user);
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    std::vector<std::wstring> found;
+    for (const std::wstring& folder : {std::wstring(user), std::wstring(windows) + L"\\Temp"}) {
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+            if (entry.path().filename().wstring().rfind(L"velmar-envcheck-", 0) == 0)
+                found.push_back(entry.path().wstring());
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+bool process_ended(DWORD pid) {
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (!process) return true;
+    const bool ended = WaitForSingleObject(process, 5000) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    return ended;
+}
+
+TEST_F(WindowTest, NothingOfAScanUnderWayIsLeftWhenTheProgramEnds) {
+    const MachineRuntime machine;  // where the elevated restart takes its runtime
+    const std::wstring pids = runtime_.location() + L"\\collector.pids";
+    const HangingCollector collector(pids);
+    struct Case {
+        const wchar_t* play;
+        bool restart;  // ended by the elevated restart, else by closing the window
+    };
+    for (const Case& c : {Case{L"scan", false}, Case{L"scan-relaunch", true}}) {
+        const std::string name = velmar::platform::win32::to_utf8(c.play);
+        DeleteFileW(log_.c_str());
+        DeleteFileW(pids.c_str());
+        const auto before = run_folders();
+        SetEnvironmentVariableW(L"VELMAR_TEST_WEBVIEW_PLAY", c.play);
+        SetEnvironmentVariableW(L"VELMAR_TEST_WAIT_FOR", pids.c_str());
+        ProgramRun run;
+        HWND window = shown(run);
+        ASSERT_NE(window, nullptr) << name << ": " << run.error_output();
+        std::istringstream noted;
+        for (auto deadline = std::chrono::steady_clock::now() + 20s;
+             read_file(pids).find('\n') == std::string::npos &&
+             std::chrono::steady_clock::now() < deadline;
+             std::this_thread::sleep_for(20ms)) {
+        }
+        noted.str(read_file(pids));
+        DWORD collector_pid = 0, grandchild = 0;
+        ASSERT_TRUE(noted >> collector_pid >> grandchild) << name << ": " << read_file(log_);
+        EXPECT_NE(run_folders(), before) << name;
+        if (!c.restart) PostMessageW(window, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(run.wait(20s)) << name;
+        EXPECT_EQ(run.exit_code(), 0u) << name << ": " << run.error_output();
+        EXPECT_EQ(run_folders(), before) << name;
+        EXPECT_TRUE(process_ended(collector_pid)) << name;
+        EXPECT_TRUE(process_ended(grandchild)) << name;
+        if (c.restart) {
+            std::vector<HWND> restarted;
+            for (auto deadline = std::chrono::steady_clock::now() + 20s;
+                 restarted.empty() && std::chrono::steady_clock::now() < deadline;
+                 std::this_thread::sleep_for(50ms)) {
+                restarted = main_windows();
+            }
+            ASSERT_EQ(restarted.size(), 1u) << read_file(log_);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(restarted[0], &pid);
+            PostMessageW(restarted[0], WM_CLOSE, 0, 0);
+            EXPECT_TRUE(process_ended(pid));
+        }
+    }
+    SetEnvironmentVariableW(L"VELMAR_TEST_WAIT_FOR", nullptr);
+}
+
+// The elevated restart's instance shares the data folder with the one before, whose browser
+// process may still be closing: while it runs, the runtime refuses another with other options.
+TEST_F(WindowTest, TheRestartedInstanceWaitsForTheBrowserOfTheOneBefore) {
+    const MachineRuntime machine;
+    const std::wstring handed = runtime_.location() + L"\\handed";
+    std::filesystem::create_directories(std::filesystem::path(handed));
+    struct Case {
+        const char* name;
+        const wchar_t* browser_lives;  // ms
+        bool restarted;
+        bool opens;
+        std::ptrdiff_t least_refusals, most_refusals;
+    };
+    const Case cases[] = {
+        {"restarted, the browser before ends soon", L"4000", true, true, 1, 100},
+        {"restarted, it never ends", L"60000", true, false, 2, 100},
+        // Another instance's browser that runs on: nothing to wait for.
+        {"started by the user", L"60000", false, false, 1, 1},
+    };
+    const std::wstring child = velmar::platform::win32::to_wide(TEST_CHILD).value();
+    for (const Case& c : cases) {
+        DeleteFileW(log_.c_str());
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION browser{};
+        std::wstring line = L"\"" + child + L"\" sleep " + c.browser_lives;
+        ASSERT_TRUE(CreateProcessW(child.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                   nullptr, &startup, &browser));
+        SetEnvironmentVariableW(L"VELMAR_TEST_PREVIOUS_BROWSER",
+                                std::to_wstring(browser.dwProcessId).c_str());
+        {
+            ProgramRun run(c.restarted ? L" --data-folder \"" + handed + L"\"" : L"", true);
+            if (c.opens) {
+                HWND window = shown(run);
+                ASSERT_NE(window, nullptr) << c.name << ": " << run.error_output();
+                EXPECT_TRUE(logged("started")) << c.name;
+                PostMessageW(window, WM_CLOSE, 0, 0);
+                ASSERT_TRUE(run.wait(20s)) << c.name;
+                EXPECT_EQ(run.exit_code(), 0u) << c.name << ": " << run.error_output();
+            } else {
+                // A restarted instance shows its start failure in a box as well.
+                for (auto deadline = std::chrono::steady_clock::now() + 30s;
+                     !run.ended() && std::chrono::steady_clock::now() < deadline;
+                     std::this_thread::sleep_for(50ms)) {
+                    if (HWND box = run.window(L"#32770")) PostMessageW(box, WM_COMMAND, IDOK, 0);
+                }
+                ASSERT_TRUE(run.wait(5s)) << c.name;
+                EXPECT_EQ(run.exit_code(), 1u) << c.name;
+                EXPECT_EQ(run.error_output().rfind(
+                              "启动 Velmar · 环境检测 失败: 无法创建 WebView2 环境：", 0),
+                          0u)
+                    << c.name << ": " << run.error_output();
+            }
+        }
+        const auto refused = count("environment refused invalid-state");
+        EXPECT_GE(refused, c.least_refusals) << c.name;
+        EXPECT_LE(refused, c.most_refusals) << c.name;
+        TerminateProcess(browser.hProcess, 0);
+        CloseHandle(browser.hThread);
+        CloseHandle(browser.hProcess);
+    }
+    SetEnvironmentVariableW(L"VELMAR_TEST_PREVIOUS_BROWSER", nullptr);
 }
 
 }  // namespace

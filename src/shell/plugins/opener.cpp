@@ -38,15 +38,27 @@ class OpenerPlugin final : public Plugin {
         if (op == "open_url") {
             auto url = report::text_argument(args, "opener.open_url", "url");
             if (url.error) return respond(reply_error(*url.error)), true;
-            answer(respond, host.open_url(*url.value));
+            later(host, std::move(respond),
+                  [url = *url.value](WindowHost& h) { return h.open_url(url); });
         } else if (op == "reveal_item_in_dir") {
             auto path = report::text_argument(args, "opener.reveal_item_in_dir", "path");
             if (path.error) return respond(reply_error(*path.error)), true;
-            answer(respond, host.reveal_item(*path.value));
+            later(host, std::move(respond),
+                  [path = *path.value](WindowHost& h) { return h.reveal_item(path); });
         } else {
             return false;
         }
         return true;
+    }
+
+  private:
+    // The system's shell may be busy or hung: it is asked on the main loop, never inside the
+    // webview's event that brought the call, and the call is answered when it returns.
+    template <class Open>
+    static void later(WindowHost& host, Responder respond, Open open) {
+        host.post([&host, respond = std::move(respond), open = std::move(open)]() mutable {
+            answer(respond, open(host));
+        });
     }
 };
 

@@ -3,16 +3,19 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "platform/relaunch.hpp"
 #include "platform/system_error.hpp"
 #include "platform/win32/shell_open.hpp"
 #include "platform/win32/wide.hpp"
 #include "shell/app.hpp"
+#include "shell/page_recovery.hpp"
 #include "shell/webview2/runtime.hpp"
 #include "shell/webview2/webview.hpp"
 #include "shell/webview2/window.hpp"
@@ -41,6 +44,19 @@ Outcome<std::wstring> user_data_folder(const std::string& identifier) {
     std::wstring folder = std::wstring(local) + L"\\" + wide(identifier);
     CoTaskMemFree(local);
     return Outcome<std::wstring>::ok(std::move(folder));
+}
+
+// Runs this thread's message loop until `answered` holds: the runtime's callbacks come through
+// it. A quit asked for meanwhile (the window was closed) is left for the program's own loop.
+void pump_until(const std::function<bool()>& answered) {
+    MSG msg;
+    while (!answered()) {
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
+        if (got <= 0) return;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
 }
 
 class WebView2Backend final : public Backend {
@@ -121,19 +137,30 @@ class WebView2Backend final : public Backend {
 
   private:
     Outcome<std::optional<std::string>> run_save_dialog(const SaveDialogOptions& options);
+    Outcome<Done> make_window();
+    Outcome<Done> start_webview(ICoreWebView2Environment* from);
+    Outcome<Done> open_webview();
+    void webview_lost(const std::string& what);
 
     std::thread::id main_thread_;
     std::string title_;
+    const WindowConfig* config_ = nullptr;
+    const AppContext* context_ = nullptr;
+    Bridge* bridge_ = nullptr;
+    std::wstring data_folder_;
     webview2::FramelessWindow window_;
     webview2::Webview webview_;
     std::optional<webview2::Runtime> runtime_;
+    PageRecovery webview_recovery_;
 };
 
 Outcome<Done> WebView2Backend::build(const AppContext& context, Bridge& bridge) {
     main_thread_ = std::this_thread::get_id();
-    const WindowConfig* config = context.config.window("main");
-    if (!config) return Outcome<Done>::fail("未配置窗口 main");
-    title_ = config->title;
+    config_ = context.config.window("main");
+    if (!config_) return Outcome<Done>::fail("未配置窗口 main");
+    title_ = config_->title;
+    context_ = &context;
+    bridge_ = &bridge;
     // WebView2 wants a single-threaded apartment on the thread that owns its window.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     if (FAILED(com)) return checked(com, "无法在主线程上启动 COM");
@@ -144,57 +171,86 @@ Outcome<Done> WebView2Backend::build(const AppContext& context, Bridge& bridge) 
     runtime_.emplace(std::move(runtime).value());
     auto folder = user_data_folder(context.config.identifier);
     if (!folder) return Outcome<Done>::fail(folder.error());
-    // The callbacks come through this thread's message loop: run it here until each step
-    // has answered. No window exists before the runtime has made an environment.
-    auto pump_until = [](const std::function<bool()>& answered) {
-        MSG msg;
-        while (!answered() && GetMessageW(&msg, nullptr, 0, 0) > 0) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    };
     // The runtime reads the page's cream from here before its first paint; the controller's own
     // setting (webview.cpp) can still leave a white frame before it applies, as the SDK notes.
     SetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR",
                             wide(webview2::opaque_hex(webview2::page_background)).c_str());
-    const std::wstring data_folder = runtime_->data_folder(folder.value());
-    platform::hand_over_data_folder(to_utf8(data_folder));
-    auto environment = runtime_->create_environment(data_folder, pump_until);
-    if (!environment) return Outcome<Done>::fail(environment.error());
+    data_folder_ = runtime_->data_folder(folder.value());
+    platform::hand_over_data_folder(to_utf8(data_folder_));
+    if (auto opened = open_webview(); !opened) return opened;
+    window_.raise_edges();
+    if (config_->visible) {
+        window_.show(config_->focus);
+        if (config_->focus) webview_.focus();
+    }
+    return Outcome<Done>::ok({});
+}
 
-    if (auto created = window_.create(*config); !created) return created;
+Outcome<Done> WebView2Backend::make_window() {
+    if (auto created = window_.create(*config_); !created) return created;
     window_.on_resized = [this] { webview_.fit(window_.webview_rect()); };
     window_.on_moved = [this] { webview_.window_moved(); };
     window_.on_focused = [this] { webview_.focus(); };
     window_.on_page_visible = [this](bool visible) { webview_.set_visible(visible); };
     window_.on_destroyed = [this] { webview_.close(); };
     webview_.on_close_requested = [this] { exit(0); };
-    webview_.on_failed = [this](const std::string& what) { stop_after_failure(what); };
-    auto start_webview = [&](ICoreWebView2Environment* from) {
-        auto result = std::make_shared<std::optional<Outcome<Done>>>();
-        webview_.start(from, window_, context, bridge, [result](Outcome<Done> ready) {
-            if (!*result) *result = std::move(ready);
-        });
-        pump_until([&] { return result->has_value(); });
-        if (!*result) return Outcome<Done>::fail("窗口在网页视图就绪之前已关闭");
-        return std::move(*result).value();
-    };
-    auto started = start_webview(environment.value().get());
-    // The SDK asks for one more try from a new environment: the browser process of an instance
-    // that has just ended (the elevated restart) may still hold the data folder.
-    if (const auto failure = webview_.creation_failure();
-        !started && failure && webview2::retry_from_new_environment(*failure)) {
-        environment = runtime_->create_environment(data_folder, pump_until);
-        if (!environment) return Outcome<Done>::fail(environment.error());
-        started = start_webview(environment.value().get());
-    }
-    if (!started) return started;
-    window_.raise_edges();
-    if (config->visible) {
-        window_.show(config->focus);
-        if (config->focus) webview_.focus();
-    }
+    webview_.on_lost = [this](const std::string& what) { webview_lost(what); };
     return Outcome<Done>::ok({});
+}
+
+Outcome<Done> WebView2Backend::start_webview(ICoreWebView2Environment* from) {
+    auto result = std::make_shared<std::optional<Outcome<Done>>>();
+    webview_.start(from, window_, *context_, *bridge_, [result](Outcome<Done> ready) {
+        if (!*result) *result = std::move(ready);
+    });
+    pump_until([&] { return result->has_value(); });
+    if (!*result) return Outcome<Done>::fail("窗口在网页视图就绪之前已关闭");
+    return std::move(*result).value();
+}
+
+// Each try makes a new environment, and the webview from it in the window, which is made once
+// the runtime has made the first environment. The SDK asks for one more try from a new
+// environment; an instance the elevated restart started keeps trying while the browser process
+// of the instance before it still holds the data folder.
+Outcome<Done> WebView2Backend::open_webview() {
+    Outcome<Done> opened = Outcome<Done>::ok({});
+    auto attempt = [&]() -> std::optional<long> {
+        Com<ICoreWebView2Environment> environment;
+        const HRESULT made = runtime_->create_environment(data_folder_, pump_until, environment);
+        if (FAILED(made)) {
+            opened = checked(made, "无法创建 WebView2 环境");
+            return made;
+        }
+        if (!window_.handle()) {
+            opened = make_window();
+            if (!opened) return std::nullopt;
+        }
+        opened = start_webview(environment.get());
+        if (opened) return std::nullopt;
+        return webview_.creation_failure();
+    };
+    const webview2::TryClock clock{std::chrono::steady_clock::now, [](std::chrono::milliseconds d) {
+                                       Sleep(static_cast<DWORD>(d.count()));
+                                   }};
+    webview2::create_with_retries(attempt, platform::received_hand_over().restarted, clock);
+    return opened;
+}
+
+// The webview is gone with its browser process, or with a page whose renderer keeps failing:
+// the SDK's way back is a new one from a new environment, and the page loads anew (and scans
+// again). Once: lost again within a minute, or not to be made again, the program ends with the
+// cause. Not inside the runtime's event that told of the loss.
+void WebView2Backend::webview_lost(const std::string& what) {
+    if (webview_recovery_.after_end(PageRecovery::Clock::now()) == PageRecovery::Step::give_up)
+        return stop_after_failure(what);
+    post([this, what] {
+        webview_.close();
+        const auto reopened = open_webview();
+        if (!window_.handle()) return;  // closed meanwhile: the program ends as asked
+        if (!reopened) return stop_after_failure(what + "，且无法重新打开：" + reopened.error());
+        window_.raise_edges();
+        if (GetForegroundWindow() == window_.handle()) webview_.focus();
+    });
 }
 
 Outcome<std::optional<std::string>> WebView2Backend::run_save_dialog(

@@ -387,37 +387,29 @@ std::wstring Runtime::data_folder(const std::wstring& ours) const {
     return named ? beside_program(*named, program_folder_) : ours;
 }
 
-Outcome<Com<ICoreWebView2Environment>> Runtime::create_environment(
-    const std::wstring& user_data_folder, const Pump& pump) const {
+HRESULT Runtime::create_environment(const std::wstring& user_data_folder, const Pump& pump,
+                                    Com<ICoreWebView2Environment>& environment) const {
     auto create = reinterpret_cast<CreateEnvironment>(
         reinterpret_cast<void*>(GetProcAddress(library_, create_entry)));
     Com<ICoreWebView2EnvironmentOptions> options(
         new Options(overrides_.arguments.value_or(std::wstring())));
-    auto environment = std::make_shared<Com<ICoreWebView2Environment>>();
-    // A failed creation is tried once more, as the SDK asks; not when a browser process already
-    // runs for this folder with other options, which another try cannot change.
-    HRESULT failure = E_FAIL;
-    for (int attempt = 1; attempt <= 2 && failure != HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
-         ++attempt) {
-        auto answer = std::make_shared<std::optional<HRESULT>>();
-        auto handler = make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
-            std::function<HRESULT(HRESULT, ICoreWebView2Environment*)>(
-                [answer, environment](HRESULT result, ICoreWebView2Environment* env) {
-                    if (SUCCEEDED(result) && env)
-                        *environment = Com<ICoreWebView2Environment>::borrow(env);
-                    *answer = result;
-                    return S_OK;
-                }));
-        HRESULT hr = create(true, kind_, user_data_folder.c_str(), options.get(), handler.get());
-        if (SUCCEEDED(hr)) {
-            pump([&] { return answer->has_value(); });
-            hr = answer->value_or(E_ABORT);
-        }
-        if (*environment) return Outcome<Com<ICoreWebView2Environment>>::ok(*environment);
-        failure = FAILED(hr) ? hr : E_FAIL;
+    auto made = std::make_shared<Com<ICoreWebView2Environment>>();
+    auto answer = std::make_shared<std::optional<HRESULT>>();
+    auto handler = make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+        std::function<HRESULT(HRESULT, ICoreWebView2Environment*)>(
+            [answer, made](HRESULT result, ICoreWebView2Environment* env) {
+                if (SUCCEEDED(result) && env) *made = Com<ICoreWebView2Environment>::borrow(env);
+                *answer = result;
+                return S_OK;
+            }));
+    HRESULT hr = create(true, kind_, user_data_folder.c_str(), options.get(), handler.get());
+    if (SUCCEEDED(hr)) {
+        pump([&] { return answer->has_value(); });
+        hr = answer->value_or(E_ABORT);
     }
-    return Outcome<Com<ICoreWebView2Environment>>::fail(
-        checked(failure, "无法创建 WebView2 环境").error());
+    if (!*made) return FAILED(hr) ? hr : E_FAIL;
+    environment = *made;
+    return S_OK;
 }
 
 }  // namespace velmar::shell::webview2

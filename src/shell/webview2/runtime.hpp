@@ -30,9 +30,10 @@ class Runtime {
     // Runs this thread's message loop until `answered` holds (or the loop ends).
     using Pump = std::function<void(const std::function<bool()>& answered)>;
     // Creates an environment whose data lives in `user_data_folder` and which serves our own
-    // URL scheme, running `pump` while the runtime answers.
-    Outcome<Com<ICoreWebView2Environment>> create_environment(const std::wstring& user_data_folder,
-                                                              const Pump& pump) const;
+    // URL scheme, running `pump` while the runtime answers: S_OK with `environment` set, or the
+    // runtime's failure (tried once; view_rules decides about another try).
+    HRESULT create_environment(const std::wstring& user_data_folder, const Pump& pump,
+                               Com<ICoreWebView2Environment>& environment) const;
 
   private:
     HMODULE library_ = nullptr;  // kept loaded for the life of the process

@@ -5,8 +5,8 @@ namespace velmar::shell::webview2 {
 FailureResponse response_to(FailedProcess kind) {
     switch (kind) {
         case FailedProcess::browser:
-            // The webview is closed with it and cannot be brought back.
-            return FailureResponse::close_window;
+            // The webview is closed with it and cannot be brought back; a new one can.
+            return FailureResponse::new_webview;
         case FailedProcess::page_renderer:
             // The runtime shows its error page in place of ours, without our title bar.
             return FailureResponse::reload_page;
@@ -49,9 +49,29 @@ std::string failure_reason_text(int reason) {
     }
 }
 
+namespace {
+constexpr long invalid_state = static_cast<long>(0x8007139FL);
+}
+
 bool retry_from_new_environment(long result) {
-    constexpr long invalid_state = static_cast<long>(0x8007139FL);
     return result != invalid_state;
+}
+
+std::optional<long> create_with_retries(const std::function<std::optional<long>()>& attempt,
+                                        bool after_restart, const TryClock& clock) {
+    const auto first = clock.now();
+    bool retried = false;
+    for (;;) {
+        const std::optional<long> failure = attempt();
+        if (!failure) return std::nullopt;
+        if (*failure == invalid_state && after_restart &&
+            clock.now() - first < previous_browser_patience) {
+            clock.pause(previous_browser_pause);
+            continue;
+        }
+        if (retried || !retry_from_new_environment(*failure)) return failure;
+        retried = true;
+    }
 }
 
 std::optional<bool> page_visible_after(unsigned size_kind) {

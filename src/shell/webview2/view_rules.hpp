@@ -1,6 +1,8 @@
 #pragma once
 // The webview's behaviour in window main, apart from the runtime: what a failed process of it
 // calls for, when the page is shown to the user, what a release build lets the browser do.
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -23,7 +25,8 @@ enum class FailedProcess : int {
 enum class FailureResponse {
     none,         // the runtime recovers by itself, or the page is still there
     reload_page,  // the page is gone: load it again (page_recovery.hpp decides whether once more)
-    close_window  // the webview is closed for good: the window closes, the program ends
+    new_webview   // the webview is closed for good: a new one from a new environment, as the
+                  // SDK asks (page_recovery.hpp decides whether once more)
 };
 
 FailureResponse response_to(FailedProcess kind);
@@ -42,6 +45,28 @@ std::optional<bool> page_visible_after(unsigned size_kind);
 // environment, as the SDK asks: not when a browser process already runs for the data folder with
 // other settings (HRESULT_FROM_WIN32(ERROR_INVALID_STATE)), which another try cannot change.
 bool retry_from_new_environment(long result);
+
+// An instance that the elevated restart started shares the data folder with the instance before
+// it, whose browser process may still be closing; where their options differ, the runtime answers
+// HRESULT_FROM_WIN32(ERROR_INVALID_STATE) until that process has ended. Such an instance tries
+// again after each pause until the patience is spent.
+inline constexpr std::chrono::milliseconds previous_browser_pause{250};
+inline constexpr std::chrono::milliseconds previous_browser_patience{8000};
+
+// The time, and a wait, for the tries below (the program: the steady clock and a sleep).
+struct TryClock {
+    std::function<std::chrono::steady_clock::time_point()> now;
+    std::function<void(std::chrono::milliseconds)> pause;
+};
+
+// Calls `attempt`, which makes the webview's environment and the webview and answers the
+// runtime's HRESULT when one of them could not be made (nothing once it is open, or after a
+// failure that no other try changes), until it is open or may not be tried again: once more
+// after a failure where retry_from_new_environment says so, and where the previous instance's
+// browser process may still be closing (`after_restart`), again and again within the patience
+// above. The last HRESULT when it is given up; nothing otherwise.
+std::optional<long> create_with_retries(const std::function<std::optional<long>()>& attempt,
+                                        bool after_restart, const TryClock& clock);
 
 // What the user may do with the browser inside the window.
 struct ViewSettings {

@@ -36,6 +36,7 @@ void Webview::start(ICoreWebView2Environment* environment, FramelessWindow& wind
                     const AppContext& context, Bridge& bridge, Ready ready) {
     window_ = &window;
     creation_failure_.reset();
+    ++*document_;
     environment_ = Com<ICoreWebView2Environment>::borrow(environment);
     auto created = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
         std::function<HRESULT(HRESULT, ICoreWebView2Controller*)>(
@@ -235,14 +236,12 @@ void Webview::on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
     switch (response_to(static_cast<FailedProcess>(kind))) {
         case FailureResponse::none:
             return;
-        case FailureResponse::close_window:
-            if (on_failed) on_failed("网页视图的浏览器进程" + failure_reason_text(reason));
+        case FailureResponse::new_webview:
+            if (on_lost) on_lost("网页视图的浏览器进程" + failure_reason_text(reason));
             return;
         case FailureResponse::reload_page:
             if (recovery_.after_end(PageRecovery::Clock::now()) == PageRecovery::Step::give_up) {
-                if (on_failed) {
-                    on_failed("页面的渲染进程在一分钟内再次" + failure_reason_text(reason));
-                }
+                if (on_lost) on_lost("页面的渲染进程在一分钟内再次" + failure_reason_text(reason));
                 return;
             }
             // A new scan starts with the page, as at start-up. Not inside the runtime's event.

@@ -20,14 +20,15 @@ class Webview {
   public:
     using Ready = std::function<void(Outcome<Done>)>;
     // Creates the webview in `window` from `environment`; `ready` runs once, on the window's
-    // thread, when the start page is on its way or the webview could not be made.
+    // thread, when the start page is on its way or the webview could not be made. After close(),
+    // makes a new one the same way; the calls of the page before are answered no more.
     void start(ICoreWebView2Environment* environment, FramelessWindow& window,
                const AppContext& context, Bridge& bridge, Ready ready);
     // The page asked to close its window (window.close()).
     std::function<void()> on_close_requested;
-    // The webview failed for good (its browser process ended, or the page's renderer ended again
-    // within a minute): what happened, for the program to end with.
-    std::function<void(const std::string&)> on_failed;
+    // The webview is lost for good (its browser process ended, or the page's renderer ended
+    // again within a minute): what happened. Called inside the runtime's event.
+    std::function<void(const std::string&)> on_lost;
 
     // The runtime's answer when it could not make the webview at all (no controller), after
     // `ready` has been told.

@@ -376,15 +376,26 @@ LRESULT FramelessWindow::handle_message(UINT message, WPARAM w, LPARAM l) {
             return DefWindowProcW(hwnd_, message, w, -1);
         case WM_GETMINMAXINFO: {
             auto* info = reinterpret_cast<MINMAXINFO*>(l);
-            const Size min = min_track_size(min_size_, dpi(), to_rect(monitor_of(hwnd_).rcWork));
+            const Size min =
+                landing_ ? min_track_size(min_size_, landing_->dpi, landing_->work_area)
+                         : min_track_size(min_size_, dpi(), to_rect(monitor_of(hwnd_).rcWork));
             info->ptMinTrackSize = POINT{min.width, min.height};
             return 0;
         }
         case WM_DPICHANGED: {
+            // Fitted to the work area of the monitor it lands on, as at opening. While it is
+            // moved there it is still on the one it came from: the least size follows the new
+            // monitor's DPI and work area, or it would push the window past the new work area.
             const auto* suggested = reinterpret_cast<const RECT*>(l);
-            SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
-                         suggested->right - suggested->left, suggested->bottom - suggested->top,
+            MONITORINFO landing{};
+            landing.cbSize = sizeof landing;
+            GetMonitorInfoW(MonitorFromRect(suggested, MONITOR_DEFAULTTONEAREST), &landing);
+            const unsigned new_dpi = LOWORD(w) ? LOWORD(w) : dpi();
+            landing_ = Landing{new_dpi, to_rect(landing.rcWork)};
+            const Rect at = fitted_after_dpi_change(to_rect(*suggested), landing_->work_area);
+            SetWindowPos(hwnd_, nullptr, at.left, at.top, at.width(), at.height(),
                          SWP_NOZORDER | SWP_NOACTIVATE);
+            landing_.reset();
             layout();
             return 0;
         }

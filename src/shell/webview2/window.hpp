@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 #include "shell/config.hpp"
 #include "shell/webview2/window_rules.hpp"
@@ -68,6 +69,12 @@ class FramelessWindow {
     HWND hwnd_ = nullptr;
     HWND edges_ = nullptr;  // none when the window is not resizable
     Size min_size_;
+    // The monitor a change of DPI moves the window onto, while it is moved there.
+    struct Landing {
+        unsigned dpi;
+        Rect work_area;
+    };
+    std::optional<Landing> landing_;
     std::mutex tasks_lock_;
     std::deque<std::function<void()>> tasks_;
     bool gone_ = false;  // under tasks_lock_

@@ -57,6 +57,18 @@ Rect centred(const Rect& work_area, Size logical, unsigned dpi) {
     return {left, top, left + size.width, top + size.height};
 }
 
+Rect fitted_after_dpi_change(const Rect& suggested, const Rect& work_area) {
+    const Size size = fit_window(extent(suggested), {}, extent(work_area)).size;
+    // An unknown work area (no side) leaves the place as suggested.
+    auto place = [](int at, int side, int from, int room) {
+        if (room <= 0) return at;
+        return std::clamp(at, from, from + room - side);
+    };
+    const int left = place(suggested.left, size.width, work_area.left, work_area.width());
+    const int top = place(suggested.top, size.height, work_area.top, work_area.height());
+    return {left, top, left + size.width, top + size.height};
+}
+
 Rect maximised_client(const Rect& client, const Rect& monitor,
                       std::optional<ScreenEdge> hidden_taskbar) {
     constexpr int gap = 2;

@@ -40,6 +40,12 @@ Size min_track_size(Size min_logical, unsigned dpi, const Rect& work_area);
 // centred on the work area.
 Rect centred(const Rect& work_area, Size logical, unsigned dpi);
 
+// The window's rectangle after its DPI changed (it was dragged onto another monitor, or the
+// monitor's scale changed): the system's `suggested` one where that fits `work_area` (of the
+// monitor it lands on), else as much of it as fits, by the rule it opened with; moved onto the
+// work area as far as it reaches past an edge.
+Rect fitted_after_dpi_change(const Rect& suggested, const Rect& work_area);
+
 // Where a monitor's taskbar hides itself until the pointer reaches that edge.
 enum class ScreenEdge { left, top, right, bottom };
 
