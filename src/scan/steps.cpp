@@ -80,7 +80,7 @@ Outcome<std::string> choose_temp_folder(bool elevated) {
 
 Outcome<platform::PrivateFolder> make_run_folder(const std::string& temp_folder) {
     auto folder = platform::create_private_folder(temp_folder, kFilePrefix,
-                                                  platform::is_admin()
+                                                  platform::runs_elevated()
                                                       ? platform::FolderAccess::administrators
                                                       : platform::FolderAccess::current_user);
     if (!folder)
@@ -108,7 +108,7 @@ Outcome<platform::HeldFile> write_script_file(const std::string& path, std::stri
 }
 
 bool guarded_run() {
-    return platform::is_admin() && platform::narrows_elevated_environment();
+    return platform::runs_elevated() && platform::narrows_elevated_environment();
 }
 
 std::string resolve_powershell_path() {
@@ -151,21 +151,25 @@ std::string quote_ps_literal(std::string_view text) {
     return out;
 }
 
-std::string bootstrap_text(std::string_view script_path, std::string_view result_path) {
+std::string bootstrap_text(std::string_view script_path, std::string_view result_path,
+                           bool guarded) {
     std::string text =
         "$ErrorActionPreference='Continue'; try { [Console]::OutputEncoding=[System.Text.Encoding]"
         "::UTF8 } catch { }; $code=0; try { & '";
     text += quote_ps_literal(util::decode_utf8_lossy(script_path));
     text += "' -OutFile '";
     text += quote_ps_literal(util::decode_utf8_lossy(result_path));
+    text += guarded ? "' -Elevated" : "'";
     text +=
-        "'; if (-not $?) { $code=1 } } catch { try { [Console]::Error.WriteLine($_.Exception."
+        "; if (-not $?) { $code=1 } } catch { try { [Console]::Error.WriteLine($_.Exception."
         "Message) } catch { }; $code=1 }; exit $code";
     return text;
 }
 
-std::string build_bootstrap_command(std::string_view script_path, std::string_view result_path) {
-    return util::base64_encode(util::utf16le_bytes(bootstrap_text(script_path, result_path)));
+std::string build_bootstrap_command(std::string_view script_path, std::string_view result_path,
+                                    bool guarded) {
+    return util::base64_encode(
+        util::utf16le_bytes(bootstrap_text(script_path, result_path, guarded)));
 }
 
 Outcome<platform::ChildProcess> spawn_collector_process(const std::string& program,
@@ -259,6 +263,18 @@ Outcome<report::ScanResult> read_result_file(const std::string& path) {
     auto report = report::read_report(text);
     if (!report) return Result::fail(parse_error_message(text, report.error()));
     return report;
+}
+
+std::string timeout_message(std::chrono::milliseconds limit) {
+    const auto ms = limit.count() < 0 ? 0 : limit.count();
+    std::string seconds = std::to_string(ms / 1000);
+    if (ms % 1000 != 0) {
+        std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
+        while (fraction.ends_with('0')) fraction.pop_back();
+        seconds += "." + fraction;
+    }
+    return "采集脚本超时（超过 " + seconds +
+           " 秒未返回），已强制结束。可能是 WMI / 驱动查询卡住，请重试。";
 }
 
 void fill_report_meta(report::ScanResult& report, double scan_ms, std::string generated_at,

@@ -227,7 +227,7 @@ TEST_F(RunnerTest, HangIsEndedAtTheLimitWithEverythingItStarted) {
     auto outcome = run_collector(config_);
     const auto elapsed = Clock::now() - start;
     ASSERT_FALSE(outcome.has_value());
-    EXPECT_EQ(outcome.error(), kTimeoutMessage);
+    EXPECT_EQ(outcome.error(), timeout_message(config_.time_limit));
     EXPECT_GE(elapsed, std::chrono::milliseconds(3000));
     EXPECT_LT(elapsed, std::chrono::milliseconds(3000) + std::chrono::seconds(10));
     const auto [child, grandchild] = pids();
@@ -261,7 +261,7 @@ TEST_F(RunnerTest, HelperOutsideTheGroupHoldsNeitherTheAnswerNorItsText) {
     const Row rows[] = {
         {"escaped", std::chrono::seconds(15), "", false},
         {"escaped-fail", std::chrono::seconds(15), "采集脚本执行失败（退出码 1）：WMI broke", false},
-        {"escaped-hang", std::chrono::seconds(2), std::string(kTimeoutMessage), true},
+        {"escaped-hang", std::chrono::seconds(2), timeout_message(std::chrono::seconds(2)), true},
     };
     // What the stand-in itself takes on this machine now; the answer may come later than that
     // only by a margin for a busy machine, far below the seconds a wait for the pipes would add.

@@ -256,7 +256,7 @@ TEST_F(WindowsRunnerTest, HangIsEndedAtTheLimitWithEverythingItStarted) {
     auto outcome = run_collector(config_);
     const auto elapsed = Clock::now() - start;
     ASSERT_FALSE(outcome.has_value());
-    EXPECT_EQ(outcome.error(), kTimeoutMessage);
+    EXPECT_EQ(outcome.error(), timeout_message(config_.time_limit));
     EXPECT_GE(elapsed, std::chrono::milliseconds(3000));
     EXPECT_LT(elapsed, std::chrono::milliseconds(3000) + std::chrono::seconds(10));
     const auto [child, grandchild] = pids();
@@ -306,7 +306,7 @@ TEST_F(WindowsRunnerTest, ProgramUnderSystemRootElseOurOwnPathSearch) {
     // From here the relative entry "bin" would name the folder that holds a stand-in.
     const fs::path old_cwd = fs::current_path();
     fs::current_path(root_.path());
-    const std::string encoded = build_bootstrap_command("script.ps1", "result.json");
+    const std::string encoded = build_bootstrap_command("script.ps1", "result.json", false);
     for (const auto& [path, error] : searched) {
         ScopedEnv on_path("PATH", path);
         auto child = spawn_collector_process("powershell", encoded, temp());

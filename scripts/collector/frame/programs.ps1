@@ -51,7 +51,7 @@ function Test-ProgramAllowed {
     param(
         $Path
     )
-    if (-not $script:IsAdmin) {
+    if (-not $script:Elevated) {
         return $true
     }
     $text = [string]$Path

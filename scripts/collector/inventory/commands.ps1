@@ -57,7 +57,7 @@ function Get-CommandSource {
                 return $source
             }
         }
-        if ($script:IsAdmin) {
+        if ($script:Elevated) {
             return Find-InFolders @($Name) (Get-RecordedPathFolders)
         }
     } catch {

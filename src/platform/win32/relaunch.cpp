@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/elevation.hpp"
 #include "platform/system_error.hpp"
 #include "platform/win32/relaunch_rules.hpp"
 #include "platform/win32/wide.hpp"
@@ -53,18 +54,6 @@ Outcome<std::string> current_executable_path() {
             return Outcome<std::string>::fail(system_error_text(ERROR_INSUFFICIENT_BUFFER));
         buffer.resize(buffer.size() * 2);
     }
-}
-
-bool runs_elevated() {
-    // When the token cannot be read, the run trusts as little as an elevated one.
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return true;
-    TOKEN_ELEVATION elevation{};
-    DWORD bytes = 0;
-    const BOOL read =
-        GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &bytes);
-    CloseHandle(token);
-    return !read || elevation.TokenIsElevated != 0;
 }
 
 std::optional<std::string> elevated_restart_refusal() {
