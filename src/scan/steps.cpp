@@ -27,25 +27,26 @@ constexpr std::string_view kNotUtf8 = "stream did not contain valid UTF-8";
 constexpr std::string_view kProgramNotFound = "program not found";
 constexpr std::string_view kBarePowershell = "powershell";
 
-// What an elevated PowerShell keeps of our environment: the variables Windows itself defines,
-// which PowerShell, the collector and the tools it asks for their versions read. Anything else
-// the signed-in user may have set, and much of it makes an allowed program run the user's code
-// (a profiler loaded into PowerShell, an agent into java, a module into node, ...). TEMP, TMP,
-// the program search path and the system's folders are set apart, from the system.
+// What an elevated PowerShell keeps of our environment: variables Windows itself defines, which
+// PowerShell and the tools it asks for their versions read, as data only; none of them decides
+// a fact of the report. Anything else the signed-in user may have set, and much of it makes an
+// allowed program run the user's code (a profiler loaded into PowerShell, an agent into java, a
+// module into node, ...). The variables the report takes facts from (the computer and user
+// names, the processor architecture, the system drive), TEMP, TMP, the program search path and
+// the system's folders are set apart, from the system (platform::system_variables).
 const std::vector<std::string> kElevatedVariables = {
-    // The extensions of the program search.
+    // The extensions of the program search, which finds only the system's own programs.
     "PATHEXT",
-    // Who runs where: the report's host and user names, the user's folders PowerShell keeps its
-    // own files in, the logon session.
-    "COMPUTERNAME", "USERNAME", "USERDOMAIN", "USERPROFILE", "HOMEDRIVE", "HOMEPATH", "APPDATA",
-    "LOCALAPPDATA", "SESSIONNAME", "LOGONSERVER",
+    // Who runs where: the user's folders PowerShell keeps its own files in, the logon session.
+    "USERDOMAIN", "USERPROFILE", "HOMEDRIVE", "HOMEPATH", "APPDATA", "LOCALAPPDATA", "SESSIONNAME",
+    "LOGONSERVER",
     // The machine's shared folders.
     "ProgramData", "ALLUSERSPROFILE", "PUBLIC", "ProgramFiles", "ProgramFiles(x86)", "ProgramW6432",
     "CommonProgramFiles", "CommonProgramFiles(x86)", "CommonProgramW6432", "DriverData",
-    // The processor and the system, as the report reads them.
-    "PROCESSOR_ARCHITECTURE", "PROCESSOR_IDENTIFIER", "PROCESSOR_LEVEL", "PROCESSOR_REVISION",
-    "NUMBER_OF_PROCESSORS", "OS",
-    // Where Java lies: the collector refuses it when it is a folder the user can write.
+    // The processor and the system as the tools read them; the report takes none of these.
+    "PROCESSOR_IDENTIFIER", "PROCESSOR_LEVEL", "PROCESSOR_REVISION", "NUMBER_OF_PROCESSORS", "OS",
+    // Where the user's Java lies: the report names that setting of the user's as such, a path
+    // it shows (the collector starts no Java of the user's).
     "JAVA_HOME"};
 
 }  // namespace
@@ -205,7 +206,7 @@ Outcome<platform::ChildProcess> spawn_collector_process(const std::string& progr
                                          platform::join_path(run_folder, "ModuleAnalysisCache"));
         // The user may set these too, and Windows builds paths of its own from them; the
         // program search finds only the system's own programs.
-        for (auto& variable : platform::system_folder_variables())
+        for (auto& variable : platform::system_variables())
             request.environment.push_back(std::move(variable));
     }
     auto child = platform::spawn_process(request);

@@ -549,6 +549,30 @@ TEST_F(RunnerTest, ARunAsRootKeepsItsFilesWhereNobodyElseCanChangeTheWay) {
     EXPECT_EQ(leftovers(user_temp.string()), std::vector<std::string>{"velmar-envcheck-1-1.json"});
 }
 
+// A run as a standard user (the suite's second entry runs as nobody) keeps its files in that
+// user's temporary folder, in a folder of that user's alone, sweeps there, and reports itself
+// as not elevated.
+TEST_F(RunnerTest, AStandardRunKeepsItsFilesInTheUsersTemporaryFolder) {
+    ASSERT_NE(::geteuid(), 0u) << "this entry runs as a standard user";
+    const fs::path user_temp = root_.path() / "user-temp";
+    fs::create_directory(user_temp);
+    std::ofstream(user_temp / "velmar-envcheck-1-1.json") << "x";
+    age_entry(user_temp / "velmar-envcheck-1-1.json", std::chrono::hours(2));
+    ScopedEnv tmpdir("TMPDIR", user_temp.string());
+    ScopedEnv mode("STAND_IN_MODE", "seen");
+    RunnerConfig config;  // the product's folder
+    config.time_limit = std::chrono::seconds(15);
+    auto outcome = run_collector(config);
+    ASSERT_TRUE(outcome.has_value()) << outcome.error();
+    EXPECT_FALSE(outcome.value().meta.isAdmin);
+    std::ifstream in(root_.path() / "seen");
+    std::string folder;
+    std::getline(in, folder);
+    // The stand-in has seen it open to this user alone.
+    EXPECT_EQ(fs::path(folder).parent_path(), fs::canonical(user_temp));
+    EXPECT_TRUE(leftovers(user_temp.string()).empty());
+}
+
 TEST_F(RunnerTest, ProductSettingsRunInTheUsersTemporaryFolder) {
     ScopedEnv tmpdir("TMPDIR", temp());
     auto outcome = run_collector();  // the real 20 s limit, the embedded script

@@ -245,6 +245,26 @@ Describe 'safe probing while elevated' {
         @($script:Started) | Should -Be @($Started)
     }
 
+    # Both callers leave the folder to Invoke-Program: the program's own, a drive's root as "C:\".
+    It '<Caller> starts <Path> in its folder' -TestCases @(
+        @{ Caller = 'Invoke-CommandText'; Path = 'C:\Tools\x.exe'; Folder = 'C:\Tools' }
+        @{ Caller = 'Invoke-ToolCommand'; Path = 'C:\Tools\x.exe'; Folder = 'C:\Tools' }
+        @{ Caller = 'Invoke-CommandText'; Path = 'C:\x.exe'; Folder = 'C:\' }
+        @{ Caller = 'Invoke-ToolCommand'; Path = 'C:\x.exe'; Folder = 'C:\' }
+        @{ Caller = 'Invoke-ToolCommand'; Path = '\\srv\share\x.exe'; Folder = '\\srv\share' }
+        @{ Caller = 'Invoke-CommandText'; Path = 'x.exe'; Folder = 'the Windows folder' }
+        @{ Caller = 'Invoke-ToolCommand'; Path = 'x.exe'; Folder = 'the Windows folder' }
+    ) {
+        $script:Folders = [System.Collections.Generic.List[string]]::new()
+        Mock Start-HiddenProcess { $script:Folders.Add($StartInfo.WorkingDirectory); $null }
+        $answer = & $Caller $Path @('--version')
+        $expected = $Folder
+        if ($Folder -eq 'the Windows folder') {
+            $expected = $env:SystemRoot
+        }
+        @($script:Folders) | Should -Be @($expected)
+    }
+
     It 'elevated, a batch file in System32 runs through the System32 interpreter, with /d' {
         $env:ComSpec = 'C:\WINDOWS\system32\cmd.exe'
         $script:Elevated = $true

@@ -28,8 +28,8 @@ std::optional<std::string> elevated_restart_refusal() {
     return no_restart_here;
 }
 
-Outcome<std::int64_t> start_elevated(const std::string&, std::uintptr_t) {
-    return Outcome<std::int64_t>::fail(no_restart_here);
+std::int64_t start_elevated(const std::string&, std::uintptr_t) {
+    return 31;  // nothing on this system can do it
 }
 
 // Nothing is restarted here, so nothing is handed over.

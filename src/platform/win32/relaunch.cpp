@@ -61,9 +61,9 @@ std::optional<std::string> elevated_restart_refusal() {
     return std::nullopt;
 }
 
-Outcome<std::int64_t> start_elevated(const std::string& executable, std::uintptr_t owner) {
+std::int64_t start_elevated(const std::string& executable, std::uintptr_t owner) {
     const auto file = win32::to_wide(executable);
-    if (!file) return Outcome<std::int64_t>::ok(2);  // no such file can exist
+    if (!file) return 2;  // no such file can exist
     // The shell's verbs may run through COM; this thread may not have it yet.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     const auto parameters =
@@ -87,7 +87,7 @@ Outcome<std::int64_t> start_elevated(const std::string& executable, std::uintptr
         AllowSetForegroundWindow(GetProcessId(run.hProcess));
         CloseHandle(run.hProcess);
     }
-    return Outcome<std::int64_t>::ok(static_cast<std::int64_t>(code));
+    return static_cast<std::int64_t>(code);
 }
 
 void hand_over_data_folder(const std::string& folder) {
