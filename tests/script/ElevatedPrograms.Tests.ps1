@@ -6,10 +6,10 @@ BeforeAll {
     $script:Planted = Join-Path $PSScriptRoot '../machines/planted-elevated.json'
     # A run that a busy test machine pushed past the 14 s deadline skipped its programs: once more.
     function Invoke-PlantedRun {
-        param([string]$Machine, $Elevated = $null)
-        $report = (Invoke-FakeScript -Machine $Machine -Elevated $Elevated).Report
+        param([string]$Machine, [switch]$Elevated)
+        $report = (Invoke-FakeScript -Machine $Machine -Elevated:$Elevated).Report
         if ((@($report.meta.warnings) -match '14 秒采集时限').Count -gt 0) {
-            $report = (Invoke-FakeScript -Machine $Machine -Elevated $Elevated).Report
+            $report = (Invoke-FakeScript -Machine $Machine -Elevated:$Elevated).Report
         }
         return $report
     }
@@ -18,7 +18,7 @@ BeforeAll {
     $script:Reports['standard'] = Invoke-PlantedRun (New-FakeMachine -Base $script:Planted -Data @{ admin = $false })
     # The split token of a Backup Operator: elevated as the runner asks the token, not an
     # administrator as the script's own test asks the role.
-    $script:Reports['split'] = Invoke-PlantedRun (New-FakeMachine -Base $script:Planted -Data @{ admin = $false }) -Elevated $true
+    $script:Reports['split'] = Invoke-PlantedRun (New-FakeMachine -Base $script:Planted -Data @{ admin = $false }) -Elevated
 
     # The record one tool or installed program has in a report.
     function Find-Tool {

@@ -103,8 +103,8 @@ function ConvertTo-PsLiteral {
 # The script run as the runner runs it (its bootstrap, through the fake launcher) but without
 # the runner: ExitCode, Stdout, Stderr, the result file's Bytes (null when none) and its
 # parsed Report. -Script runs another copy of the script; -OutFile names the result path;
-# -Elevated is the runner's answer the bootstrap hands on, by default whether the machine's
-# script runs elevated (its "admin").
+# -Elevated hands on the runner's answer that the run is elevated also where the machine's
+# token is no administrator's (the launcher gives it where it is, as the runner would).
 # The start of PowerShell reads as unknown, so the run's deadline counts from the script's
 # first line and a loaded test machine does not cut a machine's run short; runs through the
 # runner (Invoke-FakeScan) count from PowerShell's start.
@@ -114,11 +114,8 @@ function Invoke-FakeScript {
         [string]$Machine,
         [string]$Script = (& "$PSScriptRoot/Get-CollectorScript.ps1"),
         [string]$OutFile = (Join-Path (Get-FakeTempFolder) ('result-' + [guid]::NewGuid().ToString('N') + '.json')),
-        $Elevated = $null
+        [switch]$Elevated
     )
-    if ($null -eq $Elevated) {
-        $Elevated = [bool](Get-Content -LiteralPath $Machine -Raw | ConvertFrom-Json).admin
-    }
     $told = ''
     if ($Elevated) {
         $told = ' -Elevated'
