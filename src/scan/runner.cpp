@@ -33,8 +33,7 @@ Outcome<report::ScanResult> run_powershell(const RunnerConfig& config, const Tem
                                            const std::string& run_folder) {
     using Result = Outcome<report::ScanResult>;
     const std::string program = resolve_powershell_path();
-    const std::string encoded =
-        build_bootstrap_command(paths.script, paths.result, guarded_run());
+    const std::string encoded = build_bootstrap_command(paths.script, paths.result, guarded_run());
     auto spawned = spawn_collector_process(program, encoded, run_folder);
     if (!spawned) return Result::fail(spawned.error());
     platform::ChildProcess child = std::move(spawned).value();

@@ -260,7 +260,8 @@ TEST_F(RunnerTest, HelperOutsideTheGroupHoldsNeitherTheAnswerNorItsText) {
     };
     const Row rows[] = {
         {"escaped", std::chrono::seconds(15), "", false},
-        {"escaped-fail", std::chrono::seconds(15), "采集脚本执行失败（退出码 1）：WMI broke", false},
+        {"escaped-fail", std::chrono::seconds(15), "采集脚本执行失败（退出码 1）：WMI broke",
+         false},
         {"escaped-hang", std::chrono::seconds(2), timeout_message(std::chrono::seconds(2)), true},
     };
     // What the stand-in itself takes on this machine now; the answer may come later than that

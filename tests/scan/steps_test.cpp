@@ -46,8 +46,8 @@ TEST(Bootstrap, CallsTheScriptWithQuotedPathsAndTellsItWhetherTheRunIsElevated) 
 }
 
 TEST(Timeout, TheMessageNamesTheLimit) {
-    const std::pair<long, std::string> limits[] = {{20000, "20"}, {3000, "3"}, {2500, "2.5"},
-                                                   {1250, "1.25"}, {999, "0.999"}};
+    const std::pair<long, std::string> limits[] = {
+        {20000, "20"}, {3000, "3"}, {2500, "2.5"}, {1250, "1.25"}, {999, "0.999"}};
     for (const auto& [ms, seconds] : limits)
         EXPECT_EQ(timeout_message(std::chrono::milliseconds(ms)),
                   "采集脚本超时（超过 " + seconds +

@@ -40,24 +40,36 @@ std::string machine_architecture() {
     using IsWow64Process2Function = BOOL(WINAPI*)(HANDLE, USHORT*, USHORT*);
     // Windows 10 1709 and later; GetNativeSystemInfo answers for an emulated process as
     // emulated.
-    const auto is_wow64_process2 = reinterpret_cast<IsWow64Process2Function>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "IsWow64Process2")));
+    const auto is_wow64_process2 =
+        reinterpret_cast<IsWow64Process2Function>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "IsWow64Process2")));
     USHORT process = IMAGE_FILE_MACHINE_UNKNOWN;
     if (!is_wow64_process2 || !is_wow64_process2(GetCurrentProcess(), &process, &machine)) {
         SYSTEM_INFO info{};
         GetNativeSystemInfo(&info);
         switch (info.wProcessorArchitecture) {
-            case PROCESSOR_ARCHITECTURE_AMD64: machine = IMAGE_FILE_MACHINE_AMD64; break;
-            case PROCESSOR_ARCHITECTURE_ARM64: machine = IMAGE_FILE_MACHINE_ARM64; break;
-            case PROCESSOR_ARCHITECTURE_INTEL: machine = IMAGE_FILE_MACHINE_I386; break;
-            default: break;
+            case PROCESSOR_ARCHITECTURE_AMD64:
+                machine = IMAGE_FILE_MACHINE_AMD64;
+                break;
+            case PROCESSOR_ARCHITECTURE_ARM64:
+                machine = IMAGE_FILE_MACHINE_ARM64;
+                break;
+            case PROCESSOR_ARCHITECTURE_INTEL:
+                machine = IMAGE_FILE_MACHINE_I386;
+                break;
+            default:
+                break;
         }
     }
     switch (machine) {
-        case IMAGE_FILE_MACHINE_AMD64: return "AMD64";
-        case IMAGE_FILE_MACHINE_ARM64: return "ARM64";
-        case IMAGE_FILE_MACHINE_I386: return "x86";
-        default: return {};
+        case IMAGE_FILE_MACHINE_AMD64:
+            return "AMD64";
+        case IMAGE_FILE_MACHINE_ARM64:
+            return "ARM64";
+        case IMAGE_FILE_MACHINE_I386:
+            return "x86";
+        default:
+            return {};
     }
 }
 

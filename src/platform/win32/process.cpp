@@ -275,8 +275,9 @@ std::optional<std::wstring> child_environment(
     }
     const auto inherited = [&](std::wstring_view name) {
         if (!inherit_only) return true;
-        return std::any_of(kept.begin(), kept.end(),
-                           [&](const std::wstring& k) { return win32::same_variable_name(name, k); });
+        return std::any_of(kept.begin(), kept.end(), [&](const std::wstring& k) {
+            return win32::same_variable_name(name, k);
+        });
     };
     // Every entry here has its "=": our own are named, the inherited ones passed the walk.
     const auto name_of = [](std::wstring_view entry) {
