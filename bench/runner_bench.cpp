@@ -58,7 +58,7 @@ void BM_StandInDirect(benchmark::State& state) {
         out << "\xEF\xBB\xBF" << in.rdbuf();
     }
     const std::string program = velmar::scan::resolve_powershell_path();
-    const std::string encoded = velmar::scan::build_bootstrap_command(script, result);
+    const std::string encoded = velmar::scan::build_bootstrap_command(script, result, false);
     for (auto _ : state) {
         auto child = velmar::scan::spawn_collector_process(program, encoded, folder);
         if (!child) {

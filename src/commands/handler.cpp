@@ -83,9 +83,7 @@ void relaunch_elevated(ShellPort& shell, const Services& services, Responder res
         return respond(error(elevation_unavailable_message(*refusal)));
     shell.post_with_window([&shell, start = services.start_elevated, exe = std::move(exe).value(),
                             respond = std::move(respond)](std::uintptr_t window) {
-        const Outcome<std::int64_t> started = start(exe, window);
-        if (!started) return respond(error(elevation_unavailable_message(started.error())));
-        const std::int64_t code = started.value();
+        const std::int64_t code = start(exe, window);
         if (code >= 33) {
             shell.exit_app(0);
             return respond(null_value());

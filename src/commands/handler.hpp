@@ -54,7 +54,7 @@ struct Services {
     std::function<std::optional<std::string>()> restart_refusal;
     // The ShellExecuteW code, or why no elevated restart is offered here; the prompt belongs to
     // the window given.
-    std::function<Outcome<std::int64_t>(const std::string&, std::uintptr_t window)> start_elevated;
+    std::function<std::int64_t(const std::string&, std::uintptr_t window)> start_elevated;
     std::function<std::optional<std::string>(std::string_view, std::string_view)> write_file;
     // The collector run in progress, which a scan that arrives meanwhile joins.
     std::shared_ptr<ScanRun> scans = std::make_shared<ScanRun>();

@@ -96,15 +96,6 @@ Totals moved_between(const std::vector<platform::InterfaceCounters>& before,
     return moved;
 }
 
-Totals network_totals(const std::vector<platform::InterfaceCounters>& networks) {
-    Totals t;
-    for (const auto& n : networks) {
-        t.rx = add_sat(t.rx, n.rx_bytes);
-        t.tx = add_sat(t.tx, n.tx_bytes);
-    }
-    return t;
-}
-
 double seconds_between(std::chrono::nanoseconds from, std::chrono::nanoseconds to) {
     if (to <= from) return 0.0;
     const std::int64_t d = (to - from).count();
@@ -132,9 +123,6 @@ LiveState init_live_state(std::unique_ptr<platform::SystemFigures> source) {
         sys.processors[i].clock_mhz = clocks[i];
     }
     (void)refresh_networks(state);
-    Totals totals = network_totals(state.networks);
-    state.last_rx_total = totals.rx;
-    state.last_tx_total = totals.tx;
     state.last_instant = sys.source->monotonic_now();
     return state;
 }
@@ -158,7 +146,6 @@ LiveSnapshot sample_live_state(LiveState& state) {
                             : one_decimal(static_cast<double>(clock_sum) /
                                           static_cast<double>(sys.processors.size()));
 
-    Totals totals = network_totals(state.networks);
     const std::chrono::nanoseconds now = sys.source->monotonic_now();
     const double elapsed = seconds_between(state.last_instant, now);
     if (elapsed >= 0.2) {
@@ -167,8 +154,6 @@ LiveSnapshot sample_live_state(LiveState& state) {
         snap.net_tx_bps = static_cast<double>(moved.tx) / elapsed;
     }
     // Every sample moves the baseline, also one too soon to give a rate.
-    state.last_rx_total = totals.rx;
-    state.last_tx_total = totals.tx;
     state.last_instant = now;
 
     snap.mem_total_bytes = sys.mem_total;

@@ -38,8 +38,6 @@ struct LiveState {
     SystemState sys;
     std::vector<platform::InterfaceCounters> networks;
     std::chrono::nanoseconds last_instant{0};
-    std::uint64_t last_rx_total = 0;
-    std::uint64_t last_tx_total = 0;
 };
 
 // One `live_snapshot` reply.

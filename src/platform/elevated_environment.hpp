@@ -14,11 +14,13 @@ namespace velmar::platform {
 // VELMAR_FAKE_*).
 bool narrows_elevated_environment();
 
-// Where such a run takes the system's folders from, never from the user's variables: Windows
-// PowerShell under the system directory; SystemRoot, windir, SystemDrive and ComSpec as the
-// system itself names them (Windows expands paths of its own with these); and a PATH of the
-// system directory alone. POSIX: empty, unused.
+// Where such a run takes the system's folders and the facts its report gives from, never from
+// the user's variables: Windows PowerShell under the system directory; SystemRoot, windir,
+// SystemDrive and ComSpec as the system itself names them (Windows expands paths of its own
+// with these); a PATH of the system directory alone; and COMPUTERNAME, USERNAME and
+// PROCESSOR_ARCHITECTURE (the machine's own, which the PowerShell under the system directory
+// runs as) as the system answers them. POSIX: empty, unused.
 std::string system_powershell_program();
-std::vector<std::pair<std::string, std::string>> system_folder_variables();
+std::vector<std::pair<std::string, std::string>> system_variables();
 
 }  // namespace velmar::platform

@@ -9,7 +9,8 @@
 namespace velmar::platform {
 
 // Who may enter a private folder: the current user, or (for an elevated run) the administrators
-// and the system only. POSIX: the effective user either way, so for root that is root alone.
+// and the system only. POSIX: the effective user; the administrators' folder is root's, so a
+// run as another user cannot make one.
 enum class FolderAccess { current_user, administrators };
 
 // A folder made by create_private_folder. While it is held, no other process can rename,

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+// The refusal follows runs_elevated, the one answer to whether this process is elevated.
+#include "platform/elevation.hpp"
 #include "util/outcome.hpp"
 
 namespace velmar::platform {
@@ -23,12 +25,9 @@ std::optional<std::string> elevated_restart_refusal();
 // new instance may take the foreground from this one. The result is the code ShellExecuteW would
 // give: 33 or more means the new instance was started; below that, 0 (out of resources), 2 (file
 // not found), 3 (path not found), 5 (refused or cancelled), 31 (nothing on this system can do it),
-// or another failure code. Error: why this system offers no elevated restart at all (Linux).
-Outcome<std::int64_t> start_elevated(const std::string& executable, std::uintptr_t owner);
-
-// Whether this process holds administrator rights: the elevated restart, or any start as
-// administrator (on Windows an elevated token, not merely an administrator's limited one).
-bool runs_elevated();
+// or another failure code; 31 on Linux, which has no elevated restart (and refuses to offer one
+// before, elevated_restart_refusal).
+std::int64_t start_elevated(const std::string& executable, std::uintptr_t owner);
 
 // The webview's data folder (UTF-8), which an elevated restart hands to the new instance on its
 // command line. Restarted with another account's credentials, that instance would otherwise use

@@ -8,9 +8,6 @@
 namespace velmar::report {
 
 std::string write_report(const ScanResult& report);
-inline std::string write_scan_result(const ScanResult& report) {
-    return write_report(report);
-}
 void append_report(std::string& out, const ScanResult& report);
 
 }  // namespace velmar::report

@@ -34,7 +34,7 @@ Outcome<report::ScanResult> run_powershell(const RunnerConfig& config, const Tem
                                            const std::string& run_folder, ActiveRun& active) {
     using Result = Outcome<report::ScanResult>;
     const std::string program = resolve_powershell_path();
-    const std::string encoded = build_bootstrap_command(paths.script, paths.result);
+    const std::string encoded = build_bootstrap_command(paths.script, paths.result, guarded_run());
     auto spawned = spawn_collector_process(program, encoded, run_folder);
     if (!spawned) return Result::fail(spawned.error());
     platform::ChildProcess child = std::move(spawned).value();
@@ -52,7 +52,7 @@ Outcome<report::ScanResult> run_powershell(const RunnerConfig& config, const Tem
     }
     if (!drained.value().exit_code) {
         end_child(child);
-        return Result::fail(std::string(kTimeoutMessage));
+        return Result::fail(timeout_message(config.time_limit));
     }
     const std::uint32_t exit_code = *drained.value().exit_code;
     if (exit_code != 0) {
@@ -80,7 +80,7 @@ Outcome<report::ScanResult> run_collector(const RunnerConfig& config) {
     std::string folder;
     if (config.temp_folder) {
         folder = *config.temp_folder;
-    } else if (auto chosen = choose_temp_folder(platform::is_admin())) {
+    } else if (auto chosen = choose_temp_folder(platform::runs_elevated())) {
         folder = chosen.value();
     } else {
         return Outcome<report::ScanResult>::fail(chosen.error());

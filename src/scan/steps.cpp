@@ -27,25 +27,26 @@ constexpr std::string_view kNotUtf8 = "stream did not contain valid UTF-8";
 constexpr std::string_view kProgramNotFound = "program not found";
 constexpr std::string_view kBarePowershell = "powershell";
 
-// What an elevated PowerShell keeps of our environment: the variables Windows itself defines,
-// which PowerShell, the collector and the tools it asks for their versions read. Anything else
-// the signed-in user may have set, and much of it makes an allowed program run the user's code
-// (a profiler loaded into PowerShell, an agent into java, a module into node, ...). TEMP, TMP,
-// the program search path and the system's folders are set apart, from the system.
+// What an elevated PowerShell keeps of our environment: variables Windows itself defines, which
+// PowerShell and the tools it asks for their versions read, as data only; none of them decides
+// a fact of the report. Anything else the signed-in user may have set, and much of it makes an
+// allowed program run the user's code (a profiler loaded into PowerShell, an agent into java, a
+// module into node, ...). The variables the report takes facts from (the computer and user
+// names, the processor architecture, the system drive), TEMP, TMP, the program search path and
+// the system's folders are set apart, from the system (platform::system_variables).
 const std::vector<std::string> kElevatedVariables = {
-    // The extensions of the program search.
+    // The extensions of the program search, which finds only the system's own programs.
     "PATHEXT",
-    // Who runs where: the report's host and user names, the user's folders PowerShell keeps its
-    // own files in, the logon session.
-    "COMPUTERNAME", "USERNAME", "USERDOMAIN", "USERPROFILE", "HOMEDRIVE", "HOMEPATH", "APPDATA",
-    "LOCALAPPDATA", "SESSIONNAME", "LOGONSERVER",
+    // Who runs where: the user's folders PowerShell keeps its own files in, the logon session.
+    "USERDOMAIN", "USERPROFILE", "HOMEDRIVE", "HOMEPATH", "APPDATA", "LOCALAPPDATA", "SESSIONNAME",
+    "LOGONSERVER",
     // The machine's shared folders.
     "ProgramData", "ALLUSERSPROFILE", "PUBLIC", "ProgramFiles", "ProgramFiles(x86)", "ProgramW6432",
     "CommonProgramFiles", "CommonProgramFiles(x86)", "CommonProgramW6432", "DriverData",
-    // The processor and the system, as the report reads them.
-    "PROCESSOR_ARCHITECTURE", "PROCESSOR_IDENTIFIER", "PROCESSOR_LEVEL", "PROCESSOR_REVISION",
-    "NUMBER_OF_PROCESSORS", "OS",
-    // Where Java lies: the collector refuses it when it is a folder the user can write.
+    // The processor and the system as the tools read them; the report takes none of these.
+    "PROCESSOR_IDENTIFIER", "PROCESSOR_LEVEL", "PROCESSOR_REVISION", "NUMBER_OF_PROCESSORS", "OS",
+    // Where the user's Java lies: the report names that setting of the user's as such, a path
+    // it shows (the collector starts no Java of the user's).
     "JAVA_HOME"};
 
 }  // namespace
@@ -80,7 +81,7 @@ Outcome<std::string> choose_temp_folder(bool elevated) {
 
 Outcome<platform::PrivateFolder> make_run_folder(const std::string& temp_folder) {
     auto folder = platform::create_private_folder(temp_folder, kFilePrefix,
-                                                  platform::is_admin()
+                                                  platform::runs_elevated()
                                                       ? platform::FolderAccess::administrators
                                                       : platform::FolderAccess::current_user);
     if (!folder)
@@ -108,7 +109,7 @@ Outcome<platform::HeldFile> write_script_file(const std::string& path, std::stri
 }
 
 bool guarded_run() {
-    return platform::is_admin() && platform::narrows_elevated_environment();
+    return platform::runs_elevated() && platform::narrows_elevated_environment();
 }
 
 std::string resolve_powershell_path() {
@@ -151,21 +152,25 @@ std::string quote_ps_literal(std::string_view text) {
     return out;
 }
 
-std::string bootstrap_text(std::string_view script_path, std::string_view result_path) {
+std::string bootstrap_text(std::string_view script_path, std::string_view result_path,
+                           bool guarded) {
     std::string text =
         "$ErrorActionPreference='Continue'; try { [Console]::OutputEncoding=[System.Text.Encoding]"
         "::UTF8 } catch { }; $code=0; try { & '";
     text += quote_ps_literal(util::decode_utf8_lossy(script_path));
     text += "' -OutFile '";
     text += quote_ps_literal(util::decode_utf8_lossy(result_path));
+    text += guarded ? "' -Elevated" : "'";
     text +=
-        "'; if (-not $?) { $code=1 } } catch { try { [Console]::Error.WriteLine($_.Exception."
+        "; if (-not $?) { $code=1 } } catch { try { [Console]::Error.WriteLine($_.Exception."
         "Message) } catch { }; $code=1 }; exit $code";
     return text;
 }
 
-std::string build_bootstrap_command(std::string_view script_path, std::string_view result_path) {
-    return util::base64_encode(util::utf16le_bytes(bootstrap_text(script_path, result_path)));
+std::string build_bootstrap_command(std::string_view script_path, std::string_view result_path,
+                                    bool guarded) {
+    return util::base64_encode(
+        util::utf16le_bytes(bootstrap_text(script_path, result_path, guarded)));
 }
 
 Outcome<platform::ChildProcess> spawn_collector_process(const std::string& program,
@@ -201,7 +206,7 @@ Outcome<platform::ChildProcess> spawn_collector_process(const std::string& progr
                                          platform::join_path(run_folder, "ModuleAnalysisCache"));
         // The user may set these too, and Windows builds paths of its own from them; the
         // program search finds only the system's own programs.
-        for (auto& variable : platform::system_folder_variables())
+        for (auto& variable : platform::system_variables())
             request.environment.push_back(std::move(variable));
     }
     auto child = platform::spawn_process(request);
@@ -259,6 +264,18 @@ Outcome<report::ScanResult> read_result_file(const std::string& path) {
     auto report = report::read_report(text);
     if (!report) return Result::fail(parse_error_message(text, report.error()));
     return report;
+}
+
+std::string timeout_message(std::chrono::milliseconds limit) {
+    const auto ms = limit.count() < 0 ? 0 : limit.count();
+    std::string seconds = std::to_string(ms / 1000);
+    if (ms % 1000 != 0) {
+        std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
+        while (fraction.ends_with('0')) fraction.pop_back();
+        seconds += "." + fraction;
+    }
+    return "采集脚本超时（超过 " + seconds +
+           " 秒未返回），已强制结束。可能是 WMI / 驱动查询卡住，请重试。";
 }
 
 void fill_report_meta(report::ScanResult& report, double scan_ms, std::string generated_at,

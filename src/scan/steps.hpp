@@ -1,5 +1,6 @@
 #pragma once
 // The steps of one collector run, each on its own so it can be checked on its own.
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -52,7 +53,8 @@ TempPaths make_temp_paths(const std::string& folder, std::uint32_t pid, std::int
 // PowerShell must run exactly what we wrote.
 Outcome<platform::HeldFile> write_script_file(const std::string& path, std::string_view script);
 
-// Whether this run is elevated where that narrows what it trusts of its environment (Windows).
+// Whether this run is elevated where that narrows what it trusts of its environment (Windows),
+// and so what the collector trusts too: it is told so (build_bootstrap_command).
 bool guarded_run();
 
 // Guarded: Windows PowerShell under the system directory, whatever SystemRoot and PATH say
@@ -65,9 +67,13 @@ std::string resolve_powershell_path();
 // Doubles each quote mark that ends a PowerShell single-quoted literal.
 std::string quote_ps_literal(std::string_view text);
 
-// The command that calls the script, as text and in the form -EncodedCommand takes.
-std::string bootstrap_text(std::string_view script_path, std::string_view result_path);
-std::string build_bootstrap_command(std::string_view script_path, std::string_view result_path);
+// The command that calls the script, as text and in the form -EncodedCommand takes. A guarded
+// run adds -Elevated: the collector's own trust rules follow that answer, which nothing the
+// signed-in user sets can change, not its own view of the token.
+std::string bootstrap_text(std::string_view script_path, std::string_view result_path,
+                           bool guarded);
+std::string build_bootstrap_command(std::string_view script_path, std::string_view result_path,
+                                    bool guarded);
 
 // Starts PowerShell with the runner's fixed arguments and the system's module folders as its
 // module path. Elevated on Windows, it inherits only the system's own variables of ours, its
@@ -90,7 +96,7 @@ Outcome<report::ScanResult> read_result_file(const std::string& path);
 void fill_report_meta(report::ScanResult& report, double scan_ms, std::string generated_at,
                       bool is_admin);
 
-inline constexpr std::string_view kTimeoutMessage =
-    "采集脚本超时（超过 20 秒未返回），已强制结束。可能是 WMI / 驱动查询卡住，请重试。";
+// The message for a run still going at its time limit, which it names in seconds.
+std::string timeout_message(std::chrono::milliseconds limit);
 
 }  // namespace velmar::scan

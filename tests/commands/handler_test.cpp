@@ -53,7 +53,7 @@ struct Recorded {
         s.restart_refusal = [this] { return restart_refusal; };
         s.start_elevated = [this](const std::string& exe, std::uintptr_t) {
             elevated.push_back(exe);
-            return Outcome<std::int64_t>::ok(elevation_code);
+            return elevation_code;
         };
         s.write_file = [this](std::string_view path, std::string_view content) {
             writes.emplace_back(std::string(path), std::string(content));

@@ -40,7 +40,7 @@ struct Elevation {
         s.restart_refusal = [this] { return refusal; };
         s.start_elevated = [this](const std::string& exe, std::uintptr_t window) {
             started.emplace_back(exe, window);
-            return Outcome<std::int64_t>::ok(code);
+            return code;
         };
         return s;
     }

@@ -227,7 +227,7 @@ TEST_F(RunnerTest, HangIsEndedAtTheLimitWithEverythingItStarted) {
     auto outcome = run_collector(config_);
     const auto elapsed = Clock::now() - start;
     ASSERT_FALSE(outcome.has_value());
-    EXPECT_EQ(outcome.error(), kTimeoutMessage);
+    EXPECT_EQ(outcome.error(), timeout_message(config_.time_limit));
     EXPECT_GE(elapsed, std::chrono::milliseconds(3000));
     EXPECT_LT(elapsed, std::chrono::milliseconds(3000) + std::chrono::seconds(10));
     const auto [child, grandchild] = pids();
@@ -260,8 +260,9 @@ TEST_F(RunnerTest, HelperOutsideTheGroupHoldsNeitherTheAnswerNorItsText) {
     };
     const Row rows[] = {
         {"escaped", std::chrono::seconds(15), "", false},
-        {"escaped-fail", std::chrono::seconds(15), "采集脚本执行失败（退出码 1）：WMI broke", false},
-        {"escaped-hang", std::chrono::seconds(2), std::string(kTimeoutMessage), true},
+        {"escaped-fail", std::chrono::seconds(15), "采集脚本执行失败（退出码 1）：WMI broke",
+         false},
+        {"escaped-hang", std::chrono::seconds(2), timeout_message(std::chrono::seconds(2)), true},
     };
     // What the stand-in itself takes on this machine now; the answer may come later than that
     // only by a margin for a busy machine, far below the seconds a wait for the pipes would add.
@@ -547,6 +548,30 @@ TEST_F(RunnerTest, ARunAsRootKeepsItsFilesWhereNobodyElseCanChangeTheWay) {
         EXPECT_FALSE(fs::exists(fs::symlink_status(folder)));
     }
     EXPECT_EQ(leftovers(user_temp.string()), std::vector<std::string>{"velmar-envcheck-1-1.json"});
+}
+
+// A run as a standard user (the suite's second entry runs as nobody) keeps its files in that
+// user's temporary folder, in a folder of that user's alone, sweeps there, and reports itself
+// as not elevated.
+TEST_F(RunnerTest, AStandardRunKeepsItsFilesInTheUsersTemporaryFolder) {
+    ASSERT_NE(::geteuid(), 0u) << "this entry runs as a standard user";
+    const fs::path user_temp = root_.path() / "user-temp";
+    fs::create_directory(user_temp);
+    std::ofstream(user_temp / "velmar-envcheck-1-1.json") << "x";
+    age_entry(user_temp / "velmar-envcheck-1-1.json", std::chrono::hours(2));
+    ScopedEnv tmpdir("TMPDIR", user_temp.string());
+    ScopedEnv mode("STAND_IN_MODE", "seen");
+    RunnerConfig config;  // the product's folder
+    config.time_limit = std::chrono::seconds(15);
+    auto outcome = run_collector(config);
+    ASSERT_TRUE(outcome.has_value()) << outcome.error();
+    EXPECT_FALSE(outcome.value().meta.isAdmin);
+    std::ifstream in(root_.path() / "seen");
+    std::string folder;
+    std::getline(in, folder);
+    // The stand-in has seen it open to this user alone.
+    EXPECT_EQ(fs::path(folder).parent_path(), fs::canonical(user_temp));
+    EXPECT_TRUE(leftovers(user_temp.string()).empty());
 }
 
 TEST_F(RunnerTest, ProductSettingsRunInTheUsersTemporaryFolder) {

@@ -28,16 +28,30 @@ TEST(QuotePsLiteral, DoublesEveryMarkThatEndsALiteral) {
     for (const auto& [in, out] : cases) EXPECT_EQ(quote_ps_literal(in), out) << in;
 }
 
-TEST(Bootstrap, CallsTheScriptWithQuotedPaths) {
-    EXPECT_EQ(bootstrap_text("C:\\T\\O'B\\s.ps1", "C:\\T\\O'B\\s.json"),
-              "$ErrorActionPreference='Continue'; try { [Console]::OutputEncoding=[System.Text."
-              "Encoding]::UTF8 } catch { }; $code=0; try { & 'C:\\T\\O''B\\s.ps1' -OutFile "
-              "'C:\\T\\O''B\\s.json'; if (-not $?) { $code=1 } } catch { try { [Console]::Error."
-              "WriteLine($_.Exception.Message) } catch { }; $code=1 }; exit $code");
+TEST(Bootstrap, CallsTheScriptWithQuotedPathsAndTellsItWhetherTheRunIsElevated) {
+    const std::pair<bool, std::string> told[] = {{false, "'"}, {true, "' -Elevated"}};
+    for (const auto& [guarded, after_result] : told) {
+        EXPECT_EQ(bootstrap_text("C:\\T\\O'B\\s.ps1", "C:\\T\\O'B\\s.json", guarded),
+                  "$ErrorActionPreference='Continue'; try { [Console]::OutputEncoding=[System.Text."
+                  "Encoding]::UTF8 } catch { }; $code=0; try { & 'C:\\T\\O''B\\s.ps1' -OutFile "
+                  "'C:\\T\\O''B\\s.json" +
+                      after_result +
+                      "; if (-not $?) { $code=1 } } catch { try { [Console]::Error."
+                      "WriteLine($_.Exception.Message) } catch { }; $code=1 }; exit $code");
+        EXPECT_EQ(build_bootstrap_command("\u4E2D", "x", guarded),
+                  util::base64_encode(util::utf16le_bytes(bootstrap_text("\u4E2D", "x", guarded))));
+    }
     // A path that is not valid UTF-8 still gives a well-formed command.
-    EXPECT_NE(bootstrap_text("a\xFF", "b").find("& 'a\uFFFD'"), std::string::npos);
-    EXPECT_EQ(build_bootstrap_command("\u4E2D", "x"),
-              util::base64_encode(util::utf16le_bytes(bootstrap_text("\u4E2D", "x"))));
+    EXPECT_NE(bootstrap_text("a\xFF", "b", false).find("& 'a\uFFFD'"), std::string::npos);
+}
+
+TEST(Timeout, TheMessageNamesTheLimit) {
+    const std::pair<long, std::string> limits[] = {
+        {20000, "20"}, {3000, "3"}, {2500, "2.5"}, {1250, "1.25"}, {999, "0.999"}};
+    for (const auto& [ms, seconds] : limits)
+        EXPECT_EQ(timeout_message(std::chrono::milliseconds(ms)),
+                  "采集脚本超时（超过 " + seconds +
+                      " 秒未返回），已强制结束。可能是 WMI / 驱动查询卡住，请重试。");
 }
 
 TEST(Sweep, StaleFromExactlyOneHourNeverInTheFuture) {

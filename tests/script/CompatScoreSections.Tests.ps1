@@ -165,11 +165,11 @@ Describe 'the compat and score sections' {
         $env:SystemDrive = 'D:'
         $script:SystemFolders = $null
         Mock Get-SystemFolderPath { @{ System = 'C:\WINDOWS\system32'; SystemX86 = 'C:\WINDOWS\SysWOW64' }[$Folder] }
-        $script:IsAdmin = $Admin
+        $script:Elevated = $Admin
         try {
             . $script:ScoreBlock
         } finally {
-            $script:IsAdmin = $false
+            $script:Elevated = $false
             $script:SystemFolders = $null
         }
         $score.parts[2].note | Should -BeExactly ('NVMe · 状态 健康 · 系统盘剩余 ' + $Free)

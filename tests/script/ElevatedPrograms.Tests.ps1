@@ -6,16 +6,19 @@ BeforeAll {
     $script:Planted = Join-Path $PSScriptRoot '../machines/planted-elevated.json'
     # A run that a busy test machine pushed past the 14 s deadline skipped its programs: once more.
     function Invoke-PlantedRun {
-        param([string]$Machine)
-        $report = (Invoke-FakeScript -Machine $Machine).Report
+        param([string]$Machine, [switch]$Elevated)
+        $report = (Invoke-FakeScript -Machine $Machine -Elevated:$Elevated).Report
         if ((@($report.meta.warnings) -match '14 秒采集时限').Count -gt 0) {
-            $report = (Invoke-FakeScript -Machine $Machine).Report
+            $report = (Invoke-FakeScript -Machine $Machine -Elevated:$Elevated).Report
         }
         return $report
     }
     $script:Reports = @{}
     $script:Reports['elevated'] = Invoke-PlantedRun $script:Planted
     $script:Reports['standard'] = Invoke-PlantedRun (New-FakeMachine -Base $script:Planted -Data @{ admin = $false })
+    # The split token of a Backup Operator: elevated as the runner asks the token, not an
+    # administrator as the script's own test asks the role.
+    $script:Reports['split'] = Invoke-PlantedRun (New-FakeMachine -Base $script:Planted -Data @{ admin = $false }) -Elevated
 
     # The record one tool or installed program has in a report.
     function Find-Tool {
@@ -34,6 +37,7 @@ Describe 'an elevated run on a machine with planted programs' {
     It 'both runs wrote a report' {
         $script:Reports['elevated'].meta.isAdmin | Should -BeTrue
         $script:Reports['standard'].meta.isAdmin | Should -BeFalse
+        $script:Reports['split'].meta.isAdmin | Should -BeFalse
     }
 
     It '<Tool> in <Place> is reported by its path and file version, not started' -TestCases @(
@@ -45,9 +49,11 @@ Describe 'an elevated run on a machine with planted programs' {
         @{ Tool = 'Python'; Place = 'a per-user launcher'; Path = 'C:\Users\lihua\AppData\Local\Programs\Python\Launcher\py.exe'; FileVersion = '3.12.7150.1013' }
         @{ Tool = '.NET SDK'; Place = 'the expanded user Path entry %USERPROFILE%\.dotnet'; Path = 'C:\Users\lihua\.dotnet'; FileVersion = '8.0.404' }
     ) {
-        $found = Find-Tool $script:Reports['elevated'] $Tool
-        $found.path | Should -Be $Path
-        $found.version | Should -Be $FileVersion
+        foreach ($run in @('elevated', 'split')) {
+            $found = Find-Tool $script:Reports[$run] $Tool
+            $found.path | Should -Be $Path -Because "the $run run"
+            $found.version | Should -Be $FileVersion -Because "the $run run"
+        }
     }
 
     # The commands of the runtime section have no 6,5 s cut-off, so a loaded test machine still

@@ -102,7 +102,9 @@ function ConvertTo-PsLiteral {
 
 # The script run as the runner runs it (its bootstrap, through the fake launcher) but without
 # the runner: ExitCode, Stdout, Stderr, the result file's Bytes (null when none) and its
-# parsed Report. -Script runs another copy of the script; -OutFile names the result path.
+# parsed Report. -Script runs another copy of the script; -OutFile names the result path;
+# -Elevated hands on the runner's answer that the run is elevated also where the machine's
+# token is no administrator's (the launcher gives it where it is, as the runner would).
 # The start of PowerShell reads as unknown, so the run's deadline counts from the script's
 # first line and a loaded test machine does not cut a machine's run short; runs through the
 # runner (Invoke-FakeScan) count from PowerShell's start.
@@ -111,10 +113,15 @@ function Invoke-FakeScript {
         [Parameter(Mandatory = $true)]
         [string]$Machine,
         [string]$Script = (& "$PSScriptRoot/Get-CollectorScript.ps1"),
-        [string]$OutFile = (Join-Path (Get-FakeTempFolder) ('result-' + [guid]::NewGuid().ToString('N') + '.json'))
+        [string]$OutFile = (Join-Path (Get-FakeTempFolder) ('result-' + [guid]::NewGuid().ToString('N') + '.json')),
+        [switch]$Elevated
     )
+    $told = ''
+    if ($Elevated) {
+        $told = ' -Elevated'
+    }
     $bootstrap = "`$ErrorActionPreference='Continue'; try { [Console]::OutputEncoding=[System.Text.Encoding]::UTF8 } catch { }; `$code=0; try { & " +
-        (ConvertTo-PsLiteral $Script) + ' -OutFile ' + (ConvertTo-PsLiteral $OutFile) +
+        (ConvertTo-PsLiteral $Script) + ' -OutFile ' + (ConvertTo-PsLiteral $OutFile) + $told +
         "; if (-not `$?) { `$code=1 } } catch { try { [Console]::Error.WriteLine(`$_.Exception.Message) } catch { }; `$code=1 }; exit `$code"
     $encoded = [Convert]::ToBase64String([System.Text.Encoding]::Unicode.GetBytes($bootstrap))
     $launcher = Join-Path $script:RepoRoot 'dev/fake-windows/powershell'

@@ -163,7 +163,7 @@ Describe 'safe probing while elevated' {
         Set-EnvironmentRoots -Planted
     }
     AfterAll {
-        $script:IsAdmin = $false
+        $script:Elevated = $false
         foreach ($name in $script:SavedEnv.Keys) {
             [Environment]::SetEnvironmentVariable($name, $script:SavedEnv[$name])
         }
@@ -212,9 +212,9 @@ Describe 'safe probing while elevated' {
     ) {
         foreach ($planted in @($false, $true)) {
             Set-EnvironmentRoots -Planted:$planted
-            $script:IsAdmin = $true
+            $script:Elevated = $true
             Test-ProgramAllowed $Path | Should -Be $Allowed -Because "the environment's roots are planted: $planted"
-            $script:IsAdmin = $false
+            $script:Elevated = $false
             Test-ProgramAllowed $Path | Should -BeTrue
         }
     }
@@ -223,7 +223,7 @@ Describe 'safe probing while elevated' {
         Mock Get-SystemFolderPath { '' }
         $script:SystemFolders = $null
         Set-EnvironmentRoots
-        $script:IsAdmin = $true
+        $script:Elevated = $true
         Test-ProgramAllowed 'C:\WINDOWS\system32\wsl.exe' | Should -BeFalse
     }
 
@@ -237,17 +237,37 @@ Describe 'safe probing while elevated' {
         @{ Name = 'a batch file run as a tool (never without /d)'; Call = { Invoke-ToolCommand 'C:\Program Files\Tool\tool.cmd' @('--version') }; ComSpec = 'C:\WINDOWS\system32\cmd.exe'; Started = 'C:\WINDOWS\system32\cmd.exe /d /c ""C:\Program Files\Tool\tool.cmd" --version"' }
     ) {
         $env:ComSpec = $ComSpec
-        $script:IsAdmin = $true
+        $script:Elevated = $true
         $answer = & $Call
         $script:Started.Count | Should -Be 0
-        $script:IsAdmin = $false
+        $script:Elevated = $false
         $answer = & $Call
         @($script:Started) | Should -Be @($Started)
     }
 
+    # Both callers leave the folder to Invoke-Program: the program's own, a drive's root as "C:\".
+    It '<Caller> starts <Path> in its folder' -TestCases @(
+        @{ Caller = 'Invoke-CommandText'; Path = 'C:\Tools\x.exe'; Folder = 'C:\Tools' }
+        @{ Caller = 'Invoke-ToolCommand'; Path = 'C:\Tools\x.exe'; Folder = 'C:\Tools' }
+        @{ Caller = 'Invoke-CommandText'; Path = 'C:\x.exe'; Folder = 'C:\' }
+        @{ Caller = 'Invoke-ToolCommand'; Path = 'C:\x.exe'; Folder = 'C:\' }
+        @{ Caller = 'Invoke-ToolCommand'; Path = '\\srv\share\x.exe'; Folder = '\\srv\share' }
+        @{ Caller = 'Invoke-CommandText'; Path = 'x.exe'; Folder = 'the Windows folder' }
+        @{ Caller = 'Invoke-ToolCommand'; Path = 'x.exe'; Folder = 'the Windows folder' }
+    ) {
+        $script:Folders = [System.Collections.Generic.List[string]]::new()
+        Mock Start-HiddenProcess { $script:Folders.Add($StartInfo.WorkingDirectory); $null }
+        $answer = & $Caller $Path @('--version')
+        $expected = $Folder
+        if ($Folder -eq 'the Windows folder') {
+            $expected = $env:SystemRoot
+        }
+        @($script:Folders) | Should -Be @($expected)
+    }
+
     It 'elevated, a batch file in System32 runs through the System32 interpreter, with /d' {
         $env:ComSpec = 'C:\WINDOWS\system32\cmd.exe'
-        $script:IsAdmin = $true
+        $script:Elevated = $true
         $answer = Invoke-CommandText 'C:\WINDOWS\system32\tool.cmd' @('--version')
         @($script:Started) | Should -Be @('C:\WINDOWS\system32\cmd.exe /d /c ""C:\WINDOWS\system32\tool.cmd" --version"')
     }
@@ -257,11 +277,11 @@ Describe 'safe probing while elevated' {
         @{ Path = 'C:\Program Files\nginx\nginx.exe' }
     ) {
         Mock Get-FileVersionText { '1.26.2' }
-        $script:IsAdmin = $true
+        $script:Elevated = $true
         Get-ProbedVersion $Path @('-v') 'nginx/(\d+\.\d+\.\d+)' | Should -Be '1.26.2'
         $script:Started.Count | Should -Be 0
         # Started, it answers nothing here: no file version stands in for its command.
-        $script:IsAdmin = $false
+        $script:Elevated = $false
         Get-ProbedVersion $Path @('-v') 'nginx/(\d+\.\d+\.\d+)' | Should -BeNullOrEmpty
         $script:Started.Count | Should -Be 1
     }
@@ -273,7 +293,7 @@ Describe 'safe probing while elevated' {
         @{ Case = 'the Windows folder''s launcher and python.exe in Program Files'; Paths = @{ 'py.exe' = 'C:\WINDOWS\py.exe'; 'python.exe' = 'C:\Program Files\Python312\python.exe' }; Versions = @{ 'C:\Program Files\Python312\python.exe' = '3.12.8'; 'C:\WINDOWS\py.exe' = '3.12.8' }; Shown = 'C:\Program Files\Python312\python.exe'; ShownVersion = '3.12.8' }
         @{ Case = 'the Store alias alone (no Python)'; Paths = @{ 'python.exe' = 'C:\Users\dev\AppData\Local\Microsoft\WindowsApps\python.exe' }; Versions = @{}; Shown = $null; ShownVersion = $null }
     ) {
-        $script:IsAdmin = $true
+        $script:Elevated = $true
         Mock Get-CommandSource { $Paths[$Name] }
         Mock Get-FileVersionText { $Versions[[string]$Path] }
         $python = Get-PythonTool
@@ -288,21 +308,21 @@ Describe 'safe probing while elevated' {
     ) {
         $dotnet = $Folder + '\dotnet.exe'
         $script:Warnings.Clear()
-        $script:IsAdmin = $true
+        $script:Elevated = $true
         Mock Get-SharedRuntimes { $list = [System.Collections.Generic.List[object]]::new(); if ($Shared -eq ($Folder + '\shared')) { $list.Add((New-DotnetRuntime 'Microsoft.NETCore.App' '9.0.0')) }; , $list }
         $runtimes = Get-DotnetRuntimes $dotnet
         @($runtimes | ForEach-Object { $_.name + ' ' + $_.version }) | Should -Be @('Microsoft.NETCore.App 9.0.0')
         $script:Started.Count | Should -Be 0
         $script:Warnings.Count | Should -Be 0
         # A dotnet that is started and answers nothing still falls back to the machine's folder.
-        $script:IsAdmin = $false
+        $script:Elevated = $false
         $runtimes = Get-DotnetRuntimes $dotnet
         Should -Invoke Get-SharedRuntimes -Times 1 -ParameterFilter { $Shared -eq 'C:\Program Files\dotnet\shared' }
         $script:Warnings.Count | Should -Be 1
     }
 
     It 'elevated, a wsl.exe outside the system''s folders is not started; its file version stands in' {
-        $script:IsAdmin = $true
+        $script:Elevated = $true
         Mock Get-CommandSource { if ($Name -eq 'wsl.exe') { 'C:\Users\dev\AppData\Local\Microsoft\WindowsApps\wsl.exe' } }
         Mock Get-FileVersionText { '2.3.26.0' }
         $wsl = [ordered]@{ installed = $null; version = $null; distros = @() }
@@ -319,13 +339,13 @@ Describe 'tools found elevated on the PATH Windows records for the user' {
         $script:UserKey = 'HKCU:\Environment'
     }
     AfterAll {
-        $script:IsAdmin = $false
+        $script:Elevated = $false
         $script:RecordedPath = $null
     }
     BeforeEach {
         $script:TotalSw = [System.Diagnostics.Stopwatch]::StartNew()
         $script:RecordedPath = $null
-        $script:IsAdmin = $true
+        $script:Elevated = $true
         # The elevated PowerShell's own PATH finds none of the user's tools.
         Mock Get-Command { }
         Mock Get-RegValue { $script:Values[$Path + '|' + $Name] }
@@ -344,7 +364,7 @@ Describe 'tools found elevated on the PATH Windows records for the user' {
         }
         $script:Present = $Present
         Get-CommandSource 'node.exe' | Should -Be $Found
-        $script:IsAdmin = $false
+        $script:Elevated = $false
         Get-CommandSource 'node.exe' | Should -BeNullOrEmpty -Because 'a standard run finds programs on its own PATH only'
     }
 }

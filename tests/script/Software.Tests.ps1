@@ -31,7 +31,7 @@ BeforeAll {
 
 Describe 'detection rules' {
     BeforeEach {
-        $script:IsAdmin = $false
+        $script:Elevated = $false
         Mock Find-FirstCommandPath {
             foreach ($name in $Names) {
                 foreach ($exe in $script:Exes) {
@@ -171,7 +171,7 @@ Describe 'the .NET SDK line of a per-user dotnet' {
         } -ParameterFilter { $LiteralPath -eq 'C:\Users\dev\AppData\Local\Microsoft\dotnet\sdk' }
     }
     AfterAll {
-        $script:IsAdmin = $false
+        $script:Elevated = $false
         $script:SystemFolders = $null
     }
 
@@ -179,7 +179,7 @@ Describe 'the .NET SDK line of a per-user dotnet' {
         @{ Run = 'standard'; Admin = $false; Source = 'its list command'; Started = @('C:\Users\dev\AppData\Local\Microsoft\dotnet\dotnet.exe --list-sdks') }
         @{ Run = 'elevated'; Admin = $true; Source = 'its own sdk folder'; Started = @() }
     ) {
-        $script:IsAdmin = $Admin
+        $script:Elevated = $Admin
         $sdk = @(Find-InstalledSoftware @() @() $script:Dotnet) | Where-Object { $_.name -eq '.NET SDK' }
         $sdk.path | Should -Be 'C:\Users\dev\AppData\Local\Microsoft\dotnet'
         $sdk.version | Should -Be '9.0.101'
@@ -190,7 +190,7 @@ Describe 'the .NET SDK line of a per-user dotnet' {
 
 Describe 'Find-InstalledSoftware' {
     BeforeEach {
-        $script:IsAdmin = $false
+        $script:Elevated = $false
         $env:SystemRoot = 'C:\Windows'
         $script:Exes = @()
         $script:Files = @()

@@ -69,11 +69,11 @@ Describe 'Get-FirmwareMode' {
             'denied' { $script:ToolLines['bcdedit.exe'] = @('The boot configuration data store could not be opened.', 'Access is denied.') }
             'fails' { $script:FailingTools = @('bcdedit.exe') }
         }
-        $script:IsAdmin = $Admin
+        $script:Elevated = $Admin
         try {
             Get-FirmwareMode | Should -Be $Expected
         } finally {
-            $script:IsAdmin = $false
+            $script:Elevated = $false
         }
     }
 

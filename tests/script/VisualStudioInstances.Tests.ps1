@@ -42,7 +42,7 @@ Describe 'Visual Studio, elevated' {
         Use-FakeMachine -Machine $machine
         . "$PSScriptRoot/Import-ScanFunctions.ps1"
         $script:TotalSw = [System.Diagnostics.Stopwatch]::StartNew()
-        $script:IsAdmin = $true
+        $script:Elevated = $true
         $started = [System.Collections.Generic.List[string]]::new()
         Mock Start-HiddenProcess { $started.Add($StartInfo.FileName); $null }
         $entries = @([pscustomobject]@{ name = 'Visual Studio Community 2022'; version = '17.11.5'; location = 'C:\VS\Uninstall' })

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/win32/wide.hpp"
+#include "standard_token.hpp"
 
 inline std::wstring program() {
     return velmar::platform::win32::to_wide(VELMAR_PROGRAM).value();
@@ -20,27 +21,6 @@ inline std::wstring program() {
 inline std::string read_file(const std::wstring& path) {
     std::ifstream in(std::filesystem::path(path), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The limited token linked to ours, as the signed-in user starts the program (wine, like Windows,
-// gives an administrator a limited token linked to the full one); nothing when ours is not
-// elevated, which is then the standard one already.
-inline HANDLE standard_user_token() {
-    HANDLE own = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &own)) return nullptr;
-    TOKEN_ELEVATION elevation{};
-    TOKEN_LINKED_TOKEN linked{};
-    DWORD bytes = 0;
-    HANDLE primary = nullptr;
-    if (GetTokenInformation(own, TokenElevation, &elevation, sizeof elevation, &bytes) &&
-        elevation.TokenIsElevated &&
-        GetTokenInformation(own, TokenLinkedToken, &linked, sizeof linked, &bytes)) {
-        DuplicateTokenEx(linked.LinkedToken, MAXIMUM_ALLOWED, nullptr, SecurityImpersonation,
-                         TokenPrimary, &primary);
-        CloseHandle(linked.LinkedToken);
-    }
-    CloseHandle(own);
-    return primary;
 }
 
 // One run of the program with `arguments`: started at construction, ended (if it has not ended

@@ -7,9 +7,11 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "accounts.hpp"
+#include "platform/win32/environment_block.hpp"
 #include "platform/win32/figures_rules.hpp"
 #include "platform/win32/folder_access.hpp"
 #include "platform/win32/icon_pixels.hpp"
@@ -81,6 +83,31 @@ TEST(Wide, Utf8AndUtf16BothWaysStrictAndFlaggingUnpairedSurrogates) {
         EXPECT_EQ(to_utf8(c.text, &faithful), c.utf8);
         EXPECT_FALSE(faithful);
     }
+}
+
+TEST(EnvironmentBlock, EntriesNamedAndNamesComparedAsWindowsDoes) {
+    const std::pair<std::wstring_view, std::optional<std::wstring_view>> entries[] = {
+        {L"Path=C:\\x", L"Path"},
+        {L"A==b", L"A"},
+        {L"EMPTY=", L"EMPTY"},
+        {L"=C:=C:\\x", L"=C:"},  // a drive's current folder
+        {L"NOEQUALS", std::nullopt},
+        {L"=", std::nullopt},
+        {L"", std::nullopt},
+    };
+    for (const auto& [entry, name] : entries)
+        EXPECT_EQ(variable_name(entry), name) << to_utf8(std::wstring(entry));
+
+    const std::tuple<std::wstring_view, std::wstring_view, bool> names[] = {
+        {L"Path", L"PATH", true},
+        {L"\u00e4rger_x", L"\u00c4RGER_X", true},  // beyond ASCII too
+        {L"PATH", L"PATHEXT", false},
+        {L"SystemRoot", L"SystemRoo", false},
+        {L"", L"", true},
+    };
+    for (const auto& [a, b, same] : names)
+        EXPECT_EQ(same_variable_name(a, b), same) << to_utf8(std::wstring(a));
+    EXPECT_EQ(compare_variable_names(L"path", L"PATHEXT"), CSTR_LESS_THAN);
 }
 
 TEST(ProcessorLoad, NonIdleShareOfKernelPlusUserTime) {

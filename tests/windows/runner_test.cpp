@@ -256,7 +256,7 @@ TEST_F(WindowsRunnerTest, HangIsEndedAtTheLimitWithEverythingItStarted) {
     auto outcome = run_collector(config_);
     const auto elapsed = Clock::now() - start;
     ASSERT_FALSE(outcome.has_value());
-    EXPECT_EQ(outcome.error(), kTimeoutMessage);
+    EXPECT_EQ(outcome.error(), timeout_message(config_.time_limit));
     EXPECT_GE(elapsed, std::chrono::milliseconds(3000));
     EXPECT_LT(elapsed, std::chrono::milliseconds(3000) + std::chrono::seconds(10));
     const auto [child, grandchild] = pids();
@@ -306,7 +306,7 @@ TEST_F(WindowsRunnerTest, ProgramUnderSystemRootElseOurOwnPathSearch) {
     // From here the relative entry "bin" would name the folder that holds a stand-in.
     const fs::path old_cwd = fs::current_path();
     fs::current_path(root_.path());
-    const std::string encoded = build_bootstrap_command("script.ps1", "result.json");
+    const std::string encoded = build_bootstrap_command("script.ps1", "result.json", false);
     for (const auto& [path, error] : searched) {
         ScopedEnv on_path("PATH", path);
         auto child = spawn_collector_process("powershell", encoded, temp());
@@ -354,20 +354,36 @@ TEST_F(WindowsRunnerTest, AnElevatedRunHandsOnOnlyTheSystemsVariablesAndItsOwnTe
     struct Row {
         const char* name;
         std::string value;
-        bool kept;
+        std::optional<std::string> handed;  // what PowerShell gets; nothing: no such variable
     };
+    const std::string computer = [] {
+        wchar_t name[MAX_COMPUTERNAME_LENGTH + 1];
+        DWORD n = MAX_COMPUTERNAME_LENGTH + 1;
+        GetComputerNameW(name, &n);
+        return testing::utf8_of(fs::path(std::wstring(name, n)));
+    }();
+    const std::string user = [] {
+        wchar_t name[256];
+        DWORD n = 256;
+        GetUserNameW(name, &n);
+        return testing::utf8_of(fs::path(std::wstring(name, n - 1)));
+    }();
     const Row rows[] = {
         // What any program of the signed-in user can set, each of which makes a program the
         // collector starts run the user's code.
-        {"COR_ENABLE_PROFILING", "1", false},
-        {"COR_PROFILER", "{0B1E0A2C-0000-4000-8000-000000000001}", false},
-        {"COR_PROFILER_PATH", root_.file("profiler.dll"), false},
-        {"JAVA_TOOL_OPTIONS", "-javaagent:" + root_.file("agent.jar"), false},
-        {"NODE_OPTIONS", "--require " + root_.file("hook.js"), false},
+        {"COR_ENABLE_PROFILING", "1", std::nullopt},
+        {"COR_PROFILER", "{0B1E0A2C-0000-4000-8000-000000000001}", std::nullopt},
+        {"COR_PROFILER_PATH", root_.file("profiler.dll"), std::nullopt},
+        {"JAVA_TOOL_OPTIONS", "-javaagent:" + root_.file("agent.jar"), std::nullopt},
+        {"NODE_OPTIONS", "--require " + root_.file("hook.js"), std::nullopt},
         // Not one Windows sets: only a user does, to change what the report says.
-        {"firmware_type", "UEFI", false},
-        // Variables Windows defines that the collector reads.
-        {"JAVA_HOME", root_.file("jdk-21"), true},
+        {"firmware_type", "UEFI", std::nullopt},
+        // Facts of the report, as the system gives them: an x64 machine stays one.
+        {"PROCESSOR_ARCHITECTURE", "ARM64", "AMD64"},
+        {"COMPUTERNAME", "NOT-THIS-PC", computer},
+        {"USERNAME", "Administrator2", user},
+        // Data the collector reads as the user's.
+        {"JAVA_HOME", root_.file("jdk-21"), root_.file("jdk-21")},
     };
     for (const Row& row : rows) env(row.name, row.value);
     env("TEMP", root_.file("user-temp"));
@@ -377,6 +393,7 @@ TEST_F(WindowsRunnerTest, AnElevatedRunHandsOnOnlyTheSystemsVariablesAndItsOwnTe
     env("SystemDrive", "D:");
     stand_in("STAND_IN_MODE", "environment");
     stand_in("STAND_IN_SEEN", root_.file("seen"));
+    stand_in("STAND_IN_ELEVATED", "1");  // the collector's trust rules follow the runner's answer
     auto outcome = run_collector(config_);
     ASSERT_TRUE(outcome.has_value()) << outcome.error();
 
@@ -385,8 +402,7 @@ TEST_F(WindowsRunnerTest, AnElevatedRunHandsOnOnlyTheSystemsVariablesAndItsOwnTe
         const auto found = s.variables.find(upper(row.name));
         const auto value =
             found == s.variables.end() ? std::nullopt : std::optional<std::string>(found->second);
-        EXPECT_EQ(value, row.kept ? std::optional<std::string>(row.value) : std::nullopt)
-            << row.name;
+        EXPECT_EQ(value, row.handed) << row.name;
     }
     EXPECT_TRUE(std::regex_match(
         s.folder, std::regex(quote_regex(platform::join_path(temp(), "")) +
@@ -437,6 +453,40 @@ TEST_F(WindowsRunnerTest, AnElevatedRunKeepsItsFilesInTheWindowsFoldersTempAndSw
     EXPECT_TRUE(fs::exists(stale_user));
     EXPECT_FALSE(fs::exists(stale_own));
     EXPECT_EQ(leftovers(user_temp.string()), std::vector<std::string>{"velmar-envcheck-1-1.json"});
+}
+
+// With the signed-in user's standard token (the suite's own entry): the run folder lies in the
+// user's temporary folder, the sweep goes there, PowerShell gets the whole environment, and the
+// collector is not told the run is elevated.
+TEST_F(WindowsRunnerTest, AStandardRunKeepsItsFilesInTheUsersTemporaryFolder) {
+    ASSERT_FALSE(platform::runs_elevated()) << "this entry runs with the standard token";
+    const fs::path user_temp = root_.path() / "user-temp";
+    fs::create_directories(user_temp);
+    const fs::path stale = user_temp / "velmar-envcheck-1-1.json";
+    std::ofstream(stale) << "x";
+    fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    env("TEMP", user_temp.string());
+    env("TMP", user_temp.string());
+    // The user's own settings, of a run that is the user's own.
+    env("VELMAR_USER_SETTING", "kept");
+    env("PROCESSOR_ARCHITECTURE", "ARM64");
+    stand_in("STAND_IN_MODE", "environment");
+    stand_in("STAND_IN_SEEN", root_.file("seen"));
+    stand_in("STAND_IN_ELEVATED", "0");
+    RunnerConfig config;  // the product's folder
+    config.time_limit = std::chrono::seconds(15);
+    auto outcome = run_collector(config);
+    ASSERT_TRUE(outcome.has_value()) << outcome.error();
+
+    Seen s = seen();
+    EXPECT_EQ(upper(testing::utf8_of(testing::fs_path(s.folder).parent_path())),
+              upper(testing::utf8_of(user_temp)))
+        << s.folder;
+    EXPECT_EQ(s.variables["VELMAR_USER_SETTING"], "kept");
+    EXPECT_EQ(s.variables["PROCESSOR_ARCHITECTURE"], "ARM64");
+    EXPECT_EQ(upper(s.variables["TEMP"]), upper(user_temp.string()));
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(leftovers(user_temp.string()).empty());
 }
 
 TEST_F(WindowsRunnerTest, UnwritableTemporaryFolder) {

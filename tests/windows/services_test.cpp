@@ -377,16 +377,16 @@ TEST(Relaunch, OwnPathAndShellExecuteCodes) {
     // Every process under wine holds the full token: an elevated instance, which asks for none.
     EXPECT_EQ(elevated_restart_refusal(), "程序已经以管理员身份运行");
     ScratchFolder dir("relaunch");
-    EXPECT_EQ(start_elevated(join_path(dir.str(), "missing.exe"), 0).value(), 2);
+    EXPECT_EQ(start_elevated(join_path(dir.str(), "missing.exe"), 0), 2);
     // The test child started with no arguments ends at once.
     const std::string child =
         join_path(fs::path(wide(self.value())).parent_path().string(), TEST_CHILD);
-    EXPECT_GE(start_elevated(child, 0).value(), 33);
+    EXPECT_GE(start_elevated(child, 0), 33);
 
     // The webview's data folder goes to the new instance on its command line.
     ScratchFolder handed("hand over 数据");
     hand_over_data_folder(handed.str());
-    EXPECT_GE(start_elevated(child, 0).value(), 33);
+    EXPECT_GE(start_elevated(child, 0), 33);
     hand_over_data_folder("");
     const std::string note = handed.file("handed-over.txt");
     for (int i = 0; i < 200 && !read_file(note); ++i)
@@ -395,10 +395,21 @@ TEST(Relaunch, OwnPathAndShellExecuteCodes) {
     EXPECT_EQ(got ? got.value() : got.error(), handed.str());
 }
 
+// Each entry of this program runs with another token and says what the trust rules must find:
+// wine's full token, the standard one, and the split token of a Backup Operator (elevated, the
+// Administrators group for denying only), which IsUserAnAdmin calls standard.
+TEST(Elevation, TheTrustRulesFollowTheToken) {
+    const auto expected = get_env("VELMAR_EXPECT_ELEVATED");
+    ASSERT_TRUE(expected.has_value()) << "each entry names the answer it expects";
+    EXPECT_EQ(runs_elevated(), *expected == "1");
+    EXPECT_EQ(elevated_over_user(), *expected == "1");
+    EXPECT_EQ(elevated_restart_refusal().has_value(), *expected == "1");
+}
+
+// Run with the standard token: elevated, the path goes to the desktop shell, which answers for
+// itself (page_requests_test.cpp).
 TEST(Opener, FailureIsTheSystemsDescription) {
-    // An elevated test (wine's every process) hands the path to the desktop shell, which answers
-    // for itself: page_requests_test.cpp.
-    if (elevated_over_user()) GTEST_SKIP() << "elevated: the desktop shell opens, not this process";
+    ASSERT_FALSE(elevated_over_user()) << "this entry runs with the standard token";
     ScratchFolder dir("opener");
     const auto error = open_path_with_default(join_path(dir.str(), "missing.txt"));
     ASSERT_TRUE(error.has_value());

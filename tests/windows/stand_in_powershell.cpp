@@ -9,6 +9,7 @@
 //   STAND_IN_PIDS     file that receives "own-pid grandchild-pid" in the modes that leave one
 //   STAND_IN_MODULE_PATH  the module path PowerShell must be started with
 //   STAND_IN_SEEN     file that receives the run folder and the environment in mode "environment"
+//   STAND_IN_ELEVATED "1" or "0": whether the runner must tell the script the run is elevated
 // A broken contract exits with 97 and a line on standard error saying what was wrong.
 #include <windows.h>
 // After windows.h, which they build on.
@@ -311,7 +312,15 @@ int main() {
     if (!rest.starts_with(middle)) fail("no -OutFile after the script path");
     rest.remove_prefix(middle.size());
     const std::wstring result = read_literal(rest);
+    // The runner's answer to whether the run is elevated, which the script's trust rules follow.
+    constexpr std::wstring_view elevated = L" -Elevated";
+    const bool told_elevated = rest.starts_with(elevated);
+    if (told_elevated) rest.remove_prefix(elevated.size());
     if (rest != tail) fail("bootstrap tail differs: " + utf8(rest));
+    if (const std::wstring expected = setting(L"STAND_IN_ELEVATED");
+        !expected.empty() && (expected == L"1") != told_elevated)
+        fail(told_elevated ? "the script was told the run is elevated"
+                           : "the script was not told the run is elevated");
 
     const auto written = read_file(script);
     if (!written) fail("script file missing or not readable: " + utf8(script));

@@ -1,7 +1,7 @@
 # Velmar environment collector (Windows PowerShell 5.1)
 # collectorVersion: 1.1.0
 #
-# Called by the Velmar runner as: scan.ps1 -OutFile <path>
+# Called by the Velmar runner as: scan.ps1 -OutFile <path> [-Elevated]
 # Writes one UTF-8 JSON file shaped like the report and nothing to standard output. Exit code 0
 # when the file was written, 1 otherwise; problems met on the way go into meta.warnings.
 #
@@ -15,7 +15,11 @@
 [CmdletBinding()]
 param(
     [Parameter(Mandatory = $true)]
-    [string]$OutFile
+    [string]$OutFile,
+    # The runner's answer to whether this run is elevated. The trust rules follow it, not the
+    # script's own view of its token, which a split token of Backup Operators and the like
+    # answers as a standard user's.
+    [switch]$Elevated
 )
 
 $ErrorActionPreference = 'SilentlyContinue'
@@ -29,3 +33,5 @@ $script:CollectorVersion = '1.1.0'
 $script:TotalSw = [System.Diagnostics.Stopwatch]::StartNew()
 $script:Warnings = New-Object 'System.Collections.Generic.List[string]'
 $script:IsAdmin = $false
+# Whether the rules for an elevated run hold: trust nothing the signed-in user can set.
+$script:Elevated = [bool]$Elevated

@@ -51,7 +51,7 @@ function Test-ProgramAllowed {
     param(
         $Path
     )
-    if (-not $script:IsAdmin) {
+    if (-not $script:Elevated) {
         return $true
     }
     $text = [string]$Path
@@ -90,7 +90,8 @@ function Test-BatchFile {
 }
 
 # Runs one program hidden, both pipes drained asynchronously, and waits at most TimeoutMs
-# (0: no limit of its own), always within the run's deadline. Gives an object with Output,
+# (0: no limit of its own), always within the run's deadline, in the folder of FilePath (the
+# Windows folder when the path names none). Gives an object with Output,
 # Error and ExitCode, or null when it was skipped, refused, could not start or did not end in
 # time (it is then killed). Output is decoded with Encoding, by default the console output
 # encoding. A batch file runs through the command interpreter named by ComSpec, with /d: without
@@ -101,7 +102,6 @@ function Invoke-Program {
         [string]$FilePath,
         [string]$ArgumentText = '',
         [long]$TimeoutMs = 0,
-        [string]$WorkingFolder = '',
         $Encoding = $null
     )
     if ([string]::IsNullOrWhiteSpace($FilePath)) {
@@ -138,8 +138,18 @@ function Invoke-Program {
         $startInfo.RedirectStandardError = $true
         $startInfo.StandardOutputEncoding = $Encoding
         $startInfo.StandardErrorEncoding = $Encoding
-        if (-not [string]::IsNullOrWhiteSpace($WorkingFolder)) {
-            $startInfo.WorkingDirectory = $WorkingFolder
+        # By the text alone, as Windows reads it on every system: a drive's root stays "C:\",
+        # never "C:", the current folder of that drive.
+        $folder = [string]$env:SystemRoot
+        $cut = $FilePath.LastIndexOf('\')
+        if ($cut -gt 0) {
+            $folder = $FilePath.Substring(0, $cut)
+            if ($folder -match '^[A-Za-z]:$') {
+                $folder += '\'
+            }
+        }
+        if (-not [string]::IsNullOrWhiteSpace($folder)) {
+            $startInfo.WorkingDirectory = $folder
         }
         $clock = [System.Diagnostics.Stopwatch]::StartNew()
         $process = Start-HiddenProcess -StartInfo $startInfo
@@ -207,11 +217,7 @@ function Invoke-CommandText {
         if ($null -ne $Arguments) {
             $argumentText = @($Arguments) -join ' '
         }
-        $folder = [System.IO.Path]::GetDirectoryName($FilePath)
-        if ([string]::IsNullOrEmpty($folder)) {
-            $folder = [string]$env:SystemRoot
-        }
-        $run = Invoke-Program -FilePath $FilePath -ArgumentText $argumentText -TimeoutMs $TimeoutMs -WorkingFolder $folder
+        $run = Invoke-Program -FilePath $FilePath -ArgumentText $argumentText -TimeoutMs $TimeoutMs
         if ($null -eq $run) {
             return $null
         }

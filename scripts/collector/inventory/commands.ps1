@@ -57,7 +57,7 @@ function Get-CommandSource {
                 return $source
             }
         }
-        if ($script:IsAdmin) {
+        if ($script:Elevated) {
             return Find-InFolders @($Name) (Get-RecordedPathFolders)
         }
     } catch {
@@ -123,12 +123,7 @@ function Invoke-ToolCommand {
         $Encoding = $null
     )
     $argumentText = (@($Arguments) | Where-Object { $null -ne $_ }) -join ' '
-    $folder = [string]$env:SystemRoot
-    $cut = $FilePath.LastIndexOf('\')
-    if ($cut -gt 0) {
-        $folder = $FilePath.Substring(0, $cut)
-    }
-    $run = Invoke-Program -FilePath $FilePath -ArgumentText $argumentText -TimeoutMs 0 -WorkingFolder $folder -Encoding $Encoding
+    $run = Invoke-Program -FilePath $FilePath -ArgumentText $argumentText -TimeoutMs 0 -Encoding $Encoding
     if ($null -eq $run) {
         return $null
     }

@@ -48,7 +48,7 @@ function To-TruthOrNull {
 # names: SystemDrive is a variable like any other, which the signed-in user may set. Otherwise
 # the SystemDrive variable, as read.
 function Get-SystemDriveName {
-    if (-not $script:IsAdmin) {
+    if (-not $script:Elevated) {
         return [string]$env:SystemDrive
     }
     foreach ($folder in (Get-SystemFolders)) {

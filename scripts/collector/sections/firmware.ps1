@@ -3,7 +3,7 @@ function Get-FirmwareMode {
     try {
         # Windows puts no such variable in a process's environment, only a user does: an
         # elevated run, which trusts nothing the signed-in user sets, takes the next source.
-        if (-not $script:IsAdmin) {
+        if (-not $script:Elevated) {
             $envMode = [string]$env:firmware_type
             if ($envMode -match '(?i)uefi') {
                 return 'UEFI'

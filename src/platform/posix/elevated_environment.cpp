@@ -10,7 +10,7 @@ std::string system_powershell_program() {
     return {};
 }
 
-std::vector<std::pair<std::string, std::string>> system_folder_variables() {
+std::vector<std::pair<std::string, std::string>> system_variables() {
     return {};
 }
 

@@ -8,6 +8,10 @@ bool is_admin() {
     return ::geteuid() == 0;
 }
 
+bool runs_elevated() {
+    return is_admin();
+}
+
 bool elevated_over_user() {
     return false;
 }

@@ -35,7 +35,7 @@ void PrivateFolder::release() {
 }
 
 Outcome<PrivateFolder> create_private_folder(const std::string& parent, std::string_view prefix,
-                                             FolderAccess) {
+                                             FolderAccess access) {
     using Result = Outcome<PrivateFolder>;
     int code = EEXIST;
     for (int attempt = 0; attempt < 16 && code == EEXIST; ++attempt) {
@@ -58,7 +58,9 @@ Outcome<PrivateFolder> create_private_folder(const std::string& parent, std::str
         if (native->fd < 0 || ::fstat(native->fd, &st) != 0)
             return Result::fail(last_system_error_text());
         if (st.st_uid != ::geteuid()) return Result::fail(system_error_text(EPERM));
-        if (::fchmod(native->fd, 0700) != 0) {
+        // The administrators' folder is root's, which no other user can give away a folder to.
+        if (::fchmod(native->fd, 0700) != 0 ||
+            (access == FolderAccess::administrators && ::fchown(native->fd, 0, 0) != 0)) {
             code = errno;
             native.reset();
             ::rmdir(path.c_str());

@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "platform/elevation.hpp"
 #include "platform/relaunch.hpp"
 #include "platform/system_error.hpp"
 
@@ -29,12 +28,8 @@ std::optional<std::string> elevated_restart_refusal() {
     return no_restart_here;
 }
 
-Outcome<std::int64_t> start_elevated(const std::string&, std::uintptr_t) {
-    return Outcome<std::int64_t>::fail(no_restart_here);
-}
-
-bool runs_elevated() {
-    return is_admin();
+std::int64_t start_elevated(const std::string&, std::uintptr_t) {
+    return 31;  // nothing on this system can do it
 }
 
 // Nothing is restarted here, so nothing is handed over.

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/system_error.hpp"
+#include "platform/win32/environment_block.hpp"
 #include "platform/win32/handle.hpp"
 #include "platform/win32/wide.hpp"
 
@@ -251,21 +252,6 @@ Outcome<ChildProcess> fail_with(DWORD error) {
     return Outcome<ChildProcess>::fail(system_error_text(static_cast<int>(error)));
 }
 
-// The name of a NAME=value entry; the hidden per-drive entries ("=C:=C:\\") begin with "=".
-std::wstring_view entry_name(std::wstring_view entry) {
-    return entry.substr(0, entry.find(L'=', 1));
-}
-
-// CSTR_LESS_THAN, CSTR_EQUAL or CSTR_GREATER_THAN, as Windows compares variable names.
-int compare_names(std::wstring_view a, std::wstring_view b) {
-    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
-                                static_cast<int>(b.size()), TRUE);
-}
-
-bool same_name(std::wstring_view a, std::wstring_view b) {
-    return compare_names(a, b) == CSTR_EQUAL;
-}
-
 // This process's environment (only the variables `inherit_only` names, when given) with `set`
 // put over it, as the block CreateProcessW takes: sorted by name without regard to case, as
 // Windows keeps it. Nothing when a text is not UTF-8.
@@ -289,22 +275,22 @@ std::optional<std::wstring> child_environment(
     }
     const auto inherited = [&](std::wstring_view name) {
         if (!inherit_only) return true;
-        return std::any_of(kept.begin(), kept.end(),
-                           [&](const std::wstring& k) { return same_name(name, k); });
+        return std::any_of(kept.begin(), kept.end(), [&](const std::wstring& k) {
+            return win32::same_variable_name(name, k);
+        });
     };
-    wchar_t* block = GetEnvironmentStringsW();
-    if (block != nullptr) {
-        for (const wchar_t* entry = block; *entry != L'\0'; entry += wcslen(entry) + 1) {
-            const std::wstring_view name = entry_name(entry);
-            bool replaced = false;
-            for (std::size_t i = 0; i < own && !replaced; ++i)
-                replaced = same_name(name, entry_name(entries[i]));
-            if (!replaced && inherited(name)) entries.emplace_back(entry);
-        }
-        FreeEnvironmentStringsW(block);
-    }
-    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-        return compare_names(entry_name(a), entry_name(b)) == CSTR_LESS_THAN;
+    // Every entry here has its "=": our own are named, the inherited ones passed the walk.
+    const auto name_of = [](std::wstring_view entry) {
+        return win32::variable_name(entry).value_or(entry);
+    };
+    win32::for_each_variable([&](std::wstring_view name, std::wstring_view entry) {
+        bool replaced = false;
+        for (std::size_t i = 0; i < own && !replaced; ++i)
+            replaced = win32::same_variable_name(name, name_of(entries[i]));
+        if (!replaced && inherited(name)) entries.emplace_back(entry);
+    });
+    std::stable_sort(entries.begin(), entries.end(), [&](const auto& a, const auto& b) {
+        return win32::compare_variable_names(name_of(a), name_of(b)) == CSTR_LESS_THAN;
     });
     std::wstring out;
     for (const auto& entry : entries) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/elevation.hpp"
 #include "platform/system_error.hpp"
 #include "platform/win32/relaunch_rules.hpp"
 #include "platform/win32/wide.hpp"
@@ -55,26 +56,14 @@ Outcome<std::string> current_executable_path() {
     }
 }
 
-bool runs_elevated() {
-    // When the token cannot be read, the run trusts as little as an elevated one.
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return true;
-    TOKEN_ELEVATION elevation{};
-    DWORD bytes = 0;
-    const BOOL read =
-        GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &bytes);
-    CloseHandle(token);
-    return !read || elevation.TokenIsElevated != 0;
-}
-
 std::optional<std::string> elevated_restart_refusal() {
     if (runs_elevated()) return "程序已经以管理员身份运行";
     return std::nullopt;
 }
 
-Outcome<std::int64_t> start_elevated(const std::string& executable, std::uintptr_t owner) {
+std::int64_t start_elevated(const std::string& executable, std::uintptr_t owner) {
     const auto file = win32::to_wide(executable);
-    if (!file) return Outcome<std::int64_t>::ok(2);  // no such file can exist
+    if (!file) return 2;  // no such file can exist
     // The shell's verbs may run through COM; this thread may not have it yet.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     const auto parameters =
@@ -98,7 +87,7 @@ Outcome<std::int64_t> start_elevated(const std::string& executable, std::uintptr
         AllowSetForegroundWindow(GetProcessId(run.hProcess));
         CloseHandle(run.hProcess);
     }
-    return Outcome<std::int64_t>::ok(static_cast<std::int64_t>(code));
+    return static_cast<std::int64_t>(code);
 }
 
 void hand_over_data_folder(const std::string& folder) {

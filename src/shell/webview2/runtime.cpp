@@ -9,6 +9,7 @@
 
 #include "platform/relaunch.hpp"
 #include "platform/system_error.hpp"
+#include "platform/win32/environment_block.hpp"
 #include "platform/win32/wide.hpp"
 #include "shell/bridge.hpp"
 #include "shell/webview2/runtime_choice.hpp"
@@ -336,16 +337,9 @@ Outcome<Located> locate(bool elevated) {
 // environment before the runtime loads.
 void remove_runtime_variables() {
     std::vector<std::wstring> names;
-    if (wchar_t* block = GetEnvironmentStringsW()) {
-        for (const wchar_t* entry = block; *entry; entry += wcslen(entry) + 1) {
-            const std::wstring_view text(entry);
-            // Entries such as "=C:=C:\folder" name a drive's current folder, no variable.
-            const auto cut = text.find(L'=', 1);
-            if (cut != std::wstring_view::npos && is_runtime_variable(text.substr(0, cut)))
-                names.emplace_back(text.substr(0, cut));
-        }
-        FreeEnvironmentStringsW(block);
-    }
+    platform::win32::for_each_variable([&](std::wstring_view name, std::wstring_view) {
+        if (is_runtime_variable(name)) names.emplace_back(name);
+    });
     for (const std::wstring& name : names) SetEnvironmentVariableW(name.c_str(), nullptr);
 }
 

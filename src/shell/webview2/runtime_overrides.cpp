@@ -1,7 +1,8 @@
 #include "shell/webview2/runtime_overrides.hpp"
 
-#include <cwctype>
 #include <utility>
+
+#include "platform/win32/environment_block.hpp"
 
 namespace velmar::shell::webview2 {
 namespace {
@@ -32,11 +33,8 @@ std::optional<Picked> pick(const OverrideSources& sources, Setting setting, bool
 
 bool is_runtime_variable(std::wstring_view name) {
     constexpr std::wstring_view prefix = L"WEBVIEW2_";
-    if (name.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (std::towupper(name[i]) != prefix[i]) return false;
-    }
-    return true;
+    return name.size() >= prefix.size() &&
+           platform::win32::same_variable_name(name.substr(0, prefix.size()), prefix);
 }
 
 Overrides resolve_overrides(const OverrideSources& sources, bool elevated) {
