@@ -157,6 +157,9 @@ Outcome<Done> GtkBackend::build(const AppContext& context, Bridge& bridge) {
 
     // Nothing of the page persists between runs.
     WebKitWebContext* web_context = webkit_web_context_new_ephemeral();
+    // No memory cache: the page's files come from memory anyway, and a reload must ask for them
+    // again, or WebKit reuses one that failed to load.
+    webkit_web_context_set_cache_model(web_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     gtk::serve_page_files(web_context, context.assets);
     bool automated = false;
 #ifdef VELMAR_AUTOMATION

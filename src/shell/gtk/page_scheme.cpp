@@ -6,6 +6,7 @@
 
 #ifdef VELMAR_AUTOMATION
 #include <fstream>
+#include <string_view>
 
 #include "platform/environment.hpp"
 #endif
@@ -15,12 +16,28 @@ namespace {
 
 constexpr char scheme[] = "velmar";
 
+#ifdef VELMAR_AUTOMATION
+// Tests of the page's recovery: during the first page load (until the start page is asked for
+// again) a file whose path starts with VELMAR_TEST_FAIL_FIRST_LOAD gets only its first half, as
+// a broken read would.
+bool fails_in_first_load(const char* path) {
+    static int page_loads = 0;
+    const std::string_view file(path);
+    if (file == "/index.html") ++page_loads;
+    auto prefix = platform::get_env("VELMAR_TEST_FAIL_FIRST_LOAD");
+    return page_loads <= 1 && prefix && !prefix->empty() && file.starts_with(*prefix);
+}
+#endif
+
 void serve(WebKitURISchemeRequest* request, gpointer data) {
     const auto* assets = static_cast<const AssetTable*>(data);
     const char* uri = webkit_uri_scheme_request_get_uri(request);
     const char* path = webkit_uri_scheme_request_get_path(request);
     std::optional<Asset> asset;
     if (uri && path && is_page_url(uri)) asset = assets->lookup(path);
+#ifdef VELMAR_AUTOMATION
+    if (asset && fails_in_first_load(path)) asset->bytes.resize(asset->bytes.size() / 2);
+#endif
 
     GInputStream* stream;
     gint64 length = 0;

@@ -44,9 +44,12 @@ export function yesNoText(value: boolean | null | undefined): string {
 }
 
 // Line breaking inside the tables. A cell of at most SHORT_CELL characters (an address, "WLAN",
-// a status word, a figure with its unit) never breaks; in longer text these pieces stay whole
-// while the rest wraps, long words anywhere, so a table always fits its card.
+// a status word, a figure with its unit) never breaks; in longer text these pieces stay whole,
+// and so does a token of at most WHOLE_TOKEN characters without spaces (a network name such as
+// "TP-LINK_5G_8E22", an adapter or model code), its hyphens and underscores included, while the
+// rest wraps, longer tokens anywhere, so a table always fits its card.
 const SHORT_CELL = 12;
+const WHOLE_TOKEN = 16;
 const KEEP_WHOLE = new RegExp(
   [
     String.raw`(?<![\d.])\d{1,3}(?:\.\d{1,3}){3}(?![\d.])`, // IPv4 addresses
@@ -55,9 +58,21 @@ const KEEP_WHOLE = new RegExp(
   ].join("|"),
   "g",
 );
+// A run of two or more characters that are neither spaces nor Chinese characters or punctuation
+// (between which Chinese text breaks anyway).
+const TOKEN = String.raw`[^\s\u2e80-\u9fff\uf900-\ufaff\ufe30-\ufe4f\uff00-\uffef]{2,}`;
+const PIECE = new RegExp(`${KEEP_WHOLE.source}|(${TOKEN})`, "g");
 
 /** The text that markup shows: tags dropped, each character reference one character. */
 const shownLength = (markup: string) => [...markup.replace(/<[^>]*>/g, "").replace(/&[#\w]+;/g, "&")].length;
+
+const whole = (markup: string) => `<span class="whole">${markup}</span>`;
+
+/** Text without tags, its short pieces and tokens kept whole; a longer token keeps its pieces. */
+const keepPiecesWhole = (text: string) =>
+  text.replace(PIECE, (piece, token?: string) =>
+    token === undefined || shownLength(token) <= WHOLE_TOKEN ? whole(piece) : token.replace(KEEP_WHOLE, whole),
+  );
 
 /** A data cell holding `markup`, kept whole when short, its short pieces kept whole otherwise. */
 function td(markup: string, cls?: string): string {
@@ -65,7 +80,7 @@ function td(markup: string, cls?: string): string {
   // Only the text between tags: split with the tags captured, they stand at the odd places.
   const kept = markup
     .split(/(<[^>]*>)/)
-    .map((part, i) => (i % 2 ? part : part.replace(KEEP_WHOLE, '<span class="whole">$&</span>')))
+    .map((part, i) => (i % 2 ? part : keepPiecesWhole(part)))
     .join("");
   return cls ? `<td class="${cls}">${kept}</td>` : `<td>${kept}</td>`;
 }

@@ -6,6 +6,7 @@ import { Button } from "./Button";
 import { openExternal } from "../platform";
 import { FIGURE_NAME, HomepageUrl, MAKER_NAME, PRODUCT_NAME, RepositoryUrl, homepageHost, repositoryText } from "../settings";
 import { useReducedMotionOnce } from "../lib/motion";
+import { focusBack } from "../lib/focus";
 
 const FOCUS_DELAY_MS = 80;
 const FOCUSABLE = 'a[href], button:not([disabled]), [tabindex]:not([tabindex="-1"])';
@@ -35,6 +36,8 @@ export function AboutDialog({ open, version, onClose }: { open: boolean; version
     const noWheel = (e: WheelEvent) => e.preventDefault();
     window.addEventListener("scroll", hold);
     window.addEventListener("wheel", noWheel, { passive: false });
+    // The focus goes back where it was when the panel closes, not to the page's body.
+    const opener = document.activeElement;
     const timer = setTimeout(() => closeBtn.current?.focus(), FOCUS_DELAY_MS);
     const onKey = (e: KeyboardEvent) => {
       if (e.key === "Escape") {
@@ -63,6 +66,7 @@ export function AboutDialog({ open, version, onClose }: { open: boolean; version
       window.removeEventListener("wheel", noWheel);
       clearTimeout(timer);
       document.removeEventListener("keydown", onKey);
+      focusBack(opener);
     };
   }, [open]);
 

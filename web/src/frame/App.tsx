@@ -13,7 +13,7 @@ import { TabStrip } from "./TabStrip";
 import { Toolbar } from "./Toolbar";
 import { ElevationNotice } from "./ElevationNotice";
 import { LoadingSkeleton } from "./LoadingSkeleton";
-import { ScanErrorCard } from "./ScanErrorCard";
+import { LOAD_FAULT_TEXT, ScanErrorCard } from "./ScanErrorCard";
 import { AppFooter } from "./AppFooter";
 import { Toast, type ToastState } from "./Toast";
 import { FaultBoundary } from "./FaultBoundary";
@@ -22,9 +22,35 @@ import { isTabKey, tabFromHash, tabList, type TabKey } from "./tabs";
 export const EMPTY_SCAN_TEXT = "采集器没有返回有效数据";
 
 // The first frame shows the title bar, the tabs and the skeleton; the tab views, the export and
-// the about panel come in one file fetched when first needed (src/deferred.ts).
+// the about panel come in one file (src/deferred.ts), fetched once the first frame is drawn and
+// the page is idle, so that it is there when the scan answers.
 type Deferred = typeof import("../deferred");
 const loadDeferred = onDemand(() => import("../deferred"));
+
+// The skeleton's animations leave a page few idle moments: half a second after the first frame
+// it is fetched anyway, still long before a scan answers.
+const IDLE_WAIT_MS = 500;
+
+/** Runs `task` when the page is next idle after the coming frame; answers a cancel. */
+function afterFirstFrame(task: () => void): () => void {
+  let idle: (() => void) | undefined;
+  const frame = requestAnimationFrame(() => {
+    if (typeof window.requestIdleCallback === "function") {
+      const id = window.requestIdleCallback(task, { timeout: IDLE_WAIT_MS });
+      idle = () => window.cancelIdleCallback(id);
+    } else {
+      const id = setTimeout(task, 0);
+      idle = () => clearTimeout(id);
+    }
+  });
+  return () => {
+    cancelAnimationFrame(frame);
+    idle?.();
+  };
+}
+
+// An engine keeps a module that failed to load (WebKit does): only a new page fetches it again.
+const reloadPage = () => window.location.reload();
 
 const PANEL_EASE = [0.16, 1, 0.3, 1] as const;
 
@@ -112,11 +138,21 @@ export function App() {
         .then(({ exportReport }) => exportReport(kind, scanRef.current, infoRef.current))
         .then(
           (outcome) => notify(outcome.message, outcome.tone),
-          (error: unknown) => notify(`导出失败：${errorText(error)}`, "err"),
+          () => notify(`导出失败：${LOAD_FAULT_TEXT}`, "err"),
         );
     },
     [notify],
   );
+
+  const openAbout = useCallback(() => {
+    setAboutUsed(true);
+    setAboutOpen(true);
+    loadDeferred().catch(() => {
+      if (!mounted.current) return;
+      setAboutOpen(false);
+      notify(`关于面板没有打开：${LOAD_FAULT_TEXT}`, "err");
+    });
+  }, [notify]);
 
   const elevate = useCallback(() => {
     setElevating(true);
@@ -150,6 +186,9 @@ export function App() {
     );
   }, [runScan]);
 
+  // A failure here shows when the file is needed, which tries again.
+  useEffect(() => afterFirstFrame(() => void loadDeferred().catch(() => {})), []);
+
   // Fetched once there is a report to show or the about panel is asked for; a failed fetch is
   // tried again with the next report.
   const needDeferred = scan !== null || aboutUsed;
@@ -161,7 +200,7 @@ export function App() {
         if (mounted.current) setDeferred(m);
       },
       (error: unknown) => {
-        if (mounted.current) setDeferredFault(errorText(error) || EMPTY_SCAN_TEXT);
+        if (mounted.current) setDeferredFault(errorText(error));
       },
     );
   }, [needDeferred, deferred, scan]);
@@ -236,6 +275,7 @@ export function App() {
         fallback={(message, reset) => (
           <main className="page-shell">
             <ScanErrorCard
+              kind="render"
               message={message}
               onRetry={() => {
                 reset();
@@ -280,17 +320,13 @@ export function App() {
                 </motion.div>
               </AnimatePresence>
             </div>
+          ) : scan !== null && deferredFault !== null ? (
+            <ScanErrorCard kind="load" message={deferredFault} onRetry={reloadPage} />
           ) : (
-            <ScanErrorCard message={(scan !== null && deferredFault) || scanError || EMPTY_SCAN_TEXT} onRetry={runScan} />
+            <ScanErrorCard message={scanError || EMPTY_SCAN_TEXT} onRetry={runScan} />
           )}
         </main>
-        <AppFooter
-          version={version}
-          onAbout={() => {
-            setAboutUsed(true);
-            setAboutOpen(true);
-          }}
-        />
+        <AppFooter version={version} onAbout={openAbout} />
         {aboutUsed && deferred && <deferred.AboutDialog open={aboutOpen} version={version} onClose={() => setAboutOpen(false)} />}
       </FaultBoundary>
       <Toast toast={toast} onClose={() => setToast(null)} />

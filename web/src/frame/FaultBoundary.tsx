@@ -48,7 +48,7 @@ export function FrameFault({ message, onRetry }: { message: string; onRetry: () 
     <div className="app">
       <TitleBar />
       <main className="page-shell">
-        <ScanErrorCard message={message} onRetry={onRetry} />
+        <ScanErrorCard kind="render" message={message} onRetry={onRetry} />
       </main>
     </div>
   );

@@ -33,7 +33,13 @@ export function RuntimeView({ scan, baseIndex }: { scan: ScanResult; baseIndex: 
               {hand("，另外找到 ")}
               <strong>{software.length}</strong>
               {hand(" 个常用软件")}
-              {running > 0 ? `${hand("（")}${running}${hand(" 个正在运行）")}` : ""}
+              {running > 0 && (
+                <>
+                  {hand("（")}
+                  <span className="runtime-quote__num">{running}</span>
+                  {hand(" 个正在运行）")}
+                </>
+              )}
               {hand("。")}
             </>
           ) : (

@@ -1,5 +1,6 @@
 // The one-line configuration summary of the dashboard, and the copy that
 // works without the shell's clipboard.
+import { focusBack } from "../lib/focus";
 import { formatBytes } from "../lib/formatters";
 import type { ScanResult } from "../types";
 
@@ -59,6 +60,6 @@ export function copyTextFallback(text: string): boolean {
     return false;
   } finally {
     area?.remove();
-    if (focused instanceof HTMLElement && focused !== document.body && focused.isConnected) focused.focus({ preventScroll: true });
+    focusBack(focused);
   }
 }

@@ -80,20 +80,15 @@ const structure = (page: Page) =>
     [...document.querySelectorAll("*")].map((el) => [el.tagName, ...[...el.attributes].map((a) => `${a.name}=${a.value}`)].join(" ")),
   );
 
-// How often `text` stands in the document's texts (the title included).
-const occurrences = (page: Page, text: string) =>
-  page.evaluate((t) => {
-    const walker = document.createTreeWalker(document, NodeFilter.SHOW_TEXT);
-    let n = 0;
-    for (let node = walker.nextNode(); node; node = walker.nextNode()) n += (node.nodeValue ?? "").split(t).length - 1;
-    return n;
-  }, text);
+// How often `text` stands in the document's text (the title included), across the elements
+// that keep its pieces whole.
+const occurrences = (page: Page, text: string) => page.evaluate((t) => document.documentElement.textContent.split(t).length - 1, text);
 
 describe("the exported HTML", () => {
   it("shows every report and about text literally and adds no element or attribute", async () => {
     const EVIL = `<img src=x onerror=alert(1)>&"'`;
-    // As long as the hostile text, so that both take the same line-breaking markup.
-    const MARK = "M".repeat(EVIL.length);
+    // The hostile text's shape, its spaces in place, so that both take the same line-breaking markup.
+    const MARK = EVIL.replace(/\S/g, "M");
     const info = (t: string): AppInfo => ({ name: t, version: t, author: t, homepage: t, buildDate: t });
     const hostile = renderHtmlReport(everyText(sampleScan(), EVIL), info(EVIL));
     const benign = renderHtmlReport(everyText(sampleScan(), MARK), info(MARK));
@@ -193,8 +188,8 @@ const machineReports = readdirSync(REPORTS)
 
 /**
  * What the report shows broken or spilling at the current width: short values (addresses,
- * numbers with their units, dates, and any cell of at most twelve characters: "WLAN", status
- * words) split over two lines, and tables, cells or the page wider than their room.
+ * numbers with their units, dates, tokens of up to sixteen characters without spaces, and any
+ * cell of at most twelve characters: "WLAN", status words) split over two lines, and tables, cells or the page wider than their room.
  */
 const layoutFaults = (page: Page) =>
   page.evaluate(() => {
@@ -202,6 +197,8 @@ const layoutFaults = (page: Page) =>
       /\b\d{1,3}(?:\.\d{1,3}){3}\b/g,
       /\d[\d.,]*\s?(?:[KMGTP]i?B|B|Mbps|Gbps|kbps|GHz|MHz|Hz|ms|英寸|%|秒|分钟|小时|天)/g,
       /\d{4}-\d{2}-\d{2}(?:\s\d{2}:\d{2}(?::\d{2})?)?/g,
+      // a token of up to sixteen characters without spaces: "TP-LINK_5G_8E22", a model code
+      /(?<![^\s\u2e80-\u9fff\uf900-\ufaff\ufe30-\ufe4f\uff00-\uffef])[^\s\u2e80-\u9fff\uf900-\ufaff\ufe30-\ufe4f\uff00-\uffef]{2,16}(?![^\s\u2e80-\u9fff\uf900-\ufaff\ufe30-\ufe4f\uff00-\uffef])/g,
     ];
     const oneLine = (rects: DOMRectList | DOMRect[]) => {
       const list = [...rects].filter((r) => r.width > 0);

@@ -17,6 +17,10 @@ const faulty = (): ScanResult => {
 
 const card = (page: Page) => page.locator(".error-card");
 
+// A render fault says so in Chinese; the engine's own text follows as the detail.
+const RENDER_LEAD = "显示这部分结果时页面出了错。";
+const faultTexts = (page: Page) => card(page).locator(".error-card__title, .error-card__message, .error-card__detail").allInnerTexts();
+
 async function expectTitleBar(page: Page) {
   await expect(page.locator(".titlebar .titlebar__title").innerText()).resolves.toBe("Velmar · 环境检测");
   await page.getByRole("button", { name: "关闭窗口" }).click();
@@ -28,7 +32,7 @@ describe("render faults", () => {
     await withPage({ auto: { scan_all: { value: faulty() } }, reducedMotion: true }, async ({ page }) => {
       await card(page).waitFor();
       await expect(card(page).getAttribute("role")).resolves.toBe("alert");
-      await expect(card(page).locator(".error-card__message").innerText()).resolves.toMatch(/object/i);
+      await expect(faultTexts(page)).resolves.toEqual(["页面显示出错", RENDER_LEAD, expect.stringMatching(/object/i)]);
       await expect(card(page).getByRole("button", { name: "重试" }).isVisible()).resolves.toBe(true);
       await expect(page.getByRole("tab").count()).resolves.toBe(4);
       await expect(page.getByRole("button", { name: "HTML" }).isEnabled()).resolves.toBe(true);
@@ -54,7 +58,7 @@ describe("render faults", () => {
     const initScript = `window.matchMedia = () => { throw new Error("媒体查询不可用"); };`;
     await withPage({ auto: { scan_all: { value: sampleScan() } }, initScript }, async ({ page }) => {
       await card(page).waitFor();
-      await expect(card(page).locator(".error-card__message").innerText()).resolves.toBe("媒体查询不可用");
+      await expect(faultTexts(page)).resolves.toEqual(["页面显示出错", RENDER_LEAD, "媒体查询不可用"]);
       await expect(panel(page).count()).resolves.toBe(0);
       await card(page).getByRole("button", { name: "重试" }).click();
       await card(page).waitFor();

@@ -5,12 +5,19 @@ import { everyText, sampleScan } from "../fixtures/scan";
 const withPage = useBrowser({ beforeAll, afterAll });
 
 describe("first scan", () => {
-  it("shows the skeleton, then the frame; one scan and one about call per load; only built files are fetched", async () => {
+  it("shows the skeleton, then the frame; one scan and one about call per load; only built files are fetched, the deferred one after the first frame", async () => {
     await withPage({}, async ({ page, outside, missing, served }) => {
       await page.locator(".skel-shell").waitFor();
-      // The tab views, the export and the about panel are not on the start path.
-      await settle(page);
-      expect(served.filter((f) => f.includes("/deferred-"))).toEqual([]);
+      // The tab views, the export and the about panel are not on the start path: their file is
+      // fetched after the first frame, while the scan runs.
+      const fetchedAfterPaint = () =>
+        page.evaluate(() => {
+          const painted = performance.getEntriesByName("first-contentful-paint")[0]?.startTime;
+          const fetched = performance.getEntriesByType("resource").find((e) => e.name.includes("/deferred-"))?.startTime;
+          return fetched === undefined ? "not yet" : fetched > painted;
+        });
+      await expect.poll(fetchedAfterPaint, { timeout: 5_000 }).toBe(true);
+      expect(served.filter((f) => f.includes("/deferred-"))).toHaveLength(1);
       await expect(panel(page).count()).resolves.toBe(0);
       await expect(page.getByRole("button", { name: "HTML" }).isDisabled()).resolves.toBe(true);
       await settle(page);

@@ -105,6 +105,7 @@ describe("about panel", () => {
 
       await page.keyboard.press("Escape");
       await dialog.waitFor({ state: "detached" });
+      await expect(focused()).resolves.toBe("关于");
       await page.mouse.wheel(0, -300);
       await expect.poll(() => page.evaluate(() => window.scrollY)).toBeLessThan(before.y);
 
