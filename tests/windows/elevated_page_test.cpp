@@ -256,7 +256,8 @@ TEST_F(ElevatedPage, DoesOnlyWhatTheUserAskedThroughTheProgram) {
 // lets its one user write anything: a folder of the test's in it stands for it.)
 TEST_F(ElevatedPage, AnExportWhereTheUserMayNotWriteIsRefused) {
     const MachineRuntime runtime;
-    const std::wstring folder = system_folder() + L"\\velmar-system-" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring folder =
+        system_folder() + L"\\velmar-system-" + std::to_wstring(GetCurrentProcessId());
     SECURITY_ATTRIBUTES security{sizeof security, nullptr, FALSE};
     ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
         L"D:P(A;;FA;;;SY)", SDDL_REVISION_1, &security.lpSecurityDescriptor, nullptr));
@@ -269,8 +270,9 @@ TEST_F(ElevatedPage, AnExportWhereTheUserMayNotWriteIsRefused) {
     ASSERT_NE(info.hProcess, nullptr);
     const velmar::platform::win32::Handle process(info.hProcess), thread(info.hThread);
     const std::string exported = export_through_dialog(info.dwProcessId, planted);
-    EXPECT_EQ(exported.rfind(R"({"seq":5,"ok":false,"text":"写入文件失败：以管理员身份运行时只写入已登录用户自己有权写入的位置)", 0), 0u)
-        << exported << "\n" << log();
+    constexpr char refused[] =
+        R"({"seq":5,"ok":false,"text":"写入文件失败：以管理员身份运行时只写入已登录用户自己有权写入的位置)";
+    EXPECT_EQ(exported.rfind(refused, 0), 0u) << exported << "\n" << log();
     EXPECT_EQ(GetFileAttributesW(planted.c_str()), INVALID_FILE_ATTRIBUTES);
     close(info);
     DeleteFileW(planted.c_str());

@@ -113,24 +113,46 @@ TEST(ElevatedPage, WithoutTheUsersRightsNoLinkIsFollowed) {
     EXPECT_FALSE(exists(dir.file("real\\report.json")));
 }
 
-// A folder or file made with the access list `sddl` names ("U" for the user of this process).
+// `sddl` with "U" standing for the user of this process.
+std::wstring for_this_user(std::wstring sddl) {
+    const std::wstring user = wide(own_user_sid());
+    for (std::size_t at; (at = sddl.find(L";U)")) != std::wstring::npos;)
+        sddl.replace(at, 3, L";" + user + L")");
+    return sddl;
+}
+
+// A security descriptor from its text form ("U" for the user of this process); an owner and a
+// group are given where the text names none.
+class Descriptor {
+  public:
+    explicit Descriptor(const wchar_t* sddl, const wchar_t* owner = L"O:SYG:SY") {
+        if (sddl)
+            ConvertStringSecurityDescriptorToSecurityDescriptorW(
+                for_this_user(owner + std::wstring(sddl)).c_str(), SDDL_REVISION_1, &sd_, nullptr);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() { LocalFree(sd_); }
+    PSECURITY_DESCRIPTOR get() const { return sd_; }
+
+  private:
+    PSECURITY_DESCRIPTOR sd_ = nullptr;
+};
+
+// A folder or file made with the access list `sddl` ("U" for the user of this process).
 class Secured {
   public:
-    Secured(const std::wstring& path, std::wstring sddl, bool folder)
+    Secured(const std::wstring& path, const wchar_t* sddl, bool folder)
         : path_(path), folder_(folder) {
-        const std::wstring user = wide(own_user_sid());
-        for (std::size_t at; (at = sddl.find(L";U)")) != std::wstring::npos;)
-            sddl.replace(at, 3, L";" + user + L")");
-        SECURITY_ATTRIBUTES security{sizeof security, nullptr, FALSE};
-        ConvertStringSecurityDescriptorToSecurityDescriptorW(
-            sddl.c_str(), SDDL_REVISION_1, &security.lpSecurityDescriptor, nullptr);
+        // The system makes this process the owner.
+        const Descriptor descriptor(sddl, L"");
+        SECURITY_ATTRIBUTES security{sizeof security, descriptor.get(), FALSE};
         if (folder) {
             CreateDirectoryW(path.c_str(), &security);
         } else {
             CloseHandle(
                 CreateFileW(path.c_str(), GENERIC_WRITE, 0, &security, CREATE_NEW, 0, nullptr));
         }
-        LocalFree(security.lpSecurityDescriptor);
     }
     Secured(const Secured&) = delete;
     Secured& operator=(const Secured&) = delete;
@@ -146,10 +168,9 @@ constexpr char cannot_replace[] = "无权替换这个文件";
 
 // What the user's own access decides where the elevated write cannot take their token: adding
 // to the folder, and for a file there already, deleting it (its own right or the folder's right
-// to delete what it holds) and writing it. Wine does not enforce access lists: only the check
-// stands between a write and a folder the user may not change.
+// to delete what it holds) and writing it. (Wine keeps no access list finer than a file's mode
+// bits: the lists are given here as the system would read them.)
 TEST(ElevatedPage, WithoutTheUsersTokenTheirAccessDecides) {
-    ScratchFolder dir("user-rights");
     // FILE_LIST_DIRECTORY | FILE_ADD_FILE | FILE_TRAVERSE, and with FILE_DELETE_CHILD.
     constexpr const wchar_t* add = L"D:P(A;;0x100023;;;U)";
     constexpr const wchar_t* add_and_delete = L"D:P(A;;0x100063;;;U)";
@@ -174,16 +195,9 @@ TEST(ElevatedPage, WithoutTheUsersTokenTheirAccessDecides) {
     const win32::Handle token(raw);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const std::wstring folder = wide(dir.file("f"));
-        const Secured made_folder(folder, row.folder, true);
-        std::optional<Secured> made_file;
-        if (row.file) made_file.emplace(folder + L"\\report.json", row.file, false);
-        const win32::Handle held(CreateFileW(folder.c_str(), READ_CONTROL | FILE_LIST_DIRECTORY,
-                                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-        ASSERT_TRUE(held);
-        const auto refusal =
-            win32::refusal_without_user_rights(token.get(), held.get(), L"report.json");
+        const Descriptor folder(row.folder), file(row.file);
+        ASSERT_NE(folder.get(), nullptr);
+        const auto refusal = win32::refusal_by_access(token.get(), folder.get(), file.get());
         if (row.refused) {
             ASSERT_TRUE(refusal.has_value());
             EXPECT_NE(refusal->find(row.refused), std::string::npos) << *refusal;

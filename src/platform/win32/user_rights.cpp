@@ -29,15 +29,14 @@ std::vector<unsigned char> descriptor_of(HANDLE object) {
 }
 
 // Whether `descriptor` grants `token` all of `wanted`; nothing when the system cannot tell.
-std::optional<bool> grants(HANDLE token, std::vector<unsigned char>& descriptor,
-                           ACCESS_MASK wanted) {
+std::optional<bool> grants(HANDLE token, PSECURITY_DESCRIPTOR descriptor, ACCESS_MASK wanted) {
     GENERIC_MAPPING mapping{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE,
                             FILE_ALL_ACCESS};
     alignas(PRIVILEGE_SET) unsigned char privileges[256];
     DWORD privileges_size = sizeof privileges;
     DWORD granted = 0;
     BOOL allowed = FALSE;
-    if (!AccessCheck(descriptor.data(), token, wanted, &mapping,
+    if (!AccessCheck(descriptor, token, wanted, &mapping,
                      reinterpret_cast<PRIVILEGE_SET*>(privileges), &privileges_size, &granted,
                      &allowed))
         return std::nullopt;
@@ -46,20 +45,30 @@ std::optional<bool> grants(HANDLE token, std::vector<unsigned char>& descriptor,
 
 }  // namespace
 
-std::optional<std::string> refusal_without_user_rights(HANDLE user, HANDLE folder,
-                                                       std::wstring_view name) {
+std::optional<std::string> refusal_by_access(HANDLE user, PSECURITY_DESCRIPTOR folder,
+                                             PSECURITY_DESCRIPTOR entry) {
     // The check takes a token for identifying its user, whatever kind `user` is.
     HANDLE duplicate = nullptr;
     if (!DuplicateTokenEx(user, TOKEN_QUERY, nullptr, SecurityIdentification, TokenImpersonation,
                           &duplicate))
         return last_system_error_text();
     const Handle token(duplicate);
-    auto folder_descriptor = descriptor_of(folder);
-    if (folder_descriptor.empty()) return last_system_error_text();
-    const auto may_add = grants(token.get(), folder_descriptor, FILE_ADD_FILE);
+    const auto may_add = grants(token.get(), folder, FILE_ADD_FILE);
     if (!may_add) return last_system_error_text();
     if (!*may_add) return std::string(cannot_add);
+    if (!entry) return std::nullopt;  // a new file
+    const auto may_write = grants(token.get(), entry, FILE_WRITE_DATA);
+    auto may_delete = grants(token.get(), entry, DELETE);
+    if (may_delete && !*may_delete) may_delete = grants(token.get(), folder, FILE_DELETE_CHILD);
+    if (!may_write || !may_delete) return last_system_error_text();
+    if (!*may_write || !*may_delete) return std::string(cannot_replace);
+    return std::nullopt;
+}
 
+std::optional<std::string> refusal_without_user_rights(HANDLE user, HANDLE folder,
+                                                       std::wstring_view name) {
+    auto folder_descriptor = descriptor_of(folder);
+    if (folder_descriptor.empty()) return last_system_error_text();
     Handle entry;
     const NTSTATUS status =
         open_relative(folder, name,
@@ -67,17 +76,11 @@ std::optional<std::string> refusal_without_user_rights(HANDLE user, HANDLE folde
                        .share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                        .options = FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT},
                       entry);
-    if (status == kNameNotFound) return std::nullopt;  // a new file
+    if (status == kNameNotFound) return refusal_by_access(user, folder_descriptor.data(), nullptr);
     if (!NT_SUCCESS(status)) return nt_status_text(status);
     auto entry_descriptor = descriptor_of(entry.get());
     if (entry_descriptor.empty()) return last_system_error_text();
-    const auto may_write = grants(token.get(), entry_descriptor, FILE_WRITE_DATA);
-    auto may_delete = grants(token.get(), entry_descriptor, DELETE);
-    if (may_delete && !*may_delete)
-        may_delete = grants(token.get(), folder_descriptor, FILE_DELETE_CHILD);
-    if (!may_write || !may_delete) return last_system_error_text();
-    if (!*may_write || !*may_delete) return std::string(cannot_replace);
-    return std::nullopt;
+    return refusal_by_access(user, folder_descriptor.data(), entry_descriptor.data());
 }
 
 }  // namespace velmar::platform::win32

@@ -8,10 +8,15 @@
 
 namespace velmar::platform::win32 {
 
-// Nothing when the access list of the folder `folder` holds (opened with READ_CONTROL) grants
-// `user` (a token of the signed-in user's; one at identification level serves) adding a file,
-// and, when there is an entry `name` in it, replacing that entry: deleting it (by its own access
-// list or the folder's right to delete what it holds) and writing it. Otherwise the cause.
+// Nothing when the security descriptor `folder` grants `user` (a token of the signed-in user's;
+// one at identification level serves) adding a file, and, for an entry at the file's name
+// (`entry`, null for none), replacing it: deleting it (by its own access list or the folder's
+// right to delete what it holds) and writing it. Otherwise the cause.
+std::optional<std::string> refusal_by_access(HANDLE user, PSECURITY_DESCRIPTOR folder,
+                                             PSECURITY_DESCRIPTOR entry);
+
+// refusal_by_access for the folder `folder` holds (opened with READ_CONTROL) and the entry
+// `name` in it, as the system gives their access lists now.
 std::optional<std::string> refusal_without_user_rights(HANDLE user, HANDLE folder,
                                                        std::wstring_view name);
 
