@@ -126,9 +126,8 @@ std::optional<std::string> reveal_in_folder(std::string_view path) {
     if (elevated_over_user()) {
         // The folder that holds it, opened by the user's shell; selecting the item there would
         // mean starting a program by name. Only a folder that exists: whatever else the text
-        // names (a program, a protocol) the shell would start.
-        // Only a text that names its folder itself: any other (a relative path, or the text of
-        // a protocol such as "mailto:x") would name the current folder.
+        // names (a program, a protocol) the shell would start. And only one the text names
+        // itself: a relative path or a protocol's text ("mailto:x") names the current folder.
         std::wstring text = *item;
         std::replace(text.begin(), text.end(), L'/', L'\\');
         const auto full = root_length(text) == std::wstring::npos ? std::nullopt : full_path(text);
