@@ -13,8 +13,10 @@ void note_save_dialog_path(std::optional<std::string_view> path);
 
 // write_file_replacing for an instance whose page speaks for the user. Otherwise only the noted
 // path, once, and written with the signed-in user's own rights; where this system gives no way
-// to take them, a path through any link, junction or other reparse point is refused, and no
-// folder is made. Any other path is refused with the cause. Empty on success.
+// to take them, a path through any link, junction or other reparse point is refused, no folder
+// is made, and the file is written only where the user's rights, as the system answers for
+// their token, allow adding it to its folder and replacing what is at its name. Any other path
+// is refused with the cause. Empty on success.
 std::optional<std::string> write_page_file(std::string_view path, std::string_view bytes);
 
 }  // namespace velmar::platform

@@ -14,7 +14,9 @@ Outcome<std::string> temp_folder();
 // Windows folder (never a variable). POSIX, for a run as root: the temporary folder, links
 // resolved, when it and every folder above it are root's and writable by nobody else (a sticky
 // folder such as /tmp may be writable by all); otherwise a folder of root's own in /tmp, made
-// when missing and checked. Error: the system's error text.
+// when missing and checked, or, when another user has taken its name, one of root's alone with a
+// fresh name beside it. Error: Windows, the system's error text; POSIX, which folder was refused
+// and why.
 Outcome<std::string> protected_temp_folder();
 
 }  // namespace velmar::platform

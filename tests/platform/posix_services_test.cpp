@@ -12,6 +12,7 @@
 #include "platform/clock.hpp"
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
+#include "platform/posix/temp_folder.hpp"
 #include "platform/private_folder.hpp"
 #include "platform/system_error.hpp"
 #include "platform/temp_folder.hpp"
@@ -142,6 +143,82 @@ TEST(ProtectedTempFolder, OnlyAFolderNobodyButRootCanChangeFromTheRootDown) {
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_uid, 0u);
     EXPECT_EQ(st.st_mode & 077, 0u);
+}
+
+// Another user's link or folder at the name of root's own folder does not stop a run as root:
+// it takes a folder of root's alone with a name nobody could foresee, the same one each time;
+// where none can be had, the refusal names the folder refused.
+TEST(ProtectedTempFolder, ANameTakenByAnotherUserGivesAFreshFolderOfRootsAlone) {
+    ASSERT_EQ(::geteuid(), 0u) << "the suite runs as root";
+    ScratchFolder dir("taken");
+    const fs::path d = dir.path();
+    ScopedEnv tmpdir("TMPDIR", (d / "missing").string());  // refused: the system's folder serves
+    struct Taken {
+        std::string name;
+        bool is_link;
+        uid_t owner;
+        mode_t mode;
+    };
+    const Taken rows[] = {
+        {"users-link", true, kOtherUser, 0777},
+        {"users-folder", false, kOtherUser, 0700},
+        {"roots-open-folder", false, 0, 0755},
+    };
+    for (const Taken& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path system = d / row.name;
+        fs::create_directory(system);
+        ASSERT_EQ(::chmod(system.c_str(), 01777), 0);
+        const fs::path taken = system / "velmar-root";
+        if (row.is_link) {
+            fs::create_directory(d / (row.name + "-target"));
+            fs::create_directory_symlink(d / (row.name + "-target"), taken);
+        } else {
+            fs::create_directory(taken);
+            ASSERT_EQ(::chmod(taken.c_str(), row.mode), 0);
+        }
+        own_as(taken, row.owner);
+        // A name that looks like one of ours, made by the user beforehand, is not taken either.
+        fs::create_directory(system / "velmar-root-planted");
+        ASSERT_EQ(::chmod((system / "velmar-root-planted").c_str(), 0700), 0);
+        own_as(system / "velmar-root-planted", kOtherUser);
+
+        const auto chosen = posix::protected_temp_folder(system.string());
+        ASSERT_TRUE(chosen.has_value()) << chosen.error();
+        const fs::path folder = chosen.value();
+        EXPECT_EQ(folder.parent_path(), fs::canonical(system));
+        EXPECT_TRUE(folder.filename().string().starts_with("velmar-root-"));
+        EXPECT_NE(folder.filename(), "velmar-root-planted");
+        struct stat st {};
+        ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_uid, 0u);
+        EXPECT_EQ(st.st_mode & 077, 0u);
+        EXPECT_EQ(posix::protected_temp_folder(system.string()).value(), chosen.value())
+            << "one more folder each run";
+    }
+
+    struct Unusable {
+        std::string name;
+        uid_t owner;
+        mode_t mode;
+    };
+    const Unusable unusable[] = {
+        {"users-system-temp", kOtherUser, 01777},
+        {"open-system-temp", 0, 0777},
+    };
+    for (const Unusable& row : unusable) {
+        SCOPED_TRACE(row.name);
+        const fs::path system = d / row.name;
+        fs::create_directory(system);
+        ASSERT_EQ(::chmod(system.c_str(), row.mode), 0);
+        own_as(system, row.owner);
+        const auto chosen = posix::protected_temp_folder(system.string());
+        ASSERT_FALSE(chosen.has_value()) << chosen.value();
+        EXPECT_NE(chosen.error().find(fs::canonical(system).string()), std::string::npos)
+            << chosen.error();
+        EXPECT_FALSE(fs::exists(system / "velmar-root"));
+    }
 }
 
 // The folder's path is the one of the folder held: a link on the way to its parent is not in

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 // After windows.h, which they build on.
+#include <sddl.h>
 #include <shlobj.h>
 
 #include <chrono>
@@ -133,6 +134,43 @@ class ElevatedPage : public ::testing::Test {
         return "";
     }
 
+    // The program, started with the full token as the elevated restart starts it.
+    PROCESS_INFORMATION start() const {
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info{};
+        std::wstring line = L"\"" + program() + L"\"";
+        EXPECT_TRUE(CreateProcessW(program().c_str(), line.data(), nullptr, nullptr, FALSE, 0,
+                                   nullptr, nullptr, &startup, &info));
+        return info;
+    }
+    // The user's own export: `path` given to the save dialog the page opens; the write's answer.
+    std::string export_through_dialog(DWORD pid, const std::wstring& path) const {
+        HWND dialog = nullptr;
+        for (auto deadline = std::chrono::steady_clock::now() + 20s;
+             !dialog && std::chrono::steady_clock::now() < deadline;
+             std::this_thread::sleep_for(50ms)) {
+            dialog = window_of(pid, L"#32770");
+        }
+        EXPECT_NE(dialog, nullptr) << log();
+        HWND field = nullptr;
+        for (int i = 0; dialog && i < 100 && !field; ++i, std::this_thread::sleep_for(50ms))
+            field = name_field(dialog);
+        EXPECT_NE(field, nullptr);
+        if (!field) return "";
+        SendMessageTimeoutW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()),
+                            SMTO_ABORTIFHUNG, 5000, nullptr);
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+        return answer(5);
+    }
+    static void close(const PROCESS_INFORMATION& info) {
+        if (HWND window = window_of(info.dwProcessId, L"VelmarWindow"))
+            PostMessageW(window, WM_CLOSE, 0, 0);
+        if (WaitForSingleObject(info.hProcess, 20000) != WAIT_OBJECT_0)
+            TerminateProcess(info.hProcess, 99);
+    }
+
     const std::wstring folder_ = [] {
         wchar_t temp[MAX_PATH];
         GetTempPathW(MAX_PATH, temp);
@@ -151,13 +189,8 @@ TEST_F(ElevatedPage, DoesOnlyWhatTheUserAskedThroughTheProgram) {
     const std::wstring chosen = folder_ + L"\\export.html";
     DeleteFileW(planted.c_str());  // what a run before this one may have left
 
-    // With the full token, as the elevated restart starts it.
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    std::wstring line = L"\"" + program() + L"\"";
-    ASSERT_TRUE(CreateProcessW(program().c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               nullptr, &startup, &info));
+    const PROCESS_INFORMATION info = start();
+    ASSERT_NE(info.hProcess, nullptr);
     const velmar::platform::win32::Handle process(info.hProcess), thread(info.hThread);
 
     const std::string written = answer(1), url = answer(2), folder = answer(3);
@@ -180,29 +213,39 @@ TEST_F(ElevatedPage, DoesOnlyWhatTheUserAskedThroughTheProgram) {
     }
 
     // The user's own export: the save dialog's path is written.
-    HWND dialog = nullptr;
-    for (auto deadline = std::chrono::steady_clock::now() + 20s;
-         !dialog && std::chrono::steady_clock::now() < deadline;
-         std::this_thread::sleep_for(50ms)) {
-        dialog = window_of(info.dwProcessId, L"#32770");
-    }
-    ASSERT_NE(dialog, nullptr) << log();
-    HWND field = nullptr;
-    for (int i = 0; i < 100 && !field; ++i, std::this_thread::sleep_for(50ms))
-        field = name_field(dialog);
-    ASSERT_NE(field, nullptr);
-    SendMessageTimeoutW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(chosen.c_str()),
-                        SMTO_ABORTIFHUNG, 5000, nullptr);
-    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
-    const std::string exported = answer(5);
+    const std::string exported = export_through_dialog(info.dwProcessId, chosen);
     EXPECT_EQ(exported, R"({"seq":5,"ok":true,"text":"null"})") << log();
     EXPECT_EQ(read_file(chosen), "<p>export</p>");
+    close(info);
+}
 
-    if (HWND window = window_of(info.dwProcessId, L"VelmarWindow"))
-        PostMessageW(window, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(info.hProcess, 20000) != WAIT_OBJECT_0)
-        TerminateProcess(info.hProcess, 99);
+// The save dialog's path in a folder of the system's, accepted as a user would accept a path
+// offered there: wine gives no token to act with the user's rights, and their access (asked of
+// the linked token) allows no new file there, so nothing is written. (Wine's own system folder
+// lets its one user write anything: a folder of the test's in it stands for it.)
+TEST_F(ElevatedPage, AnExportWhereTheUserMayNotWriteIsRefused) {
+    const MachineRuntime runtime;
+    const std::wstring folder =
+        system_folder() + L"\\velmar-system-" + std::to_wstring(GetCurrentProcessId());
+    SECURITY_ATTRIBUTES security{sizeof security, nullptr, FALSE};
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
+        L"D:P(A;;FA;;;SY)", SDDL_REVISION_1, &security.lpSecurityDescriptor, nullptr));
+    const bool made = CreateDirectoryW(folder.c_str(), &security);
+    LocalFree(security.lpSecurityDescriptor);
+    ASSERT_TRUE(made);
+    const std::wstring planted = folder + L"\\velmar-planted.html";
+
+    const PROCESS_INFORMATION info = start();
+    ASSERT_NE(info.hProcess, nullptr);
+    const velmar::platform::win32::Handle process(info.hProcess), thread(info.hThread);
+    const std::string exported = export_through_dialog(info.dwProcessId, planted);
+    constexpr char refused[] =
+        R"({"seq":5,"ok":false,"text":"写入文件失败：以管理员身份运行时只写入已登录用户自己有权写入的位置)";
+    EXPECT_EQ(exported.rfind(refused, 0), 0u) << exported << "\n" << log();
+    EXPECT_EQ(GetFileAttributesW(planted.c_str()), INVALID_FILE_ATTRIBUTES);
+    close(info);
+    DeleteFileW(planted.c_str());
+    RemoveDirectoryW(folder.c_str());
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
 #include "platform/files.hpp"
 
 #include <windows.h>
-// After windows.h, which it builds on.
-#include <winternl.h>
 
 #include "platform/system_error.hpp"
 #include "platform/win32/handle.hpp"
 #include "platform/win32/io.hpp"
+#include "platform/win32/nt_file.hpp"
 #include "platform/win32/wide.hpp"
 
 namespace velmar::platform {
@@ -218,28 +217,15 @@ bool list_open_folder(HANDLE folder, std::vector<TreeEntry>& entries) {
 
 // Opens the entry `name` of the open folder `folder` itself (a link not followed), to delete it.
 win32::Handle open_entry(HANDLE folder, const std::wstring& name, ACCESS_MASK access) {
-    const auto bytes = static_cast<USHORT>(name.size() * sizeof(wchar_t));
-    UNICODE_STRING object_name{bytes, bytes, const_cast<wchar_t*>(name.data())};
-    OBJECT_ATTRIBUTES attributes;
-    InitializeObjectAttributes(&attributes, &object_name, OBJ_CASE_INSENSITIVE, folder, nullptr);
-    IO_STATUS_BLOCK io{};
-    HANDLE entry = nullptr;
-    const NTSTATUS status = NtCreateFile(
-        &entry, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE | access, &attributes, &io, nullptr, 0,
-        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
-        FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT,
-        nullptr, 0);
-    if (status < 0) {
-        SetLastError(RtlNtStatusToDosError(status));
-        return {};
-    }
-    return win32::Handle(entry);
-}
-
-// Marks an open file or (empty) folder for deletion when its last handle closes.
-bool delete_on_close(HANDLE file) {
-    FILE_DISPOSITION_INFO info{TRUE};
-    return SetFileInformationByHandle(file, FileDispositionInfo, &info, sizeof info) != FALSE;
+    win32::Handle entry;
+    const NTSTATUS status =
+        win32::open_relative(folder, name,
+                             {.access = DELETE | FILE_READ_ATTRIBUTES | access,
+                              .share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              .options = FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT},
+                             entry);
+    if (!NT_SUCCESS(status)) SetLastError(RtlNtStatusToDosError(status));
+    return entry;
 }
 
 bool is_plain_folder(DWORD attributes) {
@@ -276,7 +262,7 @@ void empty_folder(HANDLE folder, int depth, DWORD& first_error) {
             }
             empty_folder(opened.get(), depth + 1, first_error);
         }
-        if (!delete_on_close(opened.get())) note(GetLastError());
+        if (!win32::delete_by_handle(opened.get())) note(GetLastError());
     }
 }
 
@@ -299,7 +285,7 @@ Outcome<Done> remove_tree(const std::string& path) {
         return Outcome<Done>::fail(system_error_text(ERROR_DIRECTORY));
     DWORD first_error = 0;
     empty_folder(folder.get(), 1, first_error);
-    if (first_error == 0 && !delete_on_close(folder.get())) first_error = GetLastError();
+    if (first_error == 0 && !win32::delete_by_handle(folder.get())) first_error = GetLastError();
     if (first_error != 0)
         return Outcome<Done>::fail(system_error_text(static_cast<int>(first_error)));
     if (!folder.close()) return last_error<Done>();

@@ -11,10 +11,13 @@
 #include <shldisp.h>
 #include <shlobj.h>
 
+#include <algorithm>
+
 #include "platform/elevation.hpp"
 #include "platform/system_error.hpp"
+#include "platform/win32/com.hpp"
+#include "platform/win32/full_path.hpp"
 #include "platform/win32/shell_open.hpp"
-#include "platform/win32/text_file.hpp"
 #include "platform/win32/wide.hpp"
 
 namespace velmar::platform {
@@ -22,39 +25,11 @@ namespace {
 
 constexpr char no_desktop_shell[] =
     "以管理员身份运行时只经由已登录用户的桌面外壳打开，而桌面外壳不可用";
+constexpr char names_no_folder[] =
+    "以管理员身份运行时只打开完整路径所在的文件夹，而这段文字没有指明文件夹";
 
-// COM on this thread for the length of one request; the webview's thread has it already.
-class ComScope {
-  public:
-    ComScope() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-    ~ComScope() {
-        if (SUCCEEDED(hr_)) CoUninitialize();
-    }
-
-  private:
-    HRESULT hr_;
-};
-
-// An interface pointer, released when destroyed.
-template <class T>
-class Ref {
-  public:
-    Ref() = default;
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    ~Ref() {
-        if (p_) p_->Release();
-    }
-    T* operator->() const { return p_; }
-    T* get() const { return p_; }
-    T** put() { return &p_; }
-    void** put_void() { return reinterpret_cast<void**>(&p_); }
-
-  private:
-    T* p_ = nullptr;
-};
+using win32::Com;
+using win32::ComScope;
 
 std::optional<std::string> shell_open(const std::wstring& file) {
     const ComScope com;
@@ -76,7 +51,7 @@ std::string without_desktop_shell(HRESULT hr) {
 // desktop window, the view in it, and the application of that view.
 std::optional<std::string> desktop_shell_open(const std::wstring& file) {
     const ComScope com;
-    Ref<IShellWindows> windows;
+    Com<IShellWindows> windows;
     HRESULT hr = CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER,
                                   IID_IShellWindows, windows.put_void());
     if (FAILED(hr)) return without_desktop_shell(hr);
@@ -87,18 +62,18 @@ std::optional<std::string> desktop_shell_open(const std::wstring& file) {
     VARIANT empty;
     VariantInit(&empty);
     long window = 0;
-    Ref<IDispatch> found;
+    Com<IDispatch> found;
     hr = windows->FindWindowSW(&desktop, &empty, SWC_DESKTOP, &window, SWFO_NEEDDISPATCH,
                                found.put());
     if (FAILED(hr)) return without_desktop_shell(hr);
     if (hr == S_FALSE || !found.get()) return std::string(no_desktop_shell);
-    Ref<IServiceProvider> services;
-    Ref<IShellBrowser> browser;
-    Ref<IShellView> view;
-    Ref<IDispatch> background;
-    Ref<IShellFolderViewDual> folder_view;
-    Ref<IDispatch> application;
-    Ref<IShellDispatch2> shell;
+    Com<IServiceProvider> services;
+    Com<IShellBrowser> browser;
+    Com<IShellView> view;
+    Com<IDispatch> background;
+    Com<IShellFolderViewDual> folder_view;
+    Com<IDispatch> application;
+    Com<IShellDispatch2> shell;
     hr = found->QueryInterface(IID_IServiceProvider, services.put_void());
     if (SUCCEEDED(hr)) {
         hr = services->QueryService(SID_STopLevelBrowser, IID_IShellBrowser, browser.put_void());
@@ -151,12 +126,14 @@ std::optional<std::string> reveal_in_folder(std::string_view path) {
     if (elevated_over_user()) {
         // The folder that holds it, opened by the user's shell; selecting the item there would
         // mean starting a program by name. Only a folder that exists: whatever else the text
-        // names (a program, a protocol) the shell would start.
-        const auto full = full_path(*item);
-        const auto cut = full ? full->find_last_of(L"\\/") : std::wstring::npos;
-        if (cut == std::wstring::npos) return system_error_text(ERROR_INVALID_NAME);
-        // "C:" alone is the current folder of that drive; its root keeps the separator.
-        const std::wstring folder = full->substr(0, cut == 2 && (*full)[1] == L':' ? cut + 1 : cut);
+        // names (a program, a protocol) the shell would start. And only one the text names
+        // itself: a relative path or a protocol's text ("mailto:x") names the current folder.
+        std::wstring text = *item;
+        std::replace(text.begin(), text.end(), L'/', L'\\');
+        const auto full = root_length(text) == std::wstring::npos ? std::nullopt : full_path(text);
+        const auto found = full ? folder_of(*full) : std::nullopt;
+        if (!found) return std::string(names_no_folder);
+        const std::wstring& folder = *found;
         const DWORD attributes = GetFileAttributesW(folder.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) return last_system_error_text();
         if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return system_error_text(ERROR_DIRECTORY);

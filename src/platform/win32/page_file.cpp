@@ -13,9 +13,12 @@
 #include "platform/elevation.hpp"
 #include "platform/system_error.hpp"
 #include "platform/text_file.hpp"
+#include "platform/win32/full_path.hpp"
 #include "platform/win32/handle.hpp"
 #include "platform/win32/io.hpp"
+#include "platform/win32/nt_file.hpp"
 #include "platform/win32/text_file.hpp"
+#include "platform/win32/user_rights.hpp"
 #include "platform/win32/wide.hpp"
 
 namespace velmar::platform {
@@ -52,12 +55,10 @@ Handle impersonation_of(HANDLE token) {
     return Handle(out);
 }
 
-// The signed-in user's own rights: the limited token linked to ours. Without the privilege to
-// act as part of the system, the system hands that token out at identification level only,
-// which opens no file; the same rights are then taken from the desktop shell's process, when
-// it runs in the linked token's own logon session. None when there is no linked token (the
-// built-in administrator, or no user account control) or neither can be used.
-Handle user_token() {
+// The signed-in user's own rights: the limited token linked to ours. None when there is none
+// (the built-in administrator, or no user account control): the user's programs hold our
+// rights then.
+Handle linked_token() {
     HANDLE own_token = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &own_token)) return {};
     const Handle own(own_token);
@@ -66,9 +67,15 @@ Handle user_token() {
     if (!GetTokenInformation(own.get(), TokenLinkedToken, &linked, sizeof linked, &bytes)) {
         return {};
     }
-    const Handle limited(linked.LinkedToken);
-    if (Handle usable = impersonation_of(limited.get())) return usable;
+    return Handle(linked.LinkedToken);
+}
 
+// A token this thread can act with the user's rights by. Without the privilege to act as part
+// of the system, the system hands the linked token out at identification level only, which
+// opens no file; the same rights are then taken from the desktop shell's process, when it runs
+// in the linked token's own logon session. None when neither can be used.
+Handle acting_token(HANDLE linked) {
+    if (Handle usable = impersonation_of(linked)) return usable;
     DWORD shell_process_id = 0;
     const HWND shell = GetShellWindow();
     if (!shell || !GetWindowThreadProcessId(shell, &shell_process_id)) return {};
@@ -78,31 +85,14 @@ Handle user_token() {
         return {};
     }
     const Handle shell_rights(shell_token);
-    if (!same_session(shell_rights.get(), limited.get())) return {};
+    if (!same_session(shell_rights.get(), linked)) return {};
     return impersonation_of(shell_rights.get());
-}
-
-// Where the fixed part of a full path ends: "C:\", "\\server\share\", or their \\?\ forms.
-std::size_t root_length(const std::wstring& full) {
-    std::size_t start = 0;
-    if (full.starts_with(LR"(\\?\UNC\)")) {
-        start = 8;
-    } else if (full.starts_with(LR"(\\?\)")) {
-        start = 4;
-    } else if (full.starts_with(LR"(\\)")) {
-        start = 2;
-    }
-    if (start != 2 && start != 8) return full.size() > start + 2 ? start + 3 : std::wstring::npos;
-    const std::size_t server_end = full.find(L'\\', start);
-    if (server_end == std::wstring::npos) return std::wstring::npos;
-    const std::size_t share_end = full.find(L'\\', server_end + 1);
-    return share_end == std::wstring::npos ? std::wstring::npos : share_end + 1;
 }
 
 // Without the user's rights: every folder on the full path must exist already, and neither a
 // folder nor the file may be a link, a junction or another reparse point.
 std::optional<std::string> refuse_links_and_missing_folders(const std::wstring& full) {
-    const std::size_t root = root_length(full);
+    const std::size_t root = win32::root_length(full);
     if (root == std::wstring::npos) return system_error_text(ERROR_INVALID_NAME);
     for (std::size_t at = full.find(L'\\', root);; at = full.find(L'\\', at + 1)) {
         const bool last = at == std::wstring::npos;
@@ -122,19 +112,20 @@ std::optional<std::string> refuse_links_and_missing_folders(const std::wstring& 
     }
 }
 
-// A path without the long form's mark, and without a trailing separator but a root's.
-std::wstring plain_folder_path(std::wstring path) {
-    if (path.starts_with(LR"(\\?\UNC\)")) {
-        path = LR"(\\)" + path.substr(8);
-    } else if (path.starts_with(LR"(\\?\)")) {
-        path = path.substr(4);
-    }
-    while (path.size() > 3 && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
+// A path without the long form's mark.
+std::wstring plain_form(std::wstring path) {
+    if (path.starts_with(LR"(\\?\UNC\)")) return LR"(\\)" + path.substr(8);
+    if (path.starts_with(LR"(\\?\)")) return path.substr(4);
     return path;
 }
 
-std::string nt_error_text(NTSTATUS status) {
-    return system_error_text(static_cast<int>(RtlNtStatusToDosError(status)));
+// Whether two plain paths name the same folder as the system compares names; a root's
+// separator may be there or not.
+bool same_folder(std::wstring_view a, std::wstring_view b) {
+    while (a.ends_with(L'\\')) a.remove_suffix(1);
+    while (b.ends_with(L'\\')) b.remove_suffix(1);
+    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
 // With administrator rights and no way to take the user's, the write goes by handles once the
@@ -142,45 +133,43 @@ std::string nt_error_text(NTSTATUS status) {
 // it is held), must be where its path says (no junction swapped in above it since the check),
 // and the file is made and renamed relative to it, so that no name is looked up again through
 // folders another program can change. A link at the target is replaced, never written through.
-std::optional<std::string> write_in_held_folder(const std::wstring& full, std::string_view bytes) {
+// Where the user has a token of their own (`user`), only what their rights allow is written.
+std::optional<std::string> write_in_held_folder(const std::wstring& full, std::string_view bytes,
+                                                HANDLE user) {
+    const auto folder_of_file = win32::folder_of(full);
     const std::size_t cut = full.find_last_of(L'\\');
-    if (cut == std::wstring::npos || cut + 1 == full.size()) {
-        return system_error_text(ERROR_INVALID_NAME);
-    }
+    if (!folder_of_file || cut + 1 == full.size()) return system_error_text(ERROR_INVALID_NAME);
     const std::wstring leaf = full.substr(cut + 1);
-    const std::wstring folder_path = plain_folder_path(full.substr(0, cut + 1));
-    const Handle folder(CreateFileW(folder_path.c_str(),
-                                    FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    const std::wstring folder_path = plain_form(*folder_of_file);
+    const Handle folder(CreateFileW(
+        folder_path.c_str(),
+        FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | READ_CONTROL | SYNCHRONIZE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!folder) return last_system_error_text();
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(folder.get(), &info)) return last_system_error_text();
     if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return std::string(through_a_link);
     const auto held = win32::final_path(folder.get());
     if (!held) return last_system_error_text();
-    const std::wstring now = plain_folder_path(*held);
-    if (CompareStringOrdinal(now.c_str(), static_cast<int>(now.size()), folder_path.c_str(),
-                             static_cast<int>(folder_path.size()), TRUE) != CSTR_EQUAL) {
-        return std::string(through_a_link);
+    if (!same_folder(plain_form(*held), folder_path)) return std::string(through_a_link);
+    if (user) {
+        if (auto refused = win32::refusal_without_user_rights(user, folder.get(), leaf))
+            return refused;
     }
 
     static std::atomic<unsigned> counter{0};
     std::wstring temp = L".velmar-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                         std::to_wstring(counter.fetch_add(1)) + L".tmp";
-    UNICODE_STRING temp_name{static_cast<USHORT>(temp.size() * sizeof(wchar_t)),
-                             static_cast<USHORT>(temp.size() * sizeof(wchar_t)), temp.data()};
-    OBJECT_ATTRIBUTES attributes;
-    InitializeObjectAttributes(&attributes, &temp_name, OBJ_CASE_INSENSITIVE, folder.get(), nullptr);
-    IO_STATUS_BLOCK io{};
-    HANDLE made = nullptr;
-    NTSTATUS status = NtCreateFile(&made, GENERIC_WRITE | DELETE | SYNCHRONIZE, &attributes, &io,
-                                   nullptr, FILE_ATTRIBUTE_NORMAL, 0, FILE_CREATE,
-                                   FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT |
-                                       FILE_OPEN_REPARSE_POINT,
-                                   nullptr, 0);
-    if (!NT_SUCCESS(status)) return nt_error_text(status);
-    Handle file(made);
+    Handle file;
+    NTSTATUS status = win32::open_relative(
+        folder.get(), temp,
+        {.access = GENERIC_WRITE | DELETE,
+         .disposition = FILE_CREATE,
+         .options = FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT,
+         .attributes = FILE_ATTRIBUTE_NORMAL},
+        file);
+    if (!NT_SUCCESS(status)) return win32::nt_status_text(status);
     std::optional<std::string> error;
     if (!win32::write_all(file.get(), bytes) || !FlushFileBuffers(file.get())) {
         error = last_system_error_text();
@@ -195,20 +184,19 @@ std::optional<std::string> write_in_held_folder(const std::wstring& full, std::s
         rename->FileNameLength = static_cast<DWORD>(name_bytes);
         std::memcpy(rename->FileName, leaf.data(), name_bytes);
         constexpr auto file_rename_information = static_cast<FILE_INFORMATION_CLASS>(10);
+        IO_STATUS_BLOCK io{};
         status = NtSetInformationFile(file.get(), &io, buffer.data(), static_cast<ULONG>(buffer.size()),
                                       file_rename_information);
-        if (!NT_SUCCESS(status)) error = nt_error_text(status);
+        if (!NT_SUCCESS(status)) error = win32::nt_status_text(status);
     }
-    if (error) {
-        FILE_DISPOSITION_INFO gone{TRUE};
-        SetFileInformationByHandle(file.get(), FileDispositionInfo, &gone, sizeof gone);
-    }
+    if (error) win32::delete_by_handle(file.get());
     return error;
 }
 
 std::optional<std::string> write_with_user_rights(const std::wstring& path,
                                                   std::string_view bytes) {
-    if (const Handle user = user_token()) {
+    const Handle linked = linked_token();
+    if (const Handle user = linked ? acting_token(linked.get()) : Handle()) {
         if (!SetThreadToken(nullptr, user.get())) return last_system_error_text();
         auto result = win32::write_replacing(path, bytes);
         // Going on with the user's token would leave the rest of the program in it.
@@ -219,7 +207,7 @@ std::optional<std::string> write_with_user_rights(const std::wstring& path,
     const auto full = win32::full_path(path);
     if (!full) return last_system_error_text();
     if (auto refused = refuse_links_and_missing_folders(*full)) return refused;
-    return write_in_held_folder(*full, bytes);
+    return write_in_held_folder(*full, bytes, linked.get());
 }
 
 }  // namespace

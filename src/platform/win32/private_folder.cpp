@@ -3,15 +3,16 @@
 #include <windows.h>
 // After windows.h, which they build on.
 #include <ntsecapi.h>
-#include <winternl.h>
 
 #include <optional>
 
 #include "platform/files.hpp"
 #include "platform/system_error.hpp"
 #include "platform/win32/folder_access.hpp"
+#include "platform/win32/full_path.hpp"
 #include "platform/win32/handle.hpp"
 #include "platform/win32/io.hpp"
+#include "platform/win32/nt_file.hpp"
 #include "platform/win32/wide.hpp"
 #include "util/text.hpp"
 
@@ -38,14 +39,12 @@ namespace {
 
 constexpr NTSTATUS kNameCollision = static_cast<NTSTATUS>(0xC0000035);
 
-// The full path of `path` and its form in the object namespace, which NtCreateFile takes.
+// The full path of `path`, ending in a separator, and its form in the object namespace, which
+// NtCreateFile takes.
 bool full_and_nt_paths(const std::wstring& path, std::wstring& full, std::wstring& nt) {
-    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (size == 0) return false;
-    full.assign(size, L'\0');
-    const DWORD n = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
-    if (n == 0 || n >= size) return false;
-    full.resize(n);
+    const auto resolved = win32::full_path(path);
+    if (!resolved) return false;
+    full = *resolved;
     if (full.starts_with(L"\\\\?\\")) {
         nt = L"\\??\\" + full.substr(4);
     } else if (full.starts_with(L"\\\\")) {
@@ -79,33 +78,29 @@ Outcome<PrivateFolder> create_private_folder(const std::string& parent, std::str
         char random[16];
         if (!RtlGenRandom(random, sizeof random)) return Result::fail(last_system_error_text());
         const std::wstring name = *wide_prefix + *win32::to_wide(util::hex_digits({random, 16}));
-        std::wstring object = nt + name;
-        UNICODE_STRING object_name{static_cast<USHORT>(object.size() * sizeof(wchar_t)),
-                                   static_cast<USHORT>(object.size() * sizeof(wchar_t)),
-                                   object.data()};
-        OBJECT_ATTRIBUTES attributes;
-        InitializeObjectAttributes(&attributes, &object_name, OBJ_CASE_INSENSITIVE, nullptr,
-                                   descriptor->get());
-        IO_STATUS_BLOCK io{};
-        HANDLE folder = nullptr;
+        win32::Handle folder;
         // Made and opened in one step, so what the handle holds is the folder just made with
         // this descriptor. Without delete sharing nobody can rename or delete it while held.
-        status = NtCreateFile(&folder, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                              &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_CREATE,
-                              FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+        status = win32::open_relative(nullptr, nt + name,
+                                      {.access = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                       .share = FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       .disposition = FILE_CREATE,
+                                       .options = FILE_DIRECTORY_FILE,
+                                       .attributes = FILE_ATTRIBUTE_NORMAL,
+                                       .security = descriptor->get()},
+                                      folder);
         if (NT_SUCCESS(status)) {
             auto native = std::make_unique<PrivateFolder::Native>();
-            native->folder = win32::Handle(folder);
             // Every later use goes by the folder the handle holds, whatever the parent's path
             // went through. Some volumes (RAM disks, shared folders of virtual machines) name
             // no such path: there the path it was made at serves, as it always did.
-            const auto path = win32::final_path(folder);
+            const auto path = win32::final_path(folder.get());
+            native->folder = std::move(folder);
             return Result::ok(
                 PrivateFolder(win32::to_utf8(path ? *path : full + name), std::move(native)));
         }
     }
-    return Result::fail(system_error_text(static_cast<int>(RtlNtStatusToDosError(status))));
+    return Result::fail(win32::nt_status_text(status));
 }
 
 }  // namespace velmar::platform

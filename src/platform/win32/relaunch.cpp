@@ -2,7 +2,6 @@
 
 #include <windows.h>
 // After windows.h, which they build on.
-#include <objbase.h>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 
 #include "platform/elevation.hpp"
 #include "platform/system_error.hpp"
+#include "platform/win32/com.hpp"
 #include "platform/win32/relaunch_rules.hpp"
 #include "platform/win32/wide.hpp"
 
@@ -64,8 +64,6 @@ std::optional<std::string> elevated_restart_refusal() {
 std::int64_t start_elevated(const std::string& executable, std::uintptr_t owner) {
     const auto file = win32::to_wide(executable);
     if (!file) return 2;  // no such file can exist
-    // The shell's verbs may run through COM; this thread may not have it yet.
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     const auto parameters =
         hand_over_folder.empty() ? std::nullopt : win32::hand_over_parameters(hand_over_folder);
     SHELLEXECUTEINFOW run{};
@@ -78,8 +76,12 @@ std::int64_t start_elevated(const std::string& executable, std::uintptr_t owner)
     run.lpFile = file->c_str();
     run.lpParameters = parameters ? parameters->c_str() : nullptr;
     run.nShow = SW_SHOWNORMAL;
-    const BOOL started = ShellExecuteExW(&run);
-    if (SUCCEEDED(com)) CoUninitialize();
+    BOOL started = FALSE;
+    {
+        // The shell's verbs may run through COM; this thread may not have it yet.
+        const win32::ComScope com;
+        started = ShellExecuteExW(&run);
+    }
     // The code ShellExecuteW answers is the one left in hInstApp, above 32 once started.
     const auto left = reinterpret_cast<INT_PTR>(run.hInstApp);
     const INT_PTR code = started ? std::max<INT_PTR>(left, 33) : std::min<INT_PTR>(left, 32);

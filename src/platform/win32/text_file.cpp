@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/system_error.hpp"
+#include "platform/win32/full_path.hpp"
 #include "platform/win32/handle.hpp"
 #include "platform/win32/io.hpp"
 #include "platform/win32/text_file.hpp"
@@ -36,13 +37,13 @@ std::optional<std::string> write_in_place(const std::wstring& path, std::string_
     return error;
 }
 
-// The long (\\?\) form of the folder holding `target`, so that the temporary file, whose name is
-// longer than the target's, can be made wherever the target itself could be written without
-// the system's long-path support. A device path (\\.\) keeps its form.
+// The long (\\?\) form of the folder holding `target`, ending in a separator, so that the
+// temporary file, whose name is longer than the target's, can be made wherever the target itself
+// could be written without the system's long-path support. A device path (\\.\) keeps its form.
 std::wstring long_form_of_folder(const std::wstring& target) {
-    std::wstring full = win32::full_path(target).value_or(target);
-    const auto cut = full.find_last_of(L"\\/");
-    std::wstring folder = cut == std::wstring::npos ? std::wstring(L".") : full.substr(0, cut);
+    const auto full = win32::full_path(target);
+    std::wstring folder = win32::folder_of(full ? *full : target).value_or(L".");
+    if (!folder.ends_with(L'\\')) folder += L'\\';
     if (folder.starts_with(LR"(\\?\)") || folder.starts_with(LR"(\\.\)")) return folder;
     if (folder.starts_with(LR"(\\)")) return LR"(\\?\UNC\)" + folder.substr(2);
     if (folder.size() >= 2 && folder[1] == L':') return LR"(\\?\)" + folder;
@@ -62,7 +63,7 @@ std::wstring temp_name_beside(const fs::path& target) {
     const std::wstring name = L"." + stem + L".velmar-" +
                               std::to_wstring(GetCurrentProcessId()) + L"-" +
                               std::to_wstring(counter.fetch_add(1)) + L".tmp";
-    return long_form_of_folder(target.wstring()) + L"\\" + name;
+    return long_form_of_folder(target.wstring()) + name;
 }
 
 }  // namespace
@@ -81,21 +82,6 @@ bool can_name_a_file(std::wstring_view path) {
         if (c == L':' && !drive) return false;
     }
     return true;
-}
-
-std::optional<std::wstring> full_path(const std::wstring& path) {
-    DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    while (size > 0) {
-        std::wstring out(size, L'\0');
-        const DWORD got = GetFullPathNameW(path.c_str(), size, out.data(), nullptr);
-        if (got == 0) break;
-        if (got < size) {
-            out.resize(got);
-            return out;
-        }
-        size = got;
-    }
-    return std::nullopt;
 }
 
 std::optional<std::string> write_replacing(const std::wstring& wide, std::string_view bytes) {

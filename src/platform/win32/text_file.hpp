@@ -14,7 +14,4 @@ bool can_name_a_file(std::wstring_view path);
 // write_file_replacing for a wide path.
 std::optional<std::string> write_replacing(const std::wstring& path, std::string_view bytes);
 
-// The path as the system resolves it for a direct open (GetFullPathNameW); nothing on failure.
-std::optional<std::wstring> full_path(const std::wstring& path);
-
 }  // namespace velmar::platform::win32

@@ -142,6 +142,8 @@ class WebView2Backend final : public Backend {
     Outcome<Done> open_webview();
     void webview_lost(const std::string& what);
 
+    // First, so that it ends last: COM outlives everything the window holds of it.
+    std::optional<webview2::ComScope> com_;
     std::thread::id main_thread_;
     std::string title_;
     const WindowConfig* config_ = nullptr;
@@ -162,8 +164,8 @@ Outcome<Done> WebView2Backend::build(const AppContext& context, Bridge& bridge) 
     context_ = &context;
     bridge_ = &bridge;
     // WebView2 wants a single-threaded apartment on the thread that owns its window.
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-    if (FAILED(com)) return checked(com, "无法在主线程上启动 COM");
+    com_.emplace();
+    if (FAILED(com_->result())) return checked(com_->result(), "无法在主线程上启动 COM");
     webview2::FramelessWindow::use_per_monitor_dpi();
 
     auto runtime = webview2::Runtime::find();

@@ -1,5 +1,5 @@
 #pragma once
-// Just enough COM for WebView2: an owning pointer, and handler objects made from lambdas.
+// Just enough COM for WebView2: the owning pointer, and handler objects made from lambdas.
 #include <windows.h>
 // After windows.h, which they build on.
 #include <objbase.h>
@@ -10,50 +10,15 @@
 
 #include "WebView2.h"
 #include "platform/system_error.hpp"
+#include "platform/win32/com.hpp"
 #include "platform/win32/wide.hpp"
 #include "util/outcome.hpp"
 
 namespace velmar::shell::webview2 {
 
-// Owns one reference.
-template <class T>
-class Com {
-  public:
-    Com() = default;
-    explicit Com(T* owned) : p_(owned) {}
-    Com(const Com& o) : p_(o.p_) {
-        if (p_) p_->AddRef();
-    }
-    Com& operator=(Com o) {
-        std::swap(p_, o.p_);
-        return *this;
-    }
-    ~Com() {
-        if (p_) p_->Release();
-    }
-    // Takes a new reference to a borrowed pointer.
-    static Com borrow(T* p) {
-        if (p) p->AddRef();
-        return Com(p);
-    }
-    T* get() const { return p_; }
-    T* operator->() const { return p_; }
-    explicit operator bool() const { return p_ != nullptr; }
-    // For out parameters: releases what is held first.
-    T** put() {
-        *this = Com();
-        return &p_;
-    }
-    template <class U>
-    Com<U> as(const IID& iid) const {
-        Com<U> out;
-        if (p_) p_->QueryInterface(iid, reinterpret_cast<void**>(out.put()));
-        return out;
-    }
-
-  private:
-    T* p_ = nullptr;
-};
+// The platform's owning pointer and COM scope, under the names the shell uses.
+using platform::win32::Com;
+using platform::win32::ComScope;
 
 // The interface identifier of each handler interface we implement.
 template <class I>
