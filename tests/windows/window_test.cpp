@@ -419,6 +419,17 @@ std::vector<HWND> main_windows() {
     return found;
 }
 
+// The main windows once there is one, or none when none shows within the time.
+std::vector<HWND> main_windows_within(std::chrono::milliseconds time) {
+    std::vector<HWND> found;
+    for (auto deadline = std::chrono::steady_clock::now() + time;
+         found.empty() && std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(50ms)) {
+        found = main_windows();
+    }
+    return found;
+}
+
 TEST_F(WindowTest, TheRestartIsAskedForAfterTheEventAndTheNewInstanceTakesOver) {
     const MachineRuntime machine;
     SetEnvironmentVariableW(L"VELMAR_TEST_WEBVIEW_PLAY", L"relaunch");
@@ -435,12 +446,7 @@ TEST_F(WindowTest, TheRestartIsAskedForAfterTheEventAndTheNewInstanceTakesOver) 
     ASSERT_NE(answered, lines.end()) << read_file(log_);
     EXPECT_GT(answered - lines.begin(), delivered);
     // The elevated instance opens its window on the machine's runtime; this one has closed its own.
-    std::vector<HWND> restarted;
-    for (auto deadline = std::chrono::steady_clock::now() + 20s;
-         restarted.empty() && std::chrono::steady_clock::now() < deadline;
-         std::this_thread::sleep_for(50ms)) {
-        restarted = main_windows();
-    }
+    const std::vector<HWND> restarted = main_windows_within(20s);
     ASSERT_EQ(restarted.size(), 1u) << read_file(log_);
     EXPECT_EQ(count("environment background-variable FFFDF6F0"), 2);
     DWORD pid = 0;
@@ -676,12 +682,7 @@ TEST_F(WindowTest, NothingOfAScanUnderWayIsLeftWhenTheProgramEnds) {
         EXPECT_TRUE(process_ended(collector_pid)) << name;
         EXPECT_TRUE(process_ended(grandchild)) << name;
         if (c.restart) {
-            std::vector<HWND> restarted;
-            for (auto deadline = std::chrono::steady_clock::now() + 20s;
-                 restarted.empty() && std::chrono::steady_clock::now() < deadline;
-                 std::this_thread::sleep_for(50ms)) {
-                restarted = main_windows();
-            }
+            const std::vector<HWND> restarted = main_windows_within(20s);
             ASSERT_EQ(restarted.size(), 1u) << read_file(log_);
             DWORD pid = 0;
             GetWindowThreadProcessId(restarted[0], &pid);

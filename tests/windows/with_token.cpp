@@ -8,6 +8,7 @@
 #include <string>
 
 #include "standard_token.hpp"
+#include "start_self.hpp"
 
 namespace {
 
@@ -37,12 +38,7 @@ int main() {
         fwprintf(stderr, L"with_token: no such token (%lu) or no program\n", GetLastError());
         return 98;
     }
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    STARTUPINFOW startup = with_our_handles();
     PROCESS_INFORMATION info{};
     const BOOL started = CreateProcessAsUserW(token, nullptr, rest.data(), nullptr, nullptr, TRUE,
                                               0, nullptr, nullptr, &startup, &info);

@@ -98,6 +98,8 @@ describe("the exported HTML", () => {
         dialogs.push(d.message());
         void d.dismiss();
       });
+      // Away from the app first: its idle fetch of the deferred file would add preload links.
+      await page.goto("about:blank");
       await page.setContent(benign);
       const expected = await structure(page);
       const count = await occurrences(page, MARK);
