@@ -26,6 +26,8 @@
 #include "platform/system_figures.hpp"
 #include "platform/temp_folder.hpp"
 #include "platform/text_file.hpp"
+#include "platform/win32/administrators.hpp"
+#include "platform/win32/folder_access.hpp"
 
 namespace velmar::platform {
 namespace {
@@ -404,6 +406,44 @@ TEST(Elevation, TheTrustRulesFollowTheToken) {
     EXPECT_EQ(runs_elevated(), *expected == "1");
     EXPECT_EQ(elevated_over_user(), *expected == "1");
     EXPECT_EQ(elevated_restart_refusal().has_value(), *expected == "1");
+}
+
+// An elevated run's folder is one this token may own: the administrators' where the token holds
+// the group, else (a Backup Operator's split token) its user's, under a high integrity label
+// that shuts out the same user's unelevated programs. Its collector can write and read in it.
+TEST(Elevation, TheRunFolderIsOneTheTokenMayOwn) {
+    ASSERT_TRUE(runs_elevated()) << "each entry of this test runs elevated";
+    const auto descriptor = win32::FolderDescriptor::make(FolderAccess::administrators);
+    ASSERT_NE(descriptor, nullptr);
+    PSID owner = nullptr;
+    BOOL defaulted = TRUE;
+    ASSERT_TRUE(GetSecurityDescriptorOwner(descriptor->get(), &owner, &defaulted));
+    BOOL present = FALSE;
+    PACL label = nullptr;
+    ASSERT_TRUE(GetSecurityDescriptorSacl(descriptor->get(), &present, &label, &defaulted));
+    if (win32::holds_administrators()) {
+        EXPECT_EQ(sid_text(owner), kAdministrators);
+        EXPECT_FALSE(present);
+    } else {
+        EXPECT_EQ(sid_text(owner), own_user_sid());
+        ASSERT_TRUE(present && label != nullptr && label->AceCount == 1);
+        SYSTEM_MANDATORY_LABEL_ACE* ace = nullptr;
+        ASSERT_TRUE(GetAce(label, 0, reinterpret_cast<void**>(&ace)));
+        EXPECT_EQ(ace->Header.AceType, SYSTEM_MANDATORY_LABEL_ACE_TYPE);
+        EXPECT_EQ(ace->Header.AceFlags, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE);
+        EXPECT_EQ(ace->Mask, static_cast<DWORD>(SYSTEM_MANDATORY_LABEL_NO_WRITE_UP |
+                                                SYSTEM_MANDATORY_LABEL_NO_READ_UP));
+        EXPECT_EQ(sid_text(&ace->SidStart), "S-1-16-12288");  // high
+    }
+    ScratchFolder dir("token-folder");
+    auto folder = create_private_folder(dir.str(), "velmar-envcheck-", FolderAccess::administrators);
+    ASSERT_TRUE(folder.has_value()) << folder.error();
+    const std::string script = join_path(folder.value().path(), "scan.ps1");
+    ASSERT_TRUE(create_file_exclusive(script, "script").has_value());
+    EXPECT_EQ(read_file(script).value(), "script");
+    EXPECT_TRUE(remove_file(script).has_value());
+    folder.value().release();
+    EXPECT_TRUE(remove_empty_folder(folder.value().path()).has_value());
 }
 
 // Run with the standard token: elevated, the path goes to the desktop shell, which answers for

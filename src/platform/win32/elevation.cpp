@@ -4,6 +4,7 @@
 // After windows.h, which it builds on.
 #include <shlobj.h>
 
+#include "platform/win32/administrators.hpp"
 #include "platform/win32/handle.hpp"
 
 namespace velmar::platform {
@@ -22,6 +23,10 @@ bool token_elevated() {
            elevation.TokenIsElevated != 0;
 }
 
+}  // namespace
+
+namespace win32 {
+
 // What IsUserAnAdmin asks, asked as it asks it: whether the token holds the Administrators group
 // enabled. (Wine's IsUserAnAdmin also counts the group where a limited token holds it for
 // denying only.) A failed question counts as holding it.
@@ -33,14 +38,14 @@ bool holds_administrators() {
            !CheckTokenMembership(nullptr, sid, &member) || member != FALSE;
 }
 
-}  // namespace
+}  // namespace win32
 
 bool is_admin() {
     return IsUserAnAdmin() != FALSE;
 }
 
 bool runs_elevated() {
-    return token_elevated() || holds_administrators();
+    return token_elevated() || win32::holds_administrators();
 }
 
 bool elevated_over_user() {

@@ -1,5 +1,6 @@
 #include "platform/win32/folder_access.hpp"
 
+#include "platform/win32/administrators.hpp"
 #include "platform/win32/handle.hpp"
 
 namespace velmar::platform::win32 {
@@ -32,9 +33,18 @@ std::vector<unsigned char> token_user_sid() {
 
 std::unique_ptr<FolderDescriptor> FolderDescriptor::make(FolderAccess access) {
     std::unique_ptr<FolderDescriptor> d(new FolderDescriptor());
-    if (access == FolderAccess::administrators) {
+    bool labelled = false;
+    if (access == FolderAccess::administrators && holds_administrators()) {
         d->sids_.push_back(well_known_sid(WinBuiltinAdministratorsSid));
         d->sids_.push_back(well_known_sid(WinLocalSystemSid));
+    } else if (access == FolderAccess::administrators) {
+        // An elevated token without the group (a Backup Operator's) may not make them the owner,
+        // and its collector must read its own script: the user owns it, and a high label keeps
+        // out the same user's programs that run unelevated.
+        d->sids_.push_back(token_user_sid());
+        d->sids_.push_back(well_known_sid(WinBuiltinAdministratorsSid));
+        d->sids_.push_back(well_known_sid(WinLocalSystemSid));
+        labelled = true;
     } else {
         d->sids_.push_back(token_user_sid());
     }
@@ -57,6 +67,20 @@ std::unique_ptr<FolderDescriptor> FolderDescriptor::make(FolderAccess access) {
         !SetSecurityDescriptorDacl(sd, TRUE, acl, FALSE) ||
         !SetSecurityDescriptorControl(sd, SE_DACL_PROTECTED, SE_DACL_PROTECTED))
         return nullptr;
+    if (labelled) {
+        d->label_sid_ = well_known_sid(WinHighLabelSid);
+        if (d->label_sid_.empty()) return nullptr;
+        const DWORD label_size = sizeof(ACL) + sizeof(SYSTEM_MANDATORY_LABEL_ACE) -
+                                 sizeof(DWORD) + static_cast<DWORD>(d->label_sid_.size());
+        d->label_.assign(label_size, 0);
+        auto* label = reinterpret_cast<ACL*>(d->label_.data());
+        if (!InitializeAcl(label, label_size, ACL_REVISION) ||
+            !AddMandatoryAce(label, ACL_REVISION, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE,
+                             SYSTEM_MANDATORY_LABEL_NO_WRITE_UP | SYSTEM_MANDATORY_LABEL_NO_READ_UP,
+                             d->label_sid_.data()) ||
+            !SetSecurityDescriptorSacl(sd, TRUE, label, FALSE))
+            return nullptr;
+    }
     return d;
 }
 
