@@ -32,6 +32,8 @@ constexpr char not_the_chosen_path[] =
     "以管理员身份运行时只写入保存对话框最后选定的文件，而这不是那个文件";
 constexpr char through_a_link[] = "以管理员身份运行时不经由链接或联接点写入";
 constexpr char missing_folder[] = "以管理员身份运行时不创建文件夹，而路径中的文件夹不存在";
+constexpr char unknown_user_rights[] =
+    "以管理员身份运行时只写入已登录用户自己有权写入的位置，而无法读出该用户的权限";
 
 std::mutex chosen_guard;
 std::optional<std::string> chosen;  // the save dialog's last path, until a write to it
@@ -55,17 +57,23 @@ Handle impersonation_of(HANDLE token) {
     return Handle(out);
 }
 
-// The signed-in user's own rights: the limited token linked to ours. None when there is none
-// (the built-in administrator, or no user account control): the user's programs hold our
-// rights then.
-Handle linked_token() {
+// The signed-in user's own rights: the limited token linked to ours. An empty handle when our
+// token is not split (the built-in administrator, or no user account control): the user's
+// programs hold our rights then. Nothing when a split token's other half cannot be had.
+std::optional<Handle> linked_token() {
     HANDLE own_token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &own_token)) return {};
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &own_token)) return std::nullopt;
     const Handle own(own_token);
-    TOKEN_LINKED_TOKEN linked{};
+    TOKEN_ELEVATION_TYPE type{};
     DWORD bytes = 0;
-    if (!GetTokenInformation(own.get(), TokenLinkedToken, &linked, sizeof linked, &bytes)) {
-        return {};
+    if (GetTokenInformation(own.get(), TokenElevationType, &type, sizeof type, &bytes) &&
+        type == TokenElevationTypeDefault) {
+        return Handle();
+    }
+    TOKEN_LINKED_TOKEN linked{};
+    if (!GetTokenInformation(own.get(), TokenLinkedToken, &linked, sizeof linked, &bytes) ||
+        linked.LinkedToken == nullptr) {
+        return std::nullopt;
     }
     return Handle(linked.LinkedToken);
 }
@@ -195,7 +203,9 @@ std::optional<std::string> write_in_held_folder(const std::wstring& full, std::s
 
 std::optional<std::string> write_with_user_rights(const std::wstring& path,
                                                   std::string_view bytes) {
-    const Handle linked = linked_token();
+    const std::optional<Handle> found = linked_token();
+    if (!found) return std::string(unknown_user_rights);
+    const Handle& linked = *found;
     if (const Handle user = linked ? acting_token(linked.get()) : Handle()) {
         if (!SetThreadToken(nullptr, user.get())) return last_system_error_text();
         auto result = win32::write_replacing(path, bytes);

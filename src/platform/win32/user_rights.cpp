@@ -18,8 +18,10 @@ constexpr NTSTATUS kNameNotFound = static_cast<NTSTATUS>(0xC0000034);
 
 // The security descriptor of what `object` holds; empty when it cannot be read (last error set).
 std::vector<unsigned char> descriptor_of(HANDLE object) {
-    constexpr SECURITY_INFORMATION parts =
-        OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    // The integrity label too: a folder labelled above the user's level is closed to them.
+    constexpr SECURITY_INFORMATION parts = OWNER_SECURITY_INFORMATION |
+                                           GROUP_SECURITY_INFORMATION |
+                                           DACL_SECURITY_INFORMATION | LABEL_SECURITY_INFORMATION;
     DWORD size = 0;
     GetKernelObjectSecurity(object, parts, nullptr, 0, &size);
     std::vector<unsigned char> descriptor(size);
