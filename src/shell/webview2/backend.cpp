@@ -215,6 +215,9 @@ Outcome<Done> WebView2Backend::start_webview(ICoreWebView2Environment* from) {
 // environment; an instance the elevated restart started keeps trying while the browser process
 // of the instance before it still holds the data folder.
 Outcome<Done> WebView2Backend::open_webview() {
+    // Only the first opening makes the window; a later one (after a lost webview) whose window
+    // was closed meanwhile ends, and does not keep a shown window waiting.
+    const bool first = !window_.handle();
     Outcome<Done> opened = Outcome<Done>::ok({});
     auto attempt = [&]() -> std::optional<long> {
         Com<ICoreWebView2Environment> environment;
@@ -224,7 +227,7 @@ Outcome<Done> WebView2Backend::open_webview() {
             return made;
         }
         if (!window_.handle()) {
-            opened = make_window();
+            opened = first ? make_window() : Outcome<Done>::fail("窗口已关闭");
             if (!opened) return std::nullopt;
         }
         opened = start_webview(environment.get());
@@ -234,7 +237,8 @@ Outcome<Done> WebView2Backend::open_webview() {
     const webview2::TryClock clock{std::chrono::steady_clock::now, [](std::chrono::milliseconds d) {
                                        Sleep(static_cast<DWORD>(d.count()));
                                    }};
-    webview2::create_with_retries(attempt, platform::received_hand_over().restarted, clock);
+    webview2::create_with_retries(attempt, first && platform::received_hand_over().restarted,
+                                  clock);
     return opened;
 }
 
