@@ -52,6 +52,12 @@ ActiveRun::~ActiveRun() {
     r.run_ended.notify_all();
 }
 
+bool ActiveRun::ending() const {
+    Registry& r = registry();
+    const std::lock_guard hold(r.lock);
+    return r.ending;
+}
+
 void ActiveRun::note_folder(const std::string& path) {
     if (!admitted_) return;
     Registry& r = registry();

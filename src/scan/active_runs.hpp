@@ -20,6 +20,8 @@ class ActiveRun {
     ~ActiveRun();
 
     bool admitted() const { return admitted_; }
+    // Whether the program's end has begun since: the run then makes nothing more.
+    bool ending() const;
     // The run folder, for the end to remove should the run not finish removing it in time.
     void note_folder(const std::string& path);
 

@@ -76,7 +76,8 @@ Outcome<report::ScanResult> run_collector() {
 Outcome<report::ScanResult> run_collector(const RunnerConfig& config) {
     const std::int64_t start = platform::monotonic_ns();
     ActiveRun active;
-    if (!active.admitted()) return Outcome<report::ScanResult>::fail("程序正在退出，未开始检测");
+    constexpr char ending[] = "程序正在退出，未开始检测";
+    if (!active.admitted()) return Outcome<report::ScanResult>::fail(ending);
     std::string folder;
     if (config.temp_folder) {
         folder = *config.temp_folder;
@@ -86,6 +87,7 @@ Outcome<report::ScanResult> run_collector(const RunnerConfig& config) {
         return Outcome<report::ScanResult>::fail(chosen.error());
     }
     sweep_stale_temp_files(folder);
+    if (active.ending()) return Outcome<report::ScanResult>::fail(ending);
     auto made = make_run_folder(folder);
     if (!made) return Outcome<report::ScanResult>::fail(made.error());
     platform::PrivateFolder run_folder = std::move(made).value();
