@@ -101,7 +101,11 @@ Outcome<std::string> protected_temp_folder(const std::string& system_temp) {
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return refused_for_last_error(path);
     // Someone else may have made it first: it counts only as root's alone.
     if (roots_alone(path)) return Outcome<std::string>::ok(path);
-    return fresh_own_folder(system.value(), std::string(kOwnFolder) + "-");
+    auto fresh = fresh_own_folder(system.value(), std::string(kOwnFolder) + "-");
+    if (fresh) return fresh;
+    // Both the folder refused and why no other could be had.
+    return Outcome<std::string>::fail(refused(path, "不是 root 独有的文件夹").error() + "，" +
+                                      fresh.error());
 }
 
 }  // namespace posix
