@@ -6,11 +6,13 @@
      - the processor time they used until then, and how it splits: the program itself, its web
        process (until the first frame and after it; by thread: the main thread, the script
        compilers, the garbage collector's helpers and every other thread), its network process
-       and anything else below it.
+       and anything else below it,
+     - the processor time they use in the idle time that follows the sample, with nobody
+       touching the window.
    Then ends the whole process tree. Prints one line:
      first_frame_ms=N rss_kb=N cpu_ms=N ui_ms=N web_ms=N web_frame_ms=N web_main_ms=N
-     web_jit_ms=N web_gc_ms=N web_other_ms=N net_ms=N rest_ms=N
-   Usage: frame_probe <sample-ms> <give-up-ms> <program> [arguments...] */
+     web_jit_ms=N web_gc_ms=N web_other_ms=N net_ms=N rest_ms=N idle_cpu_ms=N
+   Usage: frame_probe <sample-ms> <idle-ms> <give-up-ms> <program> [arguments...] */
 #define _GNU_SOURCE
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -170,11 +172,11 @@ static void split_of(const int *pids, int n, struct split *s) {
 }
 
 int main(int argc, char **argv) {
-    if (argc < 4) {
-        fprintf(stderr, "usage: frame_probe <sample-ms> <give-up-ms> <program> [arguments...]\n");
+    if (argc < 5) {
+        fprintf(stderr, "usage: frame_probe <sample-ms> <idle-ms> <give-up-ms> <program> [arguments...]\n");
         return 2;
     }
-    const double sample_ms = atof(argv[1]), give_up_ms = atof(argv[2]);
+    const double sample_ms = atof(argv[1]), idle_ms = atof(argv[2]), give_up_ms = atof(argv[3]);
     Display *d = XOpenDisplay(NULL);
     if (!d) {
         fprintf(stderr, "frame_probe: cannot open display\n");
@@ -187,7 +189,7 @@ int main(int argc, char **argv) {
     pid_t child = fork();
     if (child == 0) {
         setpgid(0, 0);
-        execvp(argv[3], argv + 3);
+        execvp(argv[4], argv + 4);
         _exit(127);
     }
     setpgid(child, child);
@@ -214,13 +216,21 @@ int main(int argc, char **argv) {
 #define MS(t) ((t) * 1000 / hz)
     const long cpu_ms = MS(ticks);
 
-    for (int i = 0; i < n; i++) kill(pids[i], SIGKILL);
+    // Processes that start while idle count from their start, those that end drop out.
+    const double idle_from = now_ms();
+    while (now_ms() - idle_from < idle_ms) usleep(20000);
+    const int m = tree(child, pids);
+    long idle_rss_kb = 0, idle_ticks = 0;
+    for (int i = 0; i < m; i++) usage_of(pids[i], &idle_rss_kb, &idle_ticks);
+    const long idle_cpu_ms = MS(idle_ticks) - cpu_ms;
+
+    for (int i = 0; i < m; i++) kill(pids[i], SIGKILL);
     kill(-child, SIGKILL);
     waitpid(child, NULL, 0);
     XCloseDisplay(d);
     printf("first_frame_ms=%.1f rss_kb=%ld cpu_ms=%ld ui_ms=%ld web_ms=%ld web_frame_ms=%ld web_main_ms=%ld "
-           "web_jit_ms=%ld web_gc_ms=%ld web_other_ms=%ld net_ms=%ld rest_ms=%ld\n",
+           "web_jit_ms=%ld web_gc_ms=%ld web_other_ms=%ld net_ms=%ld rest_ms=%ld idle_cpu_ms=%ld\n",
            first, rss_kb, cpu_ms, MS(at_end.ui), MS(at_end.web), MS(at_frame.web), MS(at_end.web_main),
-           MS(at_end.web_jit), MS(at_end.web_gc), MS(at_end.web_other), MS(at_end.net), MS(at_end.rest));
+           MS(at_end.web_jit), MS(at_end.web_gc), MS(at_end.web_other), MS(at_end.net), MS(at_end.rest), idle_cpu_ms);
     return first < 0 ? 1 : 0;
 }
