@@ -7,12 +7,13 @@
        process (until the first frame and after it; by thread: the main thread, the script
        compilers, the garbage collector's helpers and every other thread), its network process
        and anything else below it,
-     - the processor time they use in the idle time that follows the sample, with nobody
-       touching the window.
+     - the processor time they use in an idle stretch after it, with nobody touching the
+       window.
    Then ends the whole process tree. Prints one line:
      first_frame_ms=N rss_kb=N cpu_ms=N ui_ms=N web_ms=N web_frame_ms=N web_main_ms=N
      web_jit_ms=N web_gc_ms=N web_other_ms=N net_ms=N rest_ms=N idle_cpu_ms=N
-   Usage: frame_probe <sample-ms> <idle-ms> <give-up-ms> <program> [arguments...] */
+   Usage: frame_probe <sample-ms> <idle-from-ms> <idle-to-ms> <give-up-ms> <program> [arguments...]
+   (the idle stretch starts no earlier than the sample) */
 #define _GNU_SOURCE
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -172,11 +173,12 @@ static void split_of(const int *pids, int n, struct split *s) {
 }
 
 int main(int argc, char **argv) {
-    if (argc < 5) {
-        fprintf(stderr, "usage: frame_probe <sample-ms> <idle-ms> <give-up-ms> <program> [arguments...]\n");
+    if (argc < 6) {
+        fprintf(stderr, "usage: frame_probe <sample-ms> <idle-from-ms> <idle-to-ms> <give-up-ms> <program> [arguments...]\n");
         return 2;
     }
-    const double sample_ms = atof(argv[1]), idle_ms = atof(argv[2]), give_up_ms = atof(argv[3]);
+    const double sample_ms = atof(argv[1]), idle_from_ms = atof(argv[2]), idle_to_ms = atof(argv[3]),
+                 give_up_ms = atof(argv[4]);
     Display *d = XOpenDisplay(NULL);
     if (!d) {
         fprintf(stderr, "frame_probe: cannot open display\n");
@@ -189,7 +191,7 @@ int main(int argc, char **argv) {
     pid_t child = fork();
     if (child == 0) {
         setpgid(0, 0);
-        execvp(argv[4], argv + 4);
+        execvp(argv[5], argv + 5);
         _exit(127);
     }
     setpgid(child, child);
@@ -217,12 +219,17 @@ int main(int argc, char **argv) {
     const long cpu_ms = MS(ticks);
 
     // Processes that start while idle count from their start, those that end drop out.
-    const double idle_from = now_ms();
-    while (now_ms() - idle_from < idle_ms) usleep(20000);
+    long unused_kb = 0, idle_start = ticks, idle_end = 0;
+    while (now_ms() - start < idle_from_ms) usleep(2000);
+    if (idle_from_ms > sample_ms) {
+        idle_start = 0;
+        const int k = tree(child, pids);
+        for (int i = 0; i < k; i++) usage_of(pids[i], &unused_kb, &idle_start);
+    }
+    while (now_ms() - start < idle_to_ms) usleep(2000);
     const int m = tree(child, pids);
-    long idle_rss_kb = 0, idle_ticks = 0;
-    for (int i = 0; i < m; i++) usage_of(pids[i], &idle_rss_kb, &idle_ticks);
-    const long idle_cpu_ms = MS(idle_ticks) - cpu_ms;
+    for (int i = 0; i < m; i++) usage_of(pids[i], &unused_kb, &idle_end);
+    const long idle_cpu_ms = MS(idle_end - idle_start);
 
     for (int i = 0; i < m; i++) kill(pids[i], SIGKILL);
     kill(-child, SIGKILL);
