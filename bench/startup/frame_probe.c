@@ -172,9 +172,19 @@ static void split_of(const int *pids, int n, struct split *s) {
     }
 }
 
+/* Processor ticks of the program's whole tree, read once `at_ms` after `start` has passed. */
+static long tree_ticks_at(int root, int *pids, double start, double at_ms) {
+    while (now_ms() - start < at_ms) usleep(2000);
+    long rss_kb = 0, ticks = 0;
+    const int n = tree(root, pids);
+    for (int i = 0; i < n; i++) usage_of(pids[i], &rss_kb, &ticks);
+    return ticks;
+}
+
 int main(int argc, char **argv) {
     if (argc < 6) {
-        fprintf(stderr, "usage: frame_probe <sample-ms> <idle-from-ms> <idle-to-ms> <give-up-ms> <program> [arguments...]\n");
+        fprintf(stderr, "usage: frame_probe <sample-ms> <idle-from-ms> <idle-to-ms> <give-up-ms> "
+                        "<program> [arguments...]\n");
         return 2;
     }
     const double sample_ms = atof(argv[1]), idle_from_ms = atof(argv[2]), idle_to_ms = atof(argv[3]),
@@ -218,18 +228,10 @@ int main(int argc, char **argv) {
 #define MS(t) ((t) * 1000 / hz)
     const long cpu_ms = MS(ticks);
 
-    // Processes that start while idle count from their start, those that end drop out.
-    long unused_kb = 0, idle_start = ticks, idle_end = 0;
-    while (now_ms() - start < idle_from_ms) usleep(2000);
-    if (idle_from_ms > sample_ms) {
-        idle_start = 0;
-        const int k = tree(child, pids);
-        for (int i = 0; i < k; i++) usage_of(pids[i], &unused_kb, &idle_start);
-    }
-    while (now_ms() - start < idle_to_ms) usleep(2000);
+    // Processes that start in the idle stretch count from their start, those that end in it drop out.
+    const long idle_start = tree_ticks_at(child, pids, start, idle_from_ms);
+    const long idle_cpu_ms = MS(tree_ticks_at(child, pids, start, idle_to_ms) - idle_start);
     const int m = tree(child, pids);
-    for (int i = 0; i < m; i++) usage_of(pids[i], &unused_kb, &idle_end);
-    const long idle_cpu_ms = MS(idle_end - idle_start);
 
     for (int i = 0; i < m; i++) kill(pids[i], SIGKILL);
     kill(-child, SIGKILL);
@@ -238,6 +240,7 @@ int main(int argc, char **argv) {
     printf("first_frame_ms=%.1f rss_kb=%ld cpu_ms=%ld ui_ms=%ld web_ms=%ld web_frame_ms=%ld web_main_ms=%ld "
            "web_jit_ms=%ld web_gc_ms=%ld web_other_ms=%ld net_ms=%ld rest_ms=%ld idle_cpu_ms=%ld\n",
            first, rss_kb, cpu_ms, MS(at_end.ui), MS(at_end.web), MS(at_frame.web), MS(at_end.web_main),
-           MS(at_end.web_jit), MS(at_end.web_gc), MS(at_end.web_other), MS(at_end.net), MS(at_end.rest), idle_cpu_ms);
+           MS(at_end.web_jit), MS(at_end.web_gc), MS(at_end.web_other), MS(at_end.net), MS(at_end.rest),
+           idle_cpu_ms);
     return first < 0 ? 1 : 0;
 }
