@@ -2,7 +2,8 @@
 // it renders before any script has run, at an address without a tab (the title bar, the tab
 // strip, the toolbar, the loading skeleton and the footer). The window then shows the frame and
 // the skeleton as soon as it has read the page and its style sheet, and the page script takes
-// this markup over (src/main.tsx) instead of building it first.
+// this markup over (src/main.tsx, fetched after that frame by src/boot.ts) instead of building it
+// first.
 import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";

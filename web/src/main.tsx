@@ -1,5 +1,4 @@
 import { createRoot, hydrateRoot } from "react-dom/client";
-import "./styles/index.css";
 import { tabFromHash } from "./frame/tabs";
 import { detectDesktop } from "./platform";
 import { StartPage } from "./startPage";
