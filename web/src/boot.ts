@@ -1,14 +1,23 @@
 // The start page's script. The first frame is the start page's own markup and style sheet; the
-// page's code is fetched and run once that frame is drawn, since the window draws nothing while
-// a script runs. A hidden page draws no frame and starts at once.
+// page's code is fetched and run once the engine has painted that frame, since the window paints
+// nothing while a script runs. A hidden page paints nothing and starts at once; an engine that
+// notes no paint starts after a second at the latest.
 import "./styles/index.css";
 
+let started = false;
 function start() {
+  if (started) return;
+  started = true;
   void import("./main");
 }
 
-if (document.visibilityState === "hidden") {
+const notesPaint = typeof PerformanceObserver !== "undefined" && PerformanceObserver.supportedEntryTypes.includes("paint");
+if (document.visibilityState === "hidden" || !notesPaint || performance.getEntriesByType("paint").length > 0) {
   start();
 } else {
-  requestAnimationFrame(() => setTimeout(start, 0));
+  new PerformanceObserver((_, observer) => {
+    observer.disconnect();
+    start();
+  }).observe({ type: "paint" });
+  setTimeout(start, 1000);
 }

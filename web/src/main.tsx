@@ -31,8 +31,8 @@ function mountApp() {
   } else {
     createRoot(root).render(<StartPage />);
   }
-  // After the first frame has been drawn: the next frame's callback, then a task after it.
-  requestAnimationFrame(() => setTimeout(loadFaces, 0));
+  // This code runs once the first frame is painted (boot.ts), so the faces hold none back.
+  loadFaces();
 }
 
 mountApp();

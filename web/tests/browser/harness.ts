@@ -135,6 +135,8 @@ export async function openPage(browser: Browser, options: OpenOptions = {}): Pro
     await page.clock.pauseAt(start + 1000);
   }
   await page.goto(`${ORIGIN}/index.html${options.hash ?? ""}`);
+  // The page's code comes after the first frame; it has run once it has set the page's icon.
+  if (options.scripts !== false) await page.locator('head link[rel="icon"]').waitFor({ state: "attached" });
   return { page, context, outside, missing, served, pageErrors, close: () => context.close() };
 }
 
