@@ -6,11 +6,14 @@
      - the processor time they used until then, and how it splits: the program itself, its web
        process (until the first frame and after it; by thread: the main thread, the script
        compilers, the garbage collector's helpers and every other thread), its network process
-       and anything else below it.
+       and anything else below it,
+     - the processor time they use in an idle stretch after it, with nobody touching the
+       window.
    Then ends the whole process tree. Prints one line:
      first_frame_ms=N rss_kb=N cpu_ms=N ui_ms=N web_ms=N web_frame_ms=N web_main_ms=N
-     web_jit_ms=N web_gc_ms=N web_other_ms=N net_ms=N rest_ms=N
-   Usage: frame_probe <sample-ms> <give-up-ms> <program> [arguments...] */
+     web_jit_ms=N web_gc_ms=N web_other_ms=N net_ms=N rest_ms=N idle_cpu_ms=N
+   Usage: frame_probe <sample-ms> <idle-from-ms> <idle-to-ms> <give-up-ms> <program> [arguments...]
+   (the idle stretch starts no earlier than the sample) */
 #define _GNU_SOURCE
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -169,12 +172,23 @@ static void split_of(const int *pids, int n, struct split *s) {
     }
 }
 
+/* Processor ticks of the program's whole tree, read once `at_ms` after `start` has passed. */
+static long tree_ticks_at(int root, int *pids, double start, double at_ms) {
+    while (now_ms() - start < at_ms) usleep(2000);
+    long rss_kb = 0, ticks = 0;
+    const int n = tree(root, pids);
+    for (int i = 0; i < n; i++) usage_of(pids[i], &rss_kb, &ticks);
+    return ticks;
+}
+
 int main(int argc, char **argv) {
-    if (argc < 4) {
-        fprintf(stderr, "usage: frame_probe <sample-ms> <give-up-ms> <program> [arguments...]\n");
+    if (argc < 6) {
+        fprintf(stderr, "usage: frame_probe <sample-ms> <idle-from-ms> <idle-to-ms> <give-up-ms> "
+                        "<program> [arguments...]\n");
         return 2;
     }
-    const double sample_ms = atof(argv[1]), give_up_ms = atof(argv[2]);
+    const double sample_ms = atof(argv[1]), idle_from_ms = atof(argv[2]), idle_to_ms = atof(argv[3]),
+                 give_up_ms = atof(argv[4]);
     Display *d = XOpenDisplay(NULL);
     if (!d) {
         fprintf(stderr, "frame_probe: cannot open display\n");
@@ -187,7 +201,7 @@ int main(int argc, char **argv) {
     pid_t child = fork();
     if (child == 0) {
         setpgid(0, 0);
-        execvp(argv[3], argv + 3);
+        execvp(argv[5], argv + 5);
         _exit(127);
     }
     setpgid(child, child);
@@ -214,13 +228,19 @@ int main(int argc, char **argv) {
 #define MS(t) ((t) * 1000 / hz)
     const long cpu_ms = MS(ticks);
 
-    for (int i = 0; i < n; i++) kill(pids[i], SIGKILL);
+    // Processes that start in the idle stretch count from their start, those that end in it drop out.
+    const long idle_start = tree_ticks_at(child, pids, start, idle_from_ms);
+    const long idle_cpu_ms = MS(tree_ticks_at(child, pids, start, idle_to_ms) - idle_start);
+    const int m = tree(child, pids);
+
+    for (int i = 0; i < m; i++) kill(pids[i], SIGKILL);
     kill(-child, SIGKILL);
     waitpid(child, NULL, 0);
     XCloseDisplay(d);
     printf("first_frame_ms=%.1f rss_kb=%ld cpu_ms=%ld ui_ms=%ld web_ms=%ld web_frame_ms=%ld web_main_ms=%ld "
-           "web_jit_ms=%ld web_gc_ms=%ld web_other_ms=%ld net_ms=%ld rest_ms=%ld\n",
+           "web_jit_ms=%ld web_gc_ms=%ld web_other_ms=%ld net_ms=%ld rest_ms=%ld idle_cpu_ms=%ld\n",
            first, rss_kb, cpu_ms, MS(at_end.ui), MS(at_end.web), MS(at_frame.web), MS(at_end.web_main),
-           MS(at_end.web_jit), MS(at_end.web_gc), MS(at_end.web_other), MS(at_end.net), MS(at_end.rest));
+           MS(at_end.web_jit), MS(at_end.web_gc), MS(at_end.web_other), MS(at_end.net), MS(at_end.rest),
+           idle_cpu_ms);
     return first < 0 ? 1 : 0;
 }

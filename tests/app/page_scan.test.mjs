@@ -35,6 +35,9 @@ test("with PowerShell on PATH the first scan completes and the frame shows the r
     assert.equal(state.skeleton, false);
     assert.deepEqual(state.tabs, ["体检", "环境", "兼容", "监控"]);
     assert.equal(await app.run("return document.querySelector('.app-footer').textContent.includes('v1.2.0')"), true);
+    // The page's two faces come after the first frame, in this engine too.
+    const faces = `return [...document.fonts].filter((f) => f.status === "loaded").map((f) => f.family.replace(/"/g, "")).sort().join()`;
+    await until("the page faces", async () => (await app.run(faces)) === "Ma Shan Zheng,ZCOOL XiaoWei");
   } finally {
     await app.stop();
     rmSync(ps.dir, { recursive: true, force: true });

@@ -1,8 +1,8 @@
-import { createRoot } from "react-dom/client";
-import "./styles/index.css";
-import { App } from "./frame/App";
-import { FaultBoundary, FrameFault } from "./frame/FaultBoundary";
+import { createRoot, hydrateRoot } from "react-dom/client";
+import { tabFromHash } from "./frame/tabs";
 import { detectDesktop } from "./platform";
+import { StartPage } from "./startPage";
+import { loadFaces } from "./styles/faces";
 
 export const faviconSvg =
   '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64">' +
@@ -21,11 +21,18 @@ function mountApp() {
   document.head.appendChild(icon);
 
   detectDesktop();
-  createRoot(document.getElementById("root")!).render(
-    <FaultBoundary fallback={(message, reset) => <FrameFault message={message} onRetry={reset} />}>
-      <App />
-    </FaultBoundary>,
-  );
+  const root = document.getElementById("root")!;
+  // The built start page holds the first frame as the page renders it at an address without a
+  // tab (scripts/start-markup.mjs): the page takes that markup over, so that the skeleton's
+  // animations run on. An address that opens another tab, or a start page without the markup
+  // (the development server's), gets the page rendered afresh in its place.
+  if (root.firstElementChild && tabFromHash(window.location.hash) === tabFromHash("")) {
+    hydrateRoot(root, <StartPage />);
+  } else {
+    createRoot(root).render(<StartPage />);
+  }
+  // This code runs once the first frame is painted (boot.ts), so the faces hold none back.
+  loadFaces();
 }
 
 mountApp();

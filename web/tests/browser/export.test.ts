@@ -4,7 +4,7 @@ import { join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { answer, calls, panel, settle, useBrowser } from "./harness";
+import { answer, calls, panel, settle, started, useBrowser } from "./harness";
 import { everyText, sampleScan } from "../fixtures/scan";
 import { renderHtmlReport } from "../../src/export/renderHtml";
 import type { AppInfo, ScanResult } from "../../src/types";
@@ -66,6 +66,7 @@ describe("export from the toolbar", () => {
   it("Ctrl+E before the first report says there is nothing to export", async () => {
     await withPage({}, async ({ page }) => {
       await page.locator(".skel-shell").waitFor();
+      await started(page);
       await page.keyboard.press("Control+e");
       await expect(toastText(page, "还没有可导出的扫描结果")).resolves.toContain("toast--err");
       await settle(page);

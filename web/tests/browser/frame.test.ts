@@ -1,13 +1,51 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { answer, calls, panel, rescanButton, setAuto, settle, useBrowser, type Opened } from "./harness";
+import { answer, calls, panel, rescanButton, setAuto, settle, started, useBrowser, type Opened } from "./harness";
 import { everyText, sampleScan } from "../fixtures/scan";
 
 const withPage = useBrowser({ beforeAll, afterAll });
+
+describe("start page", () => {
+  it("shows the frame and the skeleton before any script runs, asking for nothing but its style sheet and pictures", async () => {
+    await withPage({ scripts: false }, async ({ page, served }) => {
+      await expect(page.locator(".titlebar__title").innerText()).resolves.toBe("Velmar · 环境检测");
+      await expect(page.getByRole("tab").allInnerTexts()).resolves.toEqual(["体检", "环境", "兼容", "监控"]);
+      await expect(page.locator('[role="tab"][aria-selected="true"]').getAttribute("id")).resolves.toBe("tab-dashboard");
+      await expect(page.getByRole("button", { name: "HTML" }).isDisabled()).resolves.toBe(true);
+      await expect(page.locator(".skel-shell .skel-copy").innerText()).resolves.toBe("正在读取你的电脑…");
+      await expect(page.locator(".skel-shell .skel-ring").isVisible()).resolves.toBe(true);
+      await expect(page.locator(".app-footer").innerText()).resolves.toContain("v1.2.0");
+      await page.evaluate(() => document.fonts.ready);
+      // A face asked for here would hold back the first frame until it arrived.
+      expect(served.filter((f) => !/^\/assets\/[\w-]+\.(css|png|webp)$/.test(f))).toEqual(["/index.html"]);
+    });
+  });
+
+  it("the script takes the start markup over: the skeleton on screen stays until the report", async () => {
+    // Records every frame or skeleton element taken out of the page.
+    const initScript = `
+      window.__removed = [];
+      new MutationObserver((records) => {
+        for (const r of records)
+          for (const n of r.removedNodes)
+            if (n instanceof Element && n.matches(".app, .skel-shell")) window.__removed.push(n.className);
+      }).observe(document, { childList: true, subtree: true });`;
+    await withPage({ initScript }, async ({ page }) => {
+      await started(page);
+      await settle(page);
+      await expect(page.locator(".skel-shell").count()).resolves.toBe(1);
+      await expect(page.evaluate(() => (window as unknown as { __removed: string[] }).__removed)).resolves.toEqual([]);
+      await answer(page, "scan_all", { value: sampleScan() });
+      await panel(page).waitFor();
+      await expect(page.evaluate(() => (window as unknown as { __removed: string[] }).__removed)).resolves.toEqual(["skel-shell"]);
+    });
+  });
+});
 
 describe("first scan", () => {
   it("shows the skeleton, then the frame; one scan and one about call per load; only built files are fetched, the deferred one after the first frame", async () => {
     await withPage({}, async ({ page, outside, missing, served }) => {
       await page.locator(".skel-shell").waitFor();
+      await started(page);
       // The tab views, the export and the about panel are not on the start path: their file is
       // fetched after the first frame, while the scan runs.
       const fetchedAfterPaint = () =>
@@ -84,6 +122,7 @@ describe("loading skeleton", () => {
     await withPage({ fakeClock: true }, async ({ page }) => {
       const copy = page.locator(".skel-copy");
       await copy.waitFor();
+      await started(page);
       const seen = [await copy.innerText()];
       for (let i = 0; i < 6; i++) {
         await page.clock.runFor(1500);
@@ -144,6 +183,7 @@ describe("rescans", () => {
   it("Ctrl+R while a scan is pending, a held Ctrl+R, other combinations and input fields start nothing", async () => {
     await withPage({}, async ({ page }) => {
       await page.locator(".skel-shell").waitFor();
+      await started(page);
       await page.keyboard.press("Control+r");
       await settle(page);
       expect(await calls(page, "scan_all")).toHaveLength(1);

@@ -30,6 +30,8 @@ export interface OpenOptions {
   fakeClock?: boolean;
   /** A script run in the page before the page's own, after the fake bridge. */
   initScript?: string;
+  /** False: the page as the window shows it before any of its scripts has run. */
+  scripts?: boolean;
 }
 
 export interface Opened {
@@ -86,6 +88,7 @@ function installFakeBridge(auto: Record<string, Answer>) {
 export async function openPage(browser: Browser, options: OpenOptions = {}): Promise<Opened> {
   const context = await browser.newContext({
     viewport: { width: 1180, height: 800 },
+    javaScriptEnabled: options.scripts ?? true,
     reducedMotion: options.reducedMotion ? "reduce" : "no-preference",
     locale: "zh-CN",
     timezoneId: "Asia/Shanghai",
@@ -132,6 +135,8 @@ export async function openPage(browser: Browser, options: OpenOptions = {}): Pro
     await page.clock.pauseAt(start + 1000);
   }
   await page.goto(`${ORIGIN}/index.html${options.hash ?? ""}`);
+  // The page's code comes after the first frame; it has run once it has set the page's icon.
+  if (options.scripts !== false) await page.locator('head link[rel="icon"]').waitFor({ state: "attached" });
   return { page, context, outside, missing, served, pageErrors, close: () => context.close() };
 }
 
@@ -200,5 +205,11 @@ export function useBrowser(hooks: { beforeAll(fn: () => Promise<void>): void; af
 export const panel = (page: Page) => page.locator('[role="tabpanel"]');
 export const selectedTab = (page: Page) => page.locator('[role="tab"][aria-selected="true"]').getAttribute("id");
 export const rescanButton = (page: Page) => page.getByRole("button", { name: /重新扫描|扫描中…/ });
+/**
+ * Waits until the page runs: it has asked for its first scan, so its keys and timers are live.
+ * The start page shows the frame and the skeleton before that.
+ */
+export const started = (page: Page) =>
+  page.waitForFunction(() => (window as unknown as { __fake: { calls: { cmd: string }[] } }).__fake.calls.some((c) => c.cmd === "scan_all"));
 /** Gives the page a moment to make any call it would wrongly make. */
 export const settle = (page: Page) => page.waitForTimeout(150);

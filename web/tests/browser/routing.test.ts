@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { answer, panel, selectedTab, useBrowser } from "./harness";
+import { answer, panel, selectedTab, started, useBrowser } from "./harness";
 import { sampleScan } from "../fixtures/scan";
 
 const withPage = useBrowser({ beforeAll, afterAll });
@@ -65,6 +65,7 @@ describe("routing and keys", () => {
   it("Ctrl+3 during the first scan picks the tab the report then opens on", async () => {
     await withPage({}, async ({ page }) => {
       await page.locator(".skel-shell").waitFor();
+      await started(page);
       await page.keyboard.press("Control+3");
       await expect(selectedTab(page)).resolves.toBe("tab-compat");
       await expect(page.locator(".skel-shell").count()).resolves.toBe(1);
