@@ -2,7 +2,7 @@
 // fresh X server, driver port and temporary folder, so tests may run in parallel.
 //
 //   const app = await startApp({ args: [], env: { PATH: ... } });
-//   await app.waitForPage();            // the start page has loaded
+//   await app.waitForPage();            // the start page has loaded and its code run
 //   await app.run("return document.title");
 //   await app.runAsync("const [done] = arguments.slice(-1); ...");
 //   await app.invoke("app_info");        // through the page's own core module
@@ -163,9 +163,12 @@ export async function startApp({ args = [], env = {}, screen } = {}) {
       return request("POST", `/session/${app.session}/execute/async`, { script, args: scriptArgs });
     },
     async waitForPage() {
+      // The start page's frame comes before the page's code, which has run once it has set the
+      // page's icon: only then do its buttons answer.
       await until("the start page", async () =>
         (await app.run("return document.readyState")) === "complete" &&
-        (await app.run("return !!document.getElementById('root')")),
+        (await app.run("return !!document.getElementById('root')")) &&
+        (await app.run("return !!document.head.querySelector('link[rel=\"icon\"]')")),
       );
     },
     // Calls the page-side core module of the build, as the page itself does. Resolves with
