@@ -134,12 +134,13 @@ export function App() {
 
   const runExport = useCallback(
     (kind: ExportKind) => {
+      // The export answers its own outcome; only the file that holds it can fail to come.
       loadDeferred()
-        .then(({ exportReport }) => exportReport(kind, scanRef.current, infoRef.current))
         .then(
-          (outcome) => notify(outcome.message, outcome.tone),
-          () => notify(`导出失败：${LOAD_FAULT_TEXT}`, "err"),
-        );
+          ({ exportReport }) => exportReport(kind, scanRef.current, infoRef.current),
+          () => ({ message: `导出失败：${LOAD_FAULT_TEXT}`, tone: "err" as const }),
+        )
+        .then((outcome) => notify(outcome.message, outcome.tone));
     },
     [notify],
   );
